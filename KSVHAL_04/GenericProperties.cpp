@@ -161,30 +161,12 @@ OSStatus CGenericTransporter::InitializeChannelMap() {
     return noErr;
 }
 
-namespace {
-
-// The map holds count audio channels: those it keeps keep their selection, those it gains are selected, as every
-// channel is when the device is claimed.
-void resizeKeepingSelection(ChannelMap& map, UInt32 count) {
-    UInt32 kept = 0;
-    try {
-        kept = map.getMaxChanCount('A');
-    } catch (const ChannelMap::EInvalidChanType&) {
-        // A map not sized yet gains every channel.
-    }
-    map.setMaxChanCount('A', count);
-    std::vector<ChannelMap::Channel>& channels = map.getChanContainerForType('A');
-    for (UInt32 channel = kept; channel < channels.size(); ++channel) channels[channel].selected = true;
-}
-
-}  // namespace
-
 OSStatus CGenericTransporter::FollowPlugLayoutChannels() {
     UInt32 inputCount = 0;
     UInt32 outputCount = 0;
     if (OSStatus status = LayoutAudioChannelCounts(inputCount, outputCount); status != noErr) return status;
-    resizeKeepingSelection(m_inputChannelMap, inputCount);
-    resizeKeepingSelection(m_outputChannelMap, outputCount);
+    m_inputChannelMap.setMaxChanCountSelectingGained('A', inputCount);
+    m_outputChannelMap.setMaxChanCountSelectingGained('A', outputCount);
     SetOutputSequencesFromChanMask();
     keyInputMIDIPlugIds(inputCount);
     return noErr;

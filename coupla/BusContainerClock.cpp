@@ -1,8 +1,9 @@
 // The word-clock master of the network and the clock link of each connected device: one clock output of the
 // master feeds one clock input of the other side; afterwards the devices must report the roles they were given.
+#include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,74 @@ void CTarnBusContainer::disconnectClockPlugs(ITarnDevice* master, ITarnDevice* s
     if (!plugs.found()) return;
     traceClockLink("CTarnBusContainer::discconnectClockPlugs disconnect Device", master, slave, plugs);
     plugs.source->disconnect(plugs.destination, false);
+}
+
+std::vector<ITarnDevice*> CTarnBusContainer::clockFollowersOf(ITarnDevice* device) {
+    std::vector<ITarnDevice*> followers;
+    std::vector<unsigned int> outputs;
+    device->getPlugIds(false, VelmorTarn::kPlugTypeWordClock, outputs);
+    for (unsigned int id : outputs) {
+        ITarnPlug* output = device->getPlug(false, VelmorTarn::kPlugTypeWordClock, id);
+        if (output == nullptr) continue;
+        std::vector<ITarnPlug*> inputs;
+        output->getConnections(inputs);
+        for (ITarnPlug* input : inputs) {
+            ITarnDevice* follower = input->getParentDevice();
+            if (std::find(followers.begin(), followers.end(), follower) == followers.end())
+                followers.push_back(follower);
+        }
+    }
+    return followers;
+}
+
+std::exception_ptr CTarnBusContainer::linkClock(ITarnDevice* master, ITarnDevice* slave) {
+    try {
+        connectClockPlugs(master, slave);
+        return nullptr;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // The slave followed no clock before: a link there now is the one just made, whose roles were refused.
+        try {
+            if (!clockSourcesOf(slave).empty()) disconnectClockPlugs(master, slave);
+        } catch (...) {
+            TarnTrace("CTarnBusContainer::linkClock: the refused clock link could not be taken down\n");
+        }
+        return failure;
+    }
+}
+
+std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::clockAgain(const std::vector<ITarnDevice*>& followers,
+                                                                        ITarnDevice* streamingDriver) {
+    std::vector<ClockLoss> losses;
+    if (m_connectedDevicesAway) return losses;
+    // The followers still connected that follow no clock now, in the order they were connected.
+    std::vector<ITarnDevice*> unclocked;
+    for (ITarnDevice* device : devicesInConnectionOrder()) {
+        if (std::find(followers.begin(), followers.end(), device) == followers.end()) continue;
+        if (device->isConnected() && clockSourcesOf(device).empty()) unclocked.push_back(device);
+    }
+    if (unclocked.empty()) return losses;
+    // Under a device's clock the computer follows the first of them that can give it one, as it follows the first
+    // device joined; under the computer's, each of them follows the computer.
+    const bool deviceClocks = m_clockMaster != streamingDriver;
+    std::vector<ClockLoss> refused;  // the candidates that could not clock the computer, each with why
+    if (deviceClocks && deviceClockingTheComputer(streamingDriver) == nullptr) {
+        for (ITarnDevice* candidate : unclocked) {
+            const std::exception_ptr failure = linkClock(candidate, streamingDriver);
+            if (!failure) break;
+            refused.push_back({candidate, failure});
+        }
+    }
+    ITarnDevice* clock = deviceClocks ? deviceClockingTheComputer(streamingDriver) : streamingDriver;
+    if (clock == nullptr) {
+        // Every one of them was refused: neither the computer nor any of them has a clock to follow.
+        losses.push_back({streamingDriver, refused.front().cause});
+        losses.insert(losses.end(), refused.begin(), refused.end());
+        return losses;
+    }
+    for (ITarnDevice* device : unclocked) {
+        if (device == clock) continue;
+        if (const std::exception_ptr failure = linkClock(clock, device)) losses.push_back({device, failure});
+    }
+    return losses;
 }

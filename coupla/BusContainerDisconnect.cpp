@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
 #include "DeviceHelpers.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -72,10 +73,14 @@ void CTarnBusContainer::disconnectFromStreamingDriver(ITarnDevice* device, ITarn
     startBoth(streamingDriver);
 }
 
-void CTarnBusContainer::disconnectFromAll(ITarnDevice* device, ITarnDevice* streamingDriver) {
+std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::disconnectFromAll(ITarnDevice* device,
+                                                                               ITarnDevice* streamingDriver) {
     TarnTrace("CTarnBusContainer::disconnectFromAll(): disconnecting device%s\n",
               device->getNameString(VelmorTarn::kNameStringModel).c_str());
+    std::vector<ClockLoss> losses;
     tracingFailures("CTarnBusContainer::disconnectFromAll(): failed with exception ", [&] {
+        // The devices that follow its clock lose it with the device: they are given another below.
+        const std::vector<ITarnDevice*> followers = clockFollowersOf(device);
         stopBoth(streamingDriver);
         stopBoth(device);
         std::vector<ITarnPlug*> plugs;
@@ -85,8 +90,10 @@ void CTarnBusContainer::disconnectFromAll(ITarnDevice* device, ITarnDevice* stre
         }
         presetInvalid();
         startBoth(streamingDriver);
+        losses = clockAgain(followers, streamingDriver);
         SaveConfigurationForExtensions();
     });
+    return losses;
 }
 
 void CTarnBusContainer::disconnectAll() {
@@ -103,6 +110,9 @@ void CTarnBusContainer::disconnectAll() {
     }
     if (isPresetLoaded()) restoreDevicesInitialSelChannels();
     presetInvalid();
+    // Every device entry shows its device as it now is: a change of the rate or the clock source afterwards joins
+    // again only the devices connected then, not those connected before.
+    if (m_connectionMenu != nullptr) m_connectionMenu->forceDeviceMenuUpdate();
     SaveConfigurationForExtensions();
 }
 

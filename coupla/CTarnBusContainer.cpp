@@ -5,6 +5,8 @@
 #include <iterator>
 #include <optional>
 
+#include <QScopedValueRollback>
+
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "CouplaProperties.h"
@@ -180,7 +182,10 @@ void CTarnBusContainer::withConnectedDevicesAway(const std::function<void()>& ch
     // Before the Devices menu attaches there is no connected device to carry over.
     std::vector<ConnectionMenuDeviceListItem*> connected;
     if (m_connectionMenu != nullptr) m_connectionMenu->getConnectionOrder(connected);
-    for (ConnectionMenuDeviceListItem* item : connected) item->disconnectDevice();
+    {
+        const QScopedValueRollback<bool> away(m_connectedDevicesAway, true);
+        for (ConnectionMenuDeviceListItem* item : connected) item->disconnectDevice();
+    }
     // The hand-off file and the configuration kept for a save after the network went follow the change, however it
     // ends: with nothing connected, no connection writes them again.
     try {
@@ -191,6 +196,20 @@ void CTarnBusContainer::withConnectedDevicesAway(const std::function<void()>& ch
     }
     for (ConnectionMenuDeviceListItem* item : connected) item->connectDevice();
     SaveConfigurationForExtensions();
+}
+
+std::vector<VelmorTarn::ITarnDevice*> CTarnBusContainer::devicesInConnectionOrder() {
+    std::vector<ConnectionMenuDeviceListItem*> connected;
+    if (m_connectionMenu != nullptr) m_connectionMenu->getConnectionOrder(connected);
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    for (ConnectionMenuDeviceListItem* item : connected) devices.push_back(item->device());
+    std::vector<VelmorTarn::ITarnDevice*> all;
+    getAllDevices(all);
+    for (VelmorTarn::ITarnDevice* device : all) {
+        if (!device->isStreamingDriver() && std::find(devices.begin(), devices.end(), device) == devices.end())
+            devices.push_back(device);
+    }
+    return devices;
 }
 
 void CTarnBusContainer::setSampleRate(UInt32 rate) {

@@ -4,6 +4,7 @@
 // drops the last configuration and empties the hand-off file the other applications read.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,11 +114,22 @@ public:
     VelmorTarn::ITarnDevice* joinExternalClock(VelmorTarn::ITarnDevice* device,
                                                VelmorTarn::ITarnDevice* streamingDriver);
 
+    // A device left without a word clock: the device whose clock it followed was disconnected, and no other clock
+    // could be given to it, for the cause given (the failure of the last link tried).
+    struct ClockLoss {
+        VelmorTarn::ITarnDevice* device;
+        std::exception_ptr cause;
+    };
     // Disconnecting: a device from the computer only, from every peer, or the whole network.
     void disconnectFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
     void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool input);
-    void disconnectFromAll(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver);
-    // Never fails over the service's disconnect; afterwards the preset is withdrawn and the hand-off file written.
+    // The devices that followed the device's word clock and stay connected then follow a clock again, as a join
+    // gives them one: under a device's clock the first of them in the connection order clocks the computer and the
+    // others follow it. Returns those left without a clock.
+    std::vector<ClockLoss> disconnectFromAll(VelmorTarn::ITarnDevice* device,
+                                             VelmorTarn::ITarnDevice* streamingDriver);
+    // Never fails over the service's disconnect; afterwards the preset is withdrawn, the Devices menu shows every
+    // device disconnected and the hand-off file is written.
     void disconnectAll();
     void restoreDevicesInitialSelChannels();
 
@@ -215,6 +227,17 @@ private:
     // Disconnects the connected devices in their connection order, makes the change, and connects them again; the
     // hand-off file then holds the network as the change left it.
     void withConnectedDevicesAway(const std::function<void()>& change);
+    // The devices, the computer among them, whose clock input follows one of the device's clock outputs.
+    std::vector<VelmorTarn::ITarnDevice*> clockFollowersOf(VelmorTarn::ITarnDevice* device);
+    // The followers of a device that went that are still connected and follow no clock now are given one as a join
+    // gives it, in the connection order; returns those that could not be given one.
+    std::vector<ClockLoss> clockAgain(const std::vector<VelmorTarn::ITarnDevice*>& followers,
+                                      VelmorTarn::ITarnDevice* streamingDriver);
+    // Links the master's clock to the slave's clock input as a join does; a link whose roles the devices do not
+    // take goes again. Null when linked, else the failure.
+    std::exception_ptr linkClock(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
+    // The devices of the network, those connected first in the order they were connected, the computer's not.
+    std::vector<VelmorTarn::ITarnDevice*> devicesInConnectionOrder();
     // Runs a load; a failure withdraws the preset and leaves as it came.
     template <class Load>
     void withdrawingPresetOnFailure(Load load);
@@ -237,4 +260,7 @@ private:
     std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;
     // The live configuration as last read while the network was there; none while it cannot be read.
     std::optional<std::string> m_lastLiveConfiguration;
+    // While the connected devices are away for a change: every one of them goes and joins again afterwards, so none
+    // is given another clock in between.
+    bool m_connectedDevicesAway = false;
 };

@@ -10,6 +10,7 @@
 
 #include "CTarnBusContainer.h"
 #include "ConnectionMenuDeviceListItem.h"
+#include "DeviceLabel.h"
 #include "EventGuard.h"
 #include "GuidText.h"
 #include "HALGUIPlugIn.h"
@@ -151,6 +152,13 @@ QString ConnectionMenu::labelOf(const ConnectionMenuDeviceListItem& item) const 
     });
     if (!alike) return label;
     return label + QStringLiteral(" (%1)").arg(QString::fromStdString(guidText(item.device()->getGUID())));
+}
+
+QString ConnectionMenu::labelOfDevice(VelmorTarn::ITarnDevice* device) {
+    for (const auto& [guid, item] : m_itemsByGUID) {
+        if (item->device() == device) return item->shownLabel();
+    }
+    return deviceLabel(*device);
 }
 
 bool ConnectionMenu::deviceConnected() {

@@ -74,6 +74,9 @@ public:
     // Device (KSV) (4c7e15f0000b0102)"). The other items' labels are the ones they read last: their devices may
     // be gone (the bus container drops the unconnected ones as it ends).
     QString labelOf(const ConnectionMenuDeviceListItem& item) const;
+    // The device as the menu and the warnings name it: its item's label; the computer, which has no item, by its
+    // own label ("Streaming Driver (Tarn Driver)").
+    QString labelOfDevice(VelmorTarn::ITarnDevice* device);
     // Refreshes the items in GUID order up to the first connected one; whether there is one.
     bool deviceConnected();
     unsigned getConnectedItems();

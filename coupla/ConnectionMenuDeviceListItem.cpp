@@ -211,7 +211,7 @@ void ConnectionMenuDeviceListItem::connectDevice() {
     const auto describe = [this](std::exception& failure) {
         VelmorTarn::ITarnDevice* blamed = m_cms->getOffendingDevice();
         const bool computer = blamed != nullptr && blamed == m_streamingDriverDevice;
-        return VelmorTarn::translateConnectFailure(failure, computer ? deviceLabel(*blamed).toStdString()
+        return VelmorTarn::translateFailureOf(failure, computer ? deviceLabel(*blamed).toStdString()
                                                                      : label().toStdString());
     };
     bool joined = false;
@@ -235,10 +235,21 @@ void ConnectionMenuDeviceListItem::connectDevice() {
 void ConnectionMenuDeviceListItem::disconnectDevice() {
     const std::string name = m_device->getNameString(kModelName);
     std::cout << "Disconnecting device " << name << "from all connected devices\n" << std::flush;
-    reportingFailures("Errors disconnecting device " + shownLabel(), tr("Unknown error."),
-                      VelmorTarn::translateException,
-                      [&] { m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
+    const QString gone = shownLabel();
+    std::vector<CTarnBusContainer::ClockLoss> losses;
+    reportingFailures("Errors disconnecting device " + gone, tr("Unknown error."), VelmorTarn::translateException,
+                      [&] { losses = m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
     afterDisconnect();
+    // A device that followed this one's clock and could be given no other goes on without one: the person learns
+    // which, and why.
+    for (const CTarnBusContainer::ClockLoss& loss : losses) {
+        const QString lost = "Device '" + m_connectionMenu->labelOfDevice(loss.device) +
+                             "' follows no word clock since '" + gone + "' was disconnected.\n";
+        reportingFailures(
+            tr("Clock Warning"), lost + tr("Unknown error."),
+            [&](std::exception& e) { return lost.toStdString() + VelmorTarn::translateException(e); },
+            [&] { std::rethrow_exception(loss.cause); });
+    }
 }
 
 void ConnectionMenuDeviceListItem::afterDisconnect() {

@@ -9,7 +9,7 @@ std::string translateException(std::exception& e) {
     return std::string("Unknown error (") + e.what() + ").";
 }
 
-std::string translateConnectFailure(std::exception& e, const std::string& device) {
+std::string translateFailureOf(std::exception& e, const std::string& device) {
     const bool noResources = dynamic_cast<const ETarnDeviceNoResources*>(&e) != nullptr ||
                              dynamic_cast<const ETarnNoIsochChannels*>(&e) != nullptr;
     if (!noResources) return translateException(e);

@@ -12,10 +12,10 @@ namespace VelmorTarn {
 // The class's description for an enabler exception; for any other, "Unknown error (" what() ").".
 std::string translateException(std::exception& e);
 
-// The text of a failed connection of a device to the computer: one refused for want of isochronous channels or
-// bandwidth names the device whose streams found no room (the device being joined, or the computer), as the
-// enabler's clock and rate texts name theirs ("Device '" name "'", a line break, a blank, the description); any
-// other failure reads as translateException gives it.
-std::string translateConnectFailure(std::exception& e, const std::string& device);
+// The text of a failed join of a device to the computer or a failed load: one refused for want of isochronous
+// channels or bandwidth names the device whose streams found no room (the device being joined, a device of the
+// configuration, or the computer), as the enabler's clock and rate texts name theirs ("Device '" name "'", a line
+// break, a blank, the description); any other failure reads as translateException gives it.
+std::string translateFailureOf(std::exception& e, const std::string& device);
 
 }  // namespace VelmorTarn

@@ -3,6 +3,7 @@
 // it restores the network's last known state.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <map>
 
@@ -90,6 +91,8 @@ private:
     // trace names the failure as it was raised.
     void reportLoadFailure(const QString& path, const std::string& failure, const std::string& text,
                            const QString& why);
+    // The text of a load's failure: the enabler's words, naming whose streams found no room where the bus had none.
+    std::string loadFailureText(std::exception& e);
     // A file of the preset folder, as a path on this system.
     QString presetPath(const QString& file) const;
     // Quit, as the platform places it.

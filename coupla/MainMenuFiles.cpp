@@ -106,7 +106,7 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         } else if (dynamic_cast<VelmorTarn::ETarnUnsupportedSampleRate*>(&e) != nullptr) {
             why = m_busContainer->rateRefusedBy(m_cms->getOffendingDevice());
         }
-        reportLoadFailure(path, e.what(), VelmorTarn::translateException(e), why);
+        reportLoadFailure(path, e.what(), loadFailureText(e), why);
         return false;
     } catch (ETarnCode code) {
         reportLoadFailure(path, "OSStatus = " + std::to_string(code), VelmorTarn::causeOfStatus(code), QString());
@@ -117,6 +117,18 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
     }
     emit loadedConfiguration();
     return true;
+}
+
+std::string MainMenu::loadFailureText(std::exception& e) {
+    // Where the bus had no room for the configuration's streams, the service names whose streams found none, as a
+    // join names them.
+    VelmorTarn::ITarnDevice* blamed = m_cms->getOffendingDevice();
+    if (blamed == nullptr) return VelmorTarn::translateException(e);
+    try {
+        return VelmorTarn::translateFailureOf(e, m_connectionMenu->labelOfDevice(blamed).toStdString());
+    } catch (...) {
+        return VelmorTarn::translateException(e);  // a device that went away meanwhile is not named
+    }
 }
 
 void MainMenu::reportLoadFailure(const QString& path, const std::string& failure, const std::string& text,
@@ -166,7 +178,7 @@ void MainMenu::loadLastConfiguration() {
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }
     } catch (std::exception& e) {
-        showWarning(caption, QString::fromStdString(VelmorTarn::translateException(e)));
+        showWarning(caption, QString::fromStdString(loadFailureText(e)));
     } catch (ETarnCode code) {
         showWarning(caption, QString::fromStdString(VelmorTarn::causeOfStatus(code)));
     } catch (...) {

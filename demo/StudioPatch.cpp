@@ -161,11 +161,10 @@ public:
         throw std::runtime_error(where + ": no device a plug-in recognised has the GUID " + hexGuid(guid));
     }
 
-    // Word clock: the master's first clock output feeds every other device's first clock input; with no other
-    // device to follow it, the computer follows it, so that the studio still has a master.
-    void clockFrom(VelmorTarn::ITarnDevice* master, const std::string& where) {
-        VelmorTarn::ITarnPlug* clock = plugOf(master, kOut, kPlugTypeWordClock, 1);
-        if (clock == nullptr) throw std::runtime_error(where + ": " + deviceName(master) + " has no clock output");
+    // Word clock: the master's first clock output feeds every other device's first clock input. Whether a device
+    // follows it.
+    bool clockFrom(VelmorTarn::ITarnDevice* master, const std::string& where) {
+        VelmorTarn::ITarnPlug* clock = clockOutputOf(master, where);
         bool followed = false;
         for (VelmorTarn::ITarnDevice* device : m_devices) {
             if (device == master) continue;
@@ -174,9 +173,25 @@ public:
                 followed = true;
             }
         }
-        if (!followed) {
-            connectPlugs(clock, plugOf(m_busManager.getConnectionManagerDevice(), kIn, kPlugTypeWordClock, 1), where);
-        }
+        return followed;
+    }
+
+    // The computer follows the master's clock too once a device is connected to it, as the menu application clocks
+    // the computer from a device master: it sends and hears its audio at that clock, and a network that left its
+    // clock input unfed would be one the patchbay refuses to apply. With no device to follow the master it follows
+    // it anyway, so that the studio still has a master. Made last, once the computer's streams to and from the
+    // devices stand, as the menu application links a device's clock after its audio and a restore makes the clock
+    // links after the rest: the computer keeps its output stream in step with the clock it follows, and one made
+    // for the clock alone would have only placeholder sequences, which the audio it sends afterwards would come
+    // behind. Its streams are run again then, as after any connection to it.
+    void clockTheComputer(VelmorTarn::ITarnDevice* master, bool followed, const std::string& where) {
+        VelmorTarn::ITarnDevice* computer = m_busManager.getConnectionManagerDevice();
+        if (followed && !computer->isConnected()) return;
+        VelmorTarn::ITarnPlug* clock = clockOutputOf(master, where);
+        VelmorTarn::ITarnPlug* input = plugOf(computer, kIn, kPlugTypeWordClock, 1);
+        if (input == nullptr) return;
+        connectPlugs(clock, input, where);
+        runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
     }
 
     // The first device with a clock output.
@@ -185,6 +200,12 @@ public:
             if (plugOf(device, kOut, kPlugTypeWordClock, 1) != nullptr) return device;
         }
         throw std::runtime_error("no recognised device has a word-clock output to be the studio's master");
+    }
+
+    VelmorTarn::ITarnPlug* clockOutputOf(VelmorTarn::ITarnDevice* master, const std::string& where) const {
+        VelmorTarn::ITarnPlug* clock = plugOf(master, kOut, kPlugTypeWordClock, 1);
+        if (clock == nullptr) throw std::runtime_error(where + ": " + deviceName(master) + " has no clock output");
+        return clock;
     }
 
     VelmorTarn::ITarnPlug* plugAt(const PatchEnd& end, bool isDst, UInt32 type, const std::string& where) const {
@@ -280,27 +301,31 @@ void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& se
     Patcher patcher(busManager, devices);
     if (section.rate != 0) setRate(busManager, devices, section.rate, section.source + ": patch.rate");
     VelmorTarn::ITarnDevice* master = nullptr;
+    std::string clockWhere = "the studio's word-clock master";
     if (section.clockMaster != 0) {
-        const std::string where = section.source + ": patch.clockMaster";
-        master = patcher.device(section.clockMaster, where);
-        patcher.clockFrom(master, where);
+        clockWhere = section.source + ": patch.clockMaster";
+        master = patcher.device(section.clockMaster, clockWhere);
     } else {
         master = patcher.firstClockSource();
-        patcher.clockFrom(master, "the studio's word-clock master");
     }
+    const bool followed = patcher.clockFrom(master, clockWhere);
     if (!section.given) {
         patcher.fromTheComputerToEveryDevice(master);
-        return;
-    }
-    // The computer's input stream runs at the rate of the first sequence made in it, and one first made for MIDI
-    // runs at 48 kHz, where the computer's MIDI streams run: audio of the same device stream would then be refused
-    // at any other rate. So the computer's audio inputs are made before its MIDI inputs, each in the patch's order.
-    const auto midiToComputer = [](const PatchConnection& c) { return c.to.computer && c.plugType == kPlugTypeMIDI; };
-    for (bool midi : {false, true}) {
-        for (const PatchConnection& connection : section.connections) {
-            if (midiToComputer(connection) == midi) patcher.connect(connection);
+    } else {
+        // The computer's input stream runs at the rate of the first sequence made in it, and one first made for
+        // MIDI runs at 48 kHz, where the computer's MIDI streams run: audio of the same device stream would then be
+        // refused at any other rate. So the computer's audio inputs are made before its MIDI inputs, each in the
+        // patch's order.
+        const auto midiToComputer = [](const PatchConnection& c) {
+            return c.to.computer && c.plugType == kPlugTypeMIDI;
+        };
+        for (bool midi : {false, true}) {
+            for (const PatchConnection& connection : section.connections) {
+                if (midiToComputer(connection) == midi) patcher.connect(connection);
+            }
         }
     }
+    patcher.clockTheComputer(master, followed, clockWhere);
 }
 
 }  // namespace demo

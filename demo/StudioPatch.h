@@ -1,7 +1,9 @@
 // The patch the demo makes on the studio by hand, as a user would in the menu application. Every recognised
 // device gets connections: the word-clock master's clock goes to every other device, the computer's audio to
 // each device's first input (MIDI where a device has no audio) and the master's first audio output to the
-// computer. A scenario's patch section (PatchSection.h) sets the rate, the master and the connections instead.
+// computer; last the master's clock goes to the computer too, as the menu application clocks the computer from a
+// device master once a device is connected to it. A scenario's patch section (PatchSection.h) sets the rate, the
+// master and the connections instead.
 // The computer runs its streams once a connection to or from it stands, as the menu application runs them.
 #pragma once
 

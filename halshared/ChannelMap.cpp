@@ -104,6 +104,13 @@ void ChannelMap::setMaxChanCount(char type, unsigned count) {
     m_channels[type].resize(count, Channel(0, false));
 }
 
+void ChannelMap::setMaxChanCountSelectingGained(char type, unsigned count) {
+    std::vector<Channel>& channels = m_channels[type];
+    const std::size_t kept = channels.size();
+    setMaxChanCount(type, count);
+    for (std::size_t channel = kept; channel < channels.size(); ++channel) channels[channel].selected = true;
+}
+
 void ChannelMap::setSelChanCount(char type, unsigned count) {
     std::vector<Channel>& channels = getChanContainerForType(type);
     if (count > channels.size()) throw EInvalidChanIndex();

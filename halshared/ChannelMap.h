@@ -69,6 +69,10 @@ public:
 
     // Creates the type when absent; appends unselected channels or drops channels from the end.
     void setMaxChanCount(char type, unsigned count);
+    // The same, but the channels the type gains are selected, as every channel is when a device is claimed; those
+    // it keeps keep their selection. For a layout that grows with a change of the device (its rate, its plug
+    // layout), so that the device offers the whole of it, as from power-up.
+    void setMaxChanCountSelectingGained(char type, unsigned count);
     // Selects exactly the first count channels of the type; writes the selection to the device when it changed.
     void setSelChanCount(char type, unsigned count);
     // One mask character per channel in walk order while characters remain; anything but '-' selects. Neither

@@ -281,9 +281,10 @@ void CTarnCMAppCtrl::checkTarnCMAppStatus(NSTimer*) {
         if (core->m_busChangeCount >= 1 || (core->m_busSuspended && automatic)) iconBlinking();
         if ((automatic || !core->m_busSuspended) && core->busy()) toggleImage();
     }
-    // 3: the automatic-start question, once.
+    // 3: the automatic-start question, once. The window activates the application as it comes, and keeps the
+    // keyboard: activating the application after it would hand the keyboard to whichever window came last.
     if (core != nullptr) {
-        if (mConfirm && core->OpenConfirmWindow()) NSApp->activateIgnoringOtherApps(true);
+        if (mConfirm) core->OpenConfirmWindow();
         mConfirm = core->m_confirmWindow != nullptr;
     }
     // 4: the automatic-start decision, once no question is open.

@@ -44,6 +44,15 @@ void install(Window* window, EventHandlerProcPtr proc, CTarnCMApp* core, EventHa
     }
 }
 
+// Shows a window that waits for the person in front, with the keyboard, as the alert panels come: the person answers
+// it from the keyboard (Return presses its default button) without a click first; without a window manager nobody
+// else gives it the keyboard. The application is activated first, which brings its other windows forward too.
+void showToThePerson(WindowRef window) {
+    activateApp();
+    if (!IsWindowVisible(window)) ShowWindow(window);
+    SelectWindow(window);
+}
+
 bool isClose(EventRef event) {
     return GetEventClass(event) == kEventClassWindow && GetEventKind(event) == kEventWindowClose;
 }
@@ -71,7 +80,7 @@ void CTarnCMApp::disposeDialogWindows() {
 
 void CTarnCMApp::OpenFSWindow() {
     if (m_fsWindow != nullptr) {
-        if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
+        showToThePerson(m_fsWindow->window());
         return;
     }
     int code = 0;
@@ -93,7 +102,7 @@ void CTarnCMApp::OpenFSWindow() {
         refreshCoveragesKeepingRefusals();
         m_fsWindow->SetNote(rateNote(m_fsWindow->selectedSampleRate()));
         install(m_fsWindow, fsWindowEventHandler, this, &m_fsHandler);
-        if (!IsWindowVisible(m_fsWindow->window())) ShowWindow(m_fsWindow->window());
+        showToThePerson(m_fsWindow->window());
         return;
     } catch (std::exception& e) {
         code = translateException(e, message);
@@ -226,13 +235,13 @@ OSStatus CTarnCMApp::fsWindowEventHandler(EventHandlerCallRef call, EventRef eve
 bool CTarnCMApp::OpenDeterWindow() {
     if (getDeterCheckFromPreference()) return false;
     if (m_deterWindow != nullptr) {
-        ShowWindow(m_deterWindow->window());
+        showToThePerson(m_deterWindow->window());
         return true;
     }
     try {
         m_deterWindow = makeDialogWindow<CTarnCMDeterWindow>(CFSTR("DeterDialog"));
         install(m_deterWindow, deterWindowEventHandler, this, &m_deterHandler);
-        ShowWindow(m_deterWindow->window());
+        showToThePerson(m_deterWindow->window());
         tellWindow(m_deterWindow->window(), {kNoticeTextID});
         return true;
     } catch (...) {
@@ -269,7 +278,7 @@ bool CTarnCMApp::OpenConfirmWindow() {
     try {
         m_confirmWindow = makeDialogWindow<CTarnCMConfirmWindow>(CFSTR("ConfirmDialog"));
         install(m_confirmWindow, confirmWindowEventHandler, this, &m_confirmHandler);
-        ShowWindow(m_confirmWindow->window());
+        showToThePerson(m_confirmWindow->window());
         tellWindow(m_confirmWindow->window(), {kQuestionTextID, kRadioID0, kRadioID1, kRadioID2});
         return true;
     } catch (...) {

@@ -18,7 +18,8 @@ public:
     // empty or the file cannot be written; the target then keeps its previous contents.
     bool save(const QString& text);
     // Whether the last save failed because the file is there and this process may not write it (it is locked or
-    // read-only, or on a read-only disk), for the message that tells the person so.
+    // read-only), for the message that tells the person so. A file on a read-only disk is not: its folder is
+    // read-only, as error() tells (EROFS).
     bool lockedOrReadOnly() const { return m_lockedOrReadOnly; }
     // Whether the last save failed because the file is there and this process may write it but not read it
     // (write-only), which saving it needs where the file must be written in place (its folder may not be written,

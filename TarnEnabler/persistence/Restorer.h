@@ -165,7 +165,8 @@ public:
                                                      UInt32 channel, const std::string& endpointId,
                                                      const std::string& name);
     // A master of the file that is not restored (missing, or left out at its rate) hands its place to the first
-    // device of the file it clocks that is, whose clock then goes to the other devices it clocks. Where the bus
+    // device of the file it clocks that is, whose clock then goes to the other devices it clocks, the computer
+    // among them where the file's master clocked it. Where the bus
     // would still have no master (no clock output connected, as when the master clocks no device here), the first
     // master's clock goes to the computer's clock input.
     void keepAClockMaster(std::vector<TarnDeviceRead*>& reads, std::vector<VelmorTarn::ITarnDevice*>& liveDevices);

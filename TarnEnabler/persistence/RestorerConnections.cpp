@@ -225,10 +225,17 @@ VelmorTarn::ITarnDevice* Restorer::standInForClockMaster(TarnDeviceRead* master,
                                                          const std::vector<VelmorTarn::ITarnDevice*>& liveDevices) {
     VelmorTarn::ITarnDevice* standIn = nullptr;
     VelmorTarn::ITarnPlug* standInClock = nullptr;
+    // The computer the master clocked follows the stand-in too, whichever comes first in the file: the computer
+    // sends and hears its audio at the clock the devices follow.
+    VelmorTarn::ITarnDevice* computer = nullptr;
     for (TarnDeviceRead* read : reads) {
-        if (isComputerKind(read) || !clocks(master, read)) continue;
+        if (!clocks(master, read)) continue;
         VelmorTarn::ITarnDevice* device = restoredDeviceFor(read, liveDevices);
         if (device == nullptr) continue;
+        if (isComputerKind(read)) {
+            computer = device;
+            continue;
+        }
         if (standIn == nullptr) {
             standInClock = firstClockPlug(device, kOutput);
             if (standInClock == nullptr) continue;
@@ -239,6 +246,10 @@ VelmorTarn::ITarnDevice* Restorer::standInForClockMaster(TarnDeviceRead* master,
             continue;
         }
         if (VelmorTarn::ITarnPlug* clockIn = firstClockPlug(device, kInput)) standInClock->connect(clockIn, kDeferStart);
+    }
+    VelmorTarn::ITarnPlug* computerClock = computer == nullptr ? nullptr : firstClockPlug(computer, kInput);
+    if (standIn != nullptr && computerClock != nullptr && !isConnected(computerClock)) {
+        standInClock->connect(computerClock, kDeferStart);
     }
     return standIn;
 }

@@ -23,10 +23,10 @@ bool Saver::save(const QString& text) {
     if (failed == 0) failed = file.Write(bytes.toStdString());
     if (failed == 0) failed = file.Commit();
     // An existing file refused for want of permission is one this process may not write, or, written in place
-    // (a folder it may not write is no hindrance then), may not read.
+    // (a folder it may not write is no hindrance then), may not read. A file on a read-only disk is neither locked
+    // nor read-only itself: the disk, its folder with it, is read-only, which the error number tells.
     m_error = failed;
     m_writeOnly = failed != 0 && file.Unreadable();
-    m_lockedOrReadOnly =
-        !m_writeOnly && (failed == EACCES || failed == EPERM || failed == EROFS) && QFile::exists(m_path);
+    m_lockedOrReadOnly = !m_writeOnly && (failed == EACCES || failed == EPERM) && QFile::exists(m_path);
     return failed == 0;
 }

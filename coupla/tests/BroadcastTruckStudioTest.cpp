@@ -67,6 +67,12 @@ protected:
     static VelmorTarn::ITarnPlug* clockInput(VelmorTarn::ITarnDevice* device) {
         return plug(device, true, VelmorTarn::kPlugTypeWordClock);
     }
+    // The channel whose clock the device's clock input follows, as the device reads it from its sync register (the
+    // computer from its own streams); the channel the device's first clock output sends its clock on.
+    static UInt32 followedChannel(VelmorTarn::ITarnDevice* device) { return clockInput(device)->getIsochChannel(); }
+    static UInt32 clockChannel(VelmorTarn::ITarnDevice* device) {
+        return plug(device, false, VelmorTarn::kPlugTypeWordClock)->getIsochChannel();
+    }
     // The device whose clock the device's first clock input follows; null: none.
     static VelmorTarn::ITarnDevice* clockOf(VelmorTarn::ITarnDevice* device) {
         std::vector<VelmorTarn::ITarnPlug*> sources;
@@ -106,9 +112,6 @@ protected:
         ASSERT_LT(index, combo.count());
         combo.setCurrentIndex(index);
         emit combo.activated(index);
-    }
-    void chooseRate(UInt32 rate) {
-        chooseInPreferences(&Preferences::sampleRate, preferences(&Preferences::sampleRate).findText(QString::number(rate)));
     }
 
     std::vector<UInt64> connectedDevices() {
@@ -263,6 +266,128 @@ const JoinCase kJoins[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, JoinsOnBroadcastTruck, testing::ValuesIn(kJoins),
                          [](const testing::TestParamInfo<JoinCase>& param) { return std::string(param.param.name); });
+
+// Under a device's clock the first device joined clocks the computer and those joined after it follow that clock:
+// when the first is disconnected, the next one joined clocks the computer and the others follow it, so no device
+// is left without a clock, nor is one joined later.
+TEST_F(BroadcastTruck, WhenTheDeviceClockingTheOthersGoesTheNextOneJoinedClocksThem) {
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, kExternalClock);
+    choose(kStageBox, true);
+    choose(kWV9, true);
+    choose(kCommentary, true);
+    ASSERT_EQ(clockOf(computer()), device(kStageBox));
+    ASSERT_EQ(clockOf(device(kWV9)), device(kStageBox));
+
+    choose(kStageBox, false);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(connectedDevices(), (std::vector<UInt64>{kCommentary, kWV9}));
+    EXPECT_EQ(clockOf(computer()), device(kWV9));
+    EXPECT_EQ(clockOf(device(kWV9)), nullptr);
+    EXPECT_EQ(clockOf(device(kCommentary)), device(kWV9));
+    EXPECT_EQ(followedChannel(computer()), clockChannel(device(kWV9)));
+    EXPECT_EQ(followedChannel(device(kCommentary)), clockChannel(device(kWV9)));
+    std::string role;
+    device(kWV9)->getHALProperty("IsWordClockMaster", role);
+    EXPECT_EQ(role, "On");
+
+    choose(kQD4, true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(clockOf(device(kQD4)), device(kWV9));
+    EXPECT_EQ(followedChannel(device(kQD4)), clockChannel(device(kWV9)));
+    EXPECT_EQ(clockOf(computer()), device(kWV9));
+}
+
+// A device that cannot take over the clock (the Talkback here reports another rate than it runs at) leaves the
+// computer and itself without one: the person is told of each, and why.
+TEST_F(BroadcastTruck, DevicesLeftWithoutAClockWhenTheOneTheyFollowedGoesAreNamedWithWhy) {
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, kExternalClock);
+    choose(kStageBox, true);
+    choose(kTalkback, true);
+    script(kTalkback).halProperties["ActualSFC"] = "32000";
+
+    choose(kStageBox, false);
+
+    const std::string since = " follows no word clock since 'KSV Device (Stage Box)' was disconnected.\n";
+    const std::string why = VelmorTarn::ETarnDeviceSampleRateMismatch(device(kTalkback)).getDescription();
+    std::vector<std::string> shown = shownWarnings();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Clock Warning: Device 'Streaming Driver (Tarn Driver)'" + since + why,
+                                               "Clock Warning: Device 'Talkback'" + since + why}));
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{kTalkback});
+    EXPECT_EQ(clockOf(computer()), nullptr);
+    EXPECT_EQ(clockOf(device(kTalkback)), nullptr);
+}
+
+// A configuration whose streams the bus has no room for at its rate (the Talkback and the WV9 joined at 48 kHz, the
+// file then set to 96 kHz, where beside the S200 node they do not fit) is refused naming whose streams found no room,
+// as a join names it. The devices' own streams fit, as in the join of the WV9 after the Talkback at 96 kHz; the
+// computer's, which the restore starts last, find too few units: the window names the computer.
+TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) {
+    startTruck();
+    chooseRate(48000);
+    choose(kTalkback, true);
+    choose(kWV9, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const std::string saved = home() + "/Tarn/talkback.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(saved)));
+    const std::string path = home() + "/Tarn/talkback-96k.tnc";
+    std::ofstream(path) << std::regex_replace(fileText(saved), std::regex("=\"48000\""), "=\"96000\"");
+
+    loadFile(kLoadConfiguration, path);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Load configuration failed: Failed to load the configuration "
+                                                        "from file path:\n" + path + "\nDevice 'Streaming Driver "
+                                                        "(Tarn Driver)'\n Insufficient isochronous channels or bus "
+                                                        "bandwidth."});
+}
+
+// After a load made a device the clock master, Disconnect all leaves every device disconnected, also as the Devices
+// menu's entries tell it, and gives the bus its units back: a rate chosen afterwards joins none of them again, and
+// the devices joined then are the ones the person joins, refused or not for the bandwidth as on a fresh start. The
+// loaded clock master stays the clock source (External): the Talkback, joined first, clocks the computer, and the
+// WV9 after it is refused naming the computer, leaving the bus as the Talkback's join left it. No window names a
+// device the person did not join.
+TEST_F(BroadcastTruck, ARateChosenAfterDisconnectAllJoinsNothingThatWasConnectedBefore) {
+    startTruck();
+    const std::string path = savePatchbayNetwork();
+    endApplication();
+    closeNetwork();
+    startTruck();
+    const BusResources fresh = busResources();
+    loadFile(kLoadConfiguration, path);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    ASSERT_EQ(connectedDevices(), kDevices);
+
+    m_mainMenu->connectionMenu()->disconnectAllAction()->trigger();
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
+    for (UInt64 guid : kDevices) EXPECT_FALSE(item(guid).isConnectedFlag()) << std::hex << guid;
+    EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
+
+    chooseRate(96000);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
+    EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
+    EXPECT_EQ(preferences(&Preferences::clockSource).currentText().toStdString(), "External");
+
+    choose(kTalkback, true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{kTalkback});
+    EXPECT_EQ(clockOf(computer()), device(kTalkback));
+    EXPECT_EQ(followedChannel(computer()), clockChannel(device(kTalkback)));
+    const BusResources withTheTalkback = busResources();
+
+    choose(kWV9, true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device WV9: Device 'Streaming Driver "
+                                                        "(Tarn Driver)'\n Insufficient isochronous channels or bus "
+                                                        "bandwidth."});
+    EXPECT_EQ(connectedDevices(), std::vector<UInt64>{kTalkback});
+    EXPECT_EQ(clockOf(device(kWV9)), nullptr);
+    EXPECT_EQ(clockOf(computer()), device(kTalkback));
+    EXPECT_EQ(busResources(), withTheTalkback);
+}
 
 }  // namespace
 }  // namespace tarn_test

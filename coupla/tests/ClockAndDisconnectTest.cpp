@@ -173,5 +173,81 @@ TEST_F(Disconnecting, AllWithoutAPresetRestoresNothing) {
     EXPECT_EQ(entriesStartingWith(log, {"A restore", "B restore"}), CallLog{});
 }
 
+// A device that clocked the computer and two devices that followed it, each also sending the computer audio: when
+// it is disconnected, its followers are given a clock again, as a join gives one.
+struct FollowersCase {
+    const char* name;
+    bool deviceClocks;          // a device is the master (the Preferences' "External"), else the computer
+    std::vector<bool> refuses;  // whether B and C report another rate than they run at, and so cannot be masters
+    CallLog links;              // the clock links made after A went
+    CallLog lost;               // the devices left without a clock, with the device its failure names
+};
+
+class ClockFollowers : public ContainerFixture, public testing::WithParamInterface<FollowersCase> {
+protected:
+    ClockFollowers() {
+        deviceB = &bus0->addDevice("B", kGuidB);
+        deviceC = &bus0->addDevice("C", 0xC);
+        FakePlug& computerClockIn = computer->addPlug(true, kPlugTypeWordClock, "clock-in");
+        computer->addPlug(false, kPlugTypeWordClock, "clock-out");
+        FakePlug& audioIn = computer->addPlug(true, kPlugTypeAudio, "audio-in");
+        for (FakeDevice* device : {deviceA, deviceB, deviceC}) {
+            device->addPlug(false, kPlugTypeWordClock, "clock-out");
+            device->addPlug(true, kPlugTypeWordClock, "clock-in");
+            device->addPlug(false, kPlugTypeAudio, "audio-out").connect(&audioIn, true);
+            device->sampleRate = 48000;
+            device->halProperties = {{"IsWordClockMaster", "Off"}, {"ActualSFC", "48000"}};
+        }
+        container();
+        if (GetParam().deviceClocks) container().setClockMaster(deviceA);
+        FakePlug& aClockOut = *deviceA->plugs.front();
+        if (GetParam().deviceClocks) aClockOut.connect(&computerClockIn, true);
+        for (FakeDevice* device : {deviceB, deviceC}) aClockOut.connect(device->plugs[1].get(), true);
+        for (std::size_t i = 0; i < GetParam().refuses.size(); ++i) {
+            if (GetParam().refuses[i]) (i == 0 ? deviceB : deviceC)->halProperties["ActualSFC"] = "44100";
+        }
+        startLogging();
+    }
+    FakeDevice* deviceB = nullptr;
+    FakeDevice* deviceC = nullptr;
+};
+
+TEST_P(ClockFollowers, AreGivenAClockAgainWhenTheDeviceTheyFollowedGoes) {
+    const std::vector<CTarnBusContainer::ClockLoss> losses = container().disconnectFromAll(deviceA, computer);
+
+    CallLog links;
+    for (FakeDevice* device : {deviceB, deviceC, computer}) {
+        for (const auto& plug : device->plugs) {
+            if (plug->dst && plug->type == kPlugTypeWordClock && !plug->connections.empty())
+                links.push_back(static_cast<FakePlug*>(plug->connections.front())->label() + " " + plug->label());
+        }
+    }
+    EXPECT_EQ(links, GetParam().links);
+    CallLog lost;
+    for (const CTarnBusContainer::ClockLoss& loss : losses) {
+        try {
+            std::rethrow_exception(loss.cause);
+        } catch (const VelmorTarn::ETarnDeviceSampleRateMismatch& e) {
+            lost.push_back(static_cast<FakeDevice*>(loss.device)->name + ": " +
+                           static_cast<FakeDevice*>(e.getDevice())->name);
+        }
+    }
+    EXPECT_EQ(lost, GetParam().lost);
+}
+
+const FollowersCase kFollowersCases[] = {
+    {"UnderADevicesClockTheNextClocksTheComputerAndTheOthersFollowIt", true, {false, false},
+     {"B:clock-out C:clock-in", "B:clock-out bus0-computer:clock-in"}, {}},
+    {"OneThatCannotBeMasterFollowsTheNextThatCan", true, {true, false},
+     {"C:clock-out B:clock-in", "C:clock-out bus0-computer:clock-in"}, {}},
+    {"WhenNoneCanBeMasterEachIsNamedWithItsCause", true, {true, true}, {},
+     {"bus0-computer: B", "B: B", "C: C"}},
+    {"UnderTheComputersClockTheyFollowTheComputer", false, {true, true},
+     {"bus0-computer:clock-out B:clock-in", "bus0-computer:clock-out C:clock-in"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClockFollowers, testing::ValuesIn(kFollowersCases),
+                         [](const testing::TestParamInfo<FollowersCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace tarn_test

@@ -123,6 +123,13 @@ int main(int argc, char** argv) {
     clock.addMessage("Configure device 'VTR-08 (Stage Left)' to use Tarn AutoSlave mode.");
     written &= tarn_shots::SaveWidget(out, "ClockWarning.png", clock.dialog());
 
+    // A device left without a clock when the one it followed was disconnected, with the longest cause it can read.
+    WarningDialogImplementation lost("Clock Warning");
+    lost.addMessage("Device 'Streaming Driver (Tarn Driver)' follows no word clock since 'KSV Device (Stage Box)' was "
+                    "disconnected.\nDevice 'Talkback'\n The sampling rate (Sample Rate) setting differs from that "
+                    "specified on the device.\n Set the sampling rate correctly.");
+    written &= tarn_shots::SaveWidget(out, "ClockLostWarning.png", lost.dialog());
+
     written &= renderDevicesMenu(out);
     return written ? 0 : 1;
 }

@@ -269,15 +269,6 @@ protected:
     static constexpr UInt64 kKsv = 0x4C7E15F000130001ull;
     static constexpr UInt64 kQd4 = 0x4C7E1500000D1301ull;
 
-    // Help > Preferences..., the rate chosen in its list.
-    void chooseRate(UInt32 rate) {
-        m_mainMenu->helpMenu()->actions().front()->trigger();
-        QComboBox* combo = m_mainMenu->preferences()->sampleRate;
-        const int index = combo->findText(QString::number(rate));
-        ASSERT_GE(index, 0) << rate << " is not offered";
-        emit combo->activated(index);
-        ASSERT_EQ(m_container->getSampleRate(), rate);
-    }
     void make(Change change) {
         const std::string setup = home() + "/Tarn/setup.tnc";
         switch (change) {

@@ -52,15 +52,15 @@ TEST(CouplaErrorTexts, EveryEnablerCodeRaisesItsClassWhoseTextIsShownUnframed) {
 // their own texts.
 TEST(CouplaErrorTexts, AConnectionWithoutChannelOrBandwidthNamesTheDevice) {
     ETarnDeviceNoResources noBandwidth;
-    EXPECT_EQ(translateConnectFailure(noBandwidth, "RJ6 (Stage Left)"),
+    EXPECT_EQ(translateFailureOf(noBandwidth, "RJ6 (Stage Left)"),
               "Device 'RJ6 (Stage Left)'\n Insufficient isochronous channels or bus bandwidth.");
     ETarnNoIsochChannels noChannel;
-    EXPECT_EQ(translateConnectFailure(noChannel, "VTR08"),
+    EXPECT_EQ(translateFailureOf(noChannel, "VTR08"),
               "Device 'VTR08'\n Exceeded the number of isochronous channels available on FireWire interface or bus.");
     ETarnParamError other;
-    EXPECT_EQ(translateConnectFailure(other, "VTR08"), "Internal Error: Parameter Error.");
+    EXPECT_EQ(translateFailureOf(other, "VTR08"), "Internal Error: Parameter Error.");
     std::runtime_error plain("boom");
-    EXPECT_EQ(translateConnectFailure(plain, "VTR08"), "Unknown error (boom).");
+    EXPECT_EQ(translateFailureOf(plain, "VTR08"), "Unknown error (boom).");
 }
 
 TEST(CouplaErrorTexts, TheClockAndRateCodesNameTheDevice) {

@@ -276,8 +276,8 @@ TEST_F(FileCommands, SavingOverAReadOnlyFileNamesItAndSaysItIsLockedOrReadOnly) 
 
 // A save the file system refuses says why below the path, in the words the patchbay says it in, and leaves the disk
 // as it was: a file there keeps its text, nothing is made beside it. The full and read-only disks are small file
-// systems mounted for the test (root only; those cases skip otherwise); a file there on a read-only disk is one this
-// process may not write, as before.
+// systems mounted for the test (root only; those cases skip otherwise). A file there on a read-only disk is neither
+// locked nor read-only itself: its folder is read-only, as for a new file there, and as the patchbay says it.
 TEST_F(FileCommands, AFailedWriteSaysItsCauseAndLeavesTheDiskAsItWas) {
     enum class Fault { FullDisk, ReadOnlyDisk, FolderGone };
     const struct {
@@ -289,7 +289,7 @@ TEST_F(FileCommands, AFailedWriteSaysItsCauseAndLeavesTheDiskAsItWas) {
         {"over a file on a full disk", Fault::FullDisk, true, "The disk is full."},
         {"a new file on a full disk", Fault::FullDisk, false, "The disk is full."},
         {"a new file on a read-only disk", Fault::ReadOnlyDisk, false, "Its folder is read-only."},
-        {"over a file on a read-only disk", Fault::ReadOnlyDisk, true, "The file is locked or read-only."},
+        {"over a file on a read-only disk", Fault::ReadOnlyDisk, true, "Its folder is read-only."},
         {"into a folder that is gone", Fault::FolderGone, false, "Its folder no longer exists."},
     };
     constexpr std::size_t kVolumeBytes = 1 << 20;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -17,6 +18,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "MainMenu.h"
+#include "Preferences.h"
 #include "ShownWarnings.h"
 #include "SimulatedStudioFixture.h"
 
@@ -69,6 +71,18 @@ protected:
         QAction* action = connect ? entry.connectEntry() : entry.disconnectEntry();
         ASSERT_TRUE(action->isEnabled()) << std::hex << guid;
         action->trigger();
+    }
+
+    // Help > Preferences..., the rate chosen in its list, as a person chooses it: it is offered, and the network
+    // then runs at it.
+    void chooseRate(UInt32 rate) {
+        m_mainMenu->helpMenu()->actions().front()->trigger();
+        QComboBox* combo = m_mainMenu->preferences()->sampleRate;
+        const int index = combo->findText(QString::number(rate));
+        ASSERT_GE(index, 0) << rate << " is not offered";
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        ASSERT_EQ(m_container->getSampleRate(), rate);
     }
 
     VelmorTarn::ItCMS* m_service = nullptr;

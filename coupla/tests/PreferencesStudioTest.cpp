@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include "ITarnPlug.h"
 #include "MenusOnStudioFixture.h"
 #include "Preferences.h"
 
@@ -125,6 +126,74 @@ TEST_F(KsvRatesOnStudio, TheOtherLayoutsRatesAreReachedThroughDisconnectAll) {
     EXPECT_EQ(device(kKsv)->getSampleRate(), 96000u);
     EXPECT_EQ(offeredRates(), (std::vector<std::string>{"88200", "96000"}));
 }
+
+// A QD4 carries 24 audio channels out and 16 in with its 2 monitor inputs at 44.1 and 48 kHz, 16 and 8 with them at
+// the double rates. It joins with the layout of the rate it joins at, whatever rate it ran at before: the one the
+// Preferences chose before Disconnect all, or the one another program left it at before the application started.
+struct QD4LayoutCase {
+    const char* name;
+    bool leftAtTheDoubleRate;  // another program set it to 88.2 kHz before the application started
+    bool joinedAtTheDoubleRate;  // the Preferences chose 88.2 kHz and the QD4 joined, then Disconnect all
+};
+
+class QD4LayoutOnStudio : public MenusOnStudioFixture, public testing::WithParamInterface<QD4LayoutCase> {
+protected:
+    static constexpr UInt64 kQD4 = 0x4C7E1500000A0D41ull;
+
+    // The device's audio plugs that a link joins with the computer, by direction (false: its outputs).
+    int audioLinksWithTheComputer(bool input) {
+        int links = 0;
+        std::vector<unsigned int> ids;
+        device(kQD4)->getPlugIds(input, VelmorTarn::kPlugTypeAudio, ids);
+        for (unsigned int id : ids) {
+            std::vector<VelmorTarn::ITarnPlug*> peers;
+            device(kQD4)->getPlug(input, VelmorTarn::kPlugTypeAudio, id)->getConnections(peers);
+            links += static_cast<int>(std::count_if(peers.begin(), peers.end(), [&](VelmorTarn::ITarnPlug* peer) {
+                return peer->getParentDevice() == m_container->streamingDriver();
+            }));
+        }
+        return links;
+    }
+    std::size_t audioPlugs(bool input) {
+        std::vector<unsigned int> ids;
+        device(kQD4)->getPlugIds(input, VelmorTarn::kPlugTypeAudio, ids);
+        return ids.size();
+    }
+};
+
+TEST_P(QD4LayoutOnStudio, JoinsWithTheLayoutOfTheRateItJoinsAt) {
+    startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_TRIAL_STUDIO_SCENARIO));
+    if (GetParam().leftAtTheDoubleRate) {
+        startApplication();
+        attachDevicesMenu();
+        device(kQD4)->setSampleRate(88200);
+        endApplication();
+    }
+    startApplication();
+    buildMainMenu();
+    if (GetParam().joinedAtTheDoubleRate) {
+        chooseRate(88200);
+        choose(kQD4, true);
+        ASSERT_EQ(audioLinksWithTheComputer(false), 16);
+        m_mainMenu->connectionMenu()->disconnectAllAction()->trigger();
+    }
+    chooseRate(48000);
+
+    choose(kQD4, true);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(device(kQD4)->getSampleRate(), 48000u);
+    EXPECT_EQ(audioPlugs(false), 24u);
+    EXPECT_EQ(audioPlugs(true), 18u);
+    EXPECT_EQ(audioLinksWithTheComputer(false), 24);
+    EXPECT_EQ(audioLinksWithTheComputer(true), 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, QD4LayoutOnStudio,
+                         testing::Values(QD4LayoutCase{"FromPowerUp", false, false},
+                                         QD4LayoutCase{"AfterAJoinAt88200", false, true},
+                                         QD4LayoutCase{"LeftAt88200ByAnotherProgram", true, false}),
+                         [](const testing::TestParamInfo<QD4LayoutCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn_test

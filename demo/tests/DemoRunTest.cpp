@@ -181,7 +181,9 @@ TEST_F(DemoRunTest, WithoutAPlaceForThePairNothingIsClaimedSavedOrAppliedAndTheR
     }
 }
 
-// The built-in studio as `make demo` shows it: all nine devices, one of each family, each connected.
+// The built-in studio as `make demo` shows it: all nine devices, one of each family, each connected; the KSV's
+// clock goes to the computer too, as the menu application clocks the computer from a device master, and the
+// restore makes that link again.
 TEST_F(DemoRunTest, TheBuiltInStudioShowsEveryFamilyAndConnectsEachDevice) {
     const DemoRun demo = run();
     ASSERT_EQ(demo.exitCode, 0) << demo.out << demo.err;
@@ -211,6 +213,10 @@ TEST_F(DemoRunTest, TheBuiltInStudioShowsEveryFamilyAndConnectsEachDevice) {
     EXPECT_TRUE(contains(patched, "  Word-clock master: KSV\n"));
     EXPECT_TRUE(contains(connections, "KSV out 1 \"Audio Out1\"               -> Computer in 1 \"KSV Main\""))
         << connections;
+    const std::string computerClock = "word clock  KSV out 1 \"Clock Out1\"               -> Computer in 1 \"Clock In1\"";
+    EXPECT_TRUE(contains(connections, computerClock)) << connections;
+    const std::string restored = demo.out.substr(demo.out.find("Saved the live configuration"));
+    EXPECT_TRUE(contains(restored, computerClock)) << restored;
     EXPECT_FALSE(contains(demo.out, "Left out"));
 }
 
@@ -263,7 +269,8 @@ TEST_F(DemoRunTest, SixKSVsAt800MbitPerSecondEachSendingToTheComputerAreConnecte
 }
 
 // The generated 62-device studio, as people and the other programs' runs use it: its patch fits the bus, and
-// the saved configuration restores it.
+// the saved configuration restores it. The patch section's connections and the first KSV's clock to every device
+// and, last, to the computer.
 TEST_F(DemoRunTest, TheGeneratedLargestStudioIsPatchedSavedAndRestored) {
     const std::string scenario = m_base + "/large-studio.json";
     std::ofstream(scenario) << fwsim::largeStudioScenario(fwsim::kLargeStudioMaxDevices);
@@ -271,7 +278,7 @@ TEST_F(DemoRunTest, TheGeneratedLargestStudioIsPatchedSavedAndRestored) {
     EXPECT_EQ(demo.exitCode, 0) << demo.out << demo.err;
     EXPECT_EQ(demo.err, "");
     EXPECT_TRUE(contains(demo.out, "  Devices (63):")) << demo.out;
-    EXPECT_TRUE(contains(demo.out, "  Connections (197),")) << demo.out;
+    EXPECT_TRUE(contains(demo.out, "  Connections (198),")) << demo.out;
     EXPECT_TRUE(contains(demo.out, kEqual));
 }
 
@@ -356,9 +363,21 @@ TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
                              "audio       Right out 2 \"Audio Out2\"             -> Computer in 1 \"Mix\"",
                              "audio       Computer out 1 \"Click\"               -> Spare in 1 \"Audio In1\"",
                              "word clock  Right out 1 \"Clock Out1\"             -> Left in 1 \"Clock In1\"",
+                             "word clock  Right out 1 \"Clock Out1\"             -> Computer in 1 \"Clock In1\"",
                              "Word-clock master: Right", "Sample rate: 44100 Hz"}) {
         EXPECT_TRUE(contains(demo.out, line)) << line << "\n" << demo.out;
     }
+    // A patch that connects no device to the computer leaves the computer's clock input alone: it carries no audio
+    // that needs the clock, and following one it would send placeholders that take the bus's room for nothing.
+    const std::string apart = m_base + "/apart.json";
+    std::ofstream(apart) << "{" << nodes << R"(, "patch": {
+    "rate": 44100, "clockMaster": "0x4C7E1500000000B2",
+    "connections": [ { "kind": "audio", "from": { "device": "0x4C7E1500000000B1", "plug": 1 },
+                                        "to": { "device": "0x4C7E1500000000B2", "plug": 1 } } ] } })";
+    const DemoRun alone = run(call({"--scenario", apart}));
+    EXPECT_EQ(alone.exitCode, 0) << alone.out << alone.err;
+    EXPECT_TRUE(contains(alone.out, "-> Left in 1 \"Clock In1\"")) << alone.out;
+    EXPECT_FALSE(contains(alone.out, "-> Computer in 1 \"Clock In1\"")) << alone.out;
 
     struct Case {
         std::string patch;

@@ -150,6 +150,22 @@ TEST(ChannelMap, TransporterFillsAMapByCountAllSelected) {
     EXPECT_EQ(map.getSelChannelRange(), 0u);
 }
 
+// A layout that grows with the device: the channels gained are selected, as at a claim; those kept keep their
+// selection; a type not there yet gains every channel.
+TEST(ChannelMap, ALayoutThatGrowsSelectsTheChannelsItGains) {
+    ChannelMap map("AM");
+    map.setMaxChanCountSelectingGained('A', 2);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "XX");
+    map.setChannelSelMask("-X");
+    map.setMaxChanCountSelectingGained('A', 5);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "-XXXX");
+    map.setMaxChanCountSelectingGained('A', 3);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "-XX");
+    map.setMaxChanCount('M', 2);
+    map.setMaxChanCountSelectingGained('M', 2);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "-XX--");
+}
+
 TEST(ChannelMap, MissingTypesAndExcessiveCountsThrowAndChangeNothing) {
     ChannelMap empty("A");
     EXPECT_THROW(empty.getMaxChanCount('A'), ChannelMap::EInvalidChanType);

@@ -15,11 +15,15 @@
 #include "DeviceListing.h"
 #include "ETarnException.h"
 #include "ITarnDevice.h"
+#include "ITarnPlug.h"
 #include "PresetCoverage.h"
 #include "SimulatedStudioFixture.h"
 #include "TestMainBundle.h"
 
 namespace {
+
+// The built-in studio's word-clock master, the KSV device.
+constexpr UInt64 kKSV = 0x4C7E15F000070001ull;
 
 class StudioPresetTest : public tarn_test::SimulatedStudioFixture {
 protected:
@@ -73,7 +77,8 @@ TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt)
 }
 
 // Every installed preset is one the built-in studio accepts: it applies at its rate, and the computer and the
-// first test node run at that rate afterwards.
+// first test node run at that rate afterwards; the computer follows the clock of the preset's master, the KSV, as
+// every device does, so that what the manager hands off is a network the patchbay applies.
 class StudioPresetRestoreTest : public StudioPresetTest, public testing::WithParamInterface<UInt32> {};
 
 TEST_P(StudioPresetRestoreTest, TheInstalledPresetAppliesAtItsRate) {
@@ -95,6 +100,16 @@ TEST_P(StudioPresetRestoreTest, TheInstalledPresetAppliesAtItsRate) {
             EXPECT_EQ(device->getSampleRate(), rate) << std::hex << device->getGUID();
             sawNodeA = sawNodeA || !device->isStreamingDriver();
         }
+        // What feeds the first clock input of a device the preset holds (one that runs at its rate; the VTR08 runs
+        // up to 48 kHz): the KSV's clock, for the computer as for every other device.
+        if (device->getGUID() == kKSV || device->getSampleRate() != rate) continue;
+        std::vector<unsigned int> clockInputs;
+        device->getPlugIds(true, VelmorTarn::kPlugTypeWordClock, clockInputs);
+        ASSERT_FALSE(clockInputs.empty()) << std::hex << device->getGUID();
+        std::vector<VelmorTarn::ITarnPlug*> sources;
+        device->getPlug(true, VelmorTarn::kPlugTypeWordClock, clockInputs.front())->getConnections(sources);
+        ASSERT_EQ(sources.size(), 1u) << std::hex << device->getGUID();
+        EXPECT_EQ(sources.front()->getParentDevice()->getGUID(), kKSV) << std::hex << device->getGUID();
     }
     EXPECT_TRUE(sawNodeA);
 }

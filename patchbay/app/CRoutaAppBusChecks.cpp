@@ -1,15 +1,16 @@
 // The application's two looks at the bus: the free isochronous bandwidth, and devices reached more slowly than
 // they can run, with the slower devices on their paths named for the refusal.
 #include <algorithm>
-#include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CRoutaApp.h"
 #include "SlowChain.h"
 #include "TarnAlertLists.h"
+#include "TarnBusResources.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
 
@@ -24,59 +25,8 @@ constexpr UInt32 kNicknameString = 5;
 constexpr short kSlowDeviceMessage = 72;
 constexpr short kSlowedDevicesMessage = 100;
 
-// Room for the ids the lists answer; only the first interface and its first bus are looked at.
-constexpr UInt32 kInterfaceRoom = 4;
-constexpr UInt32 kBusRoom = 511;
-
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
-
-// The FireWire access objects made for one reading, closed and deleted however the reading ends.
-class BandwidthReading {
-public:
-    BandwidthReading() { wrap_C1394_Create(&mRoot); }
-    ~BandwidthReading() {
-        if (mBusOpen) wrap_C1394Bus_close(mBus);
-        if (mBus != nullptr) wrap_C1394Bus_Delete(mBus);
-        if (mInterfaceOpen) wrap_C1394Interface_close(mInterface);
-        if (mInterface != nullptr) wrap_C1394Interface_Delete(mInterface);
-        if (mRoot != nullptr) wrap_C1394_Delete(mRoot);
-    }
-    BandwidthReading(const BandwidthReading&) = delete;
-    BandwidthReading& operator=(const BandwidthReading&) = delete;
-
-    // The units free on the first bus of the first interface; false when a step fails.
-    bool Read(UInt32& units) {
-        std::array<IEEE1394InterfaceObject*, kInterfaceRoom> interfaces{};
-        UInt32 count = 0;
-        if (mRoot == nullptr || wrap_GetInterfaceOIDList(mRoot, kInterfaceRoom, interfaces.data(), &count) != 0 ||
-            count < 1) {
-            return false;
-        }
-        wrap_C1394Interface_Create(&mInterface, interfaces[0]);
-        if (mInterface == nullptr || wrap_C1394Interface_open(mInterface) != 0) return false;
-        mInterfaceOpen = true;
-
-        std::array<IEEE1394BusObject*, kBusRoom> buses{};
-        count = 0;
-        if (wrap_C1394Interface_GetBusOIDList(mInterface, kBusRoom, buses.data(), &count) != 0 || count < 1) {
-            return false;
-        }
-        wrap_C1394Bus_Create(&mBus, mInterface, buses[0]);
-        if (mBus == nullptr || wrap_C1394Bus_open(mBus) != 0) return false;
-        mBusOpen = true;
-
-        UInt32 generation = 0;
-        return wrap_C1394Bus_GetBandwidthAvailable(mBus, &units, &generation) == 0;
-    }
-
-private:
-    WrapHandle mRoot = nullptr;
-    WrapHandle mInterface = nullptr;
-    WrapHandle mBus = nullptr;
-    bool mInterfaceOpen = false;
-    bool mBusOpen = false;
-};
 
 // One of the device's name strings; empty when the device cannot say.
 std::string NameString(WrapHandle device, UInt32 index) {
@@ -158,9 +108,7 @@ BusSpeeds ReadBus(UInt32 bus) {
 }  // namespace
 
 void CRoutaApp::ChkDefaultBandWidth() {
-    UInt32 units = 0;
-    BandwidthReading reading;
-    if (reading.Read(units)) m_bandWidth = units;
+    if (const std::optional<std::uint32_t> units = TarnReadBandwidthAvailable()) m_bandWidth = *units;
 }
 
 bool CRoutaApp::S200WarningChecker() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,9 @@ public:
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
-    // The allocation units the model's connected streams would take, each device's at the speed they would run at.
-    std::uint32_t BandwidthNeeded();
+    // The allocation units the model's connected streams would take, each device's at the speed they would run at;
+    // with those of the devices given by GUID as sending on their own, connected or not (TarnLeftStreams.h).
+    std::uint32_t BandwidthNeeded(const std::set<std::uint64_t>& sendingOnTheirOwn = {});
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.
@@ -212,9 +214,12 @@ public:
     static int ProcAudioOutPlug(SNodeAdditionParam*, CTarnAudioPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIInPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
     static int ProcMIDIOutPlug(SNodeAdditionParam*, CTarnMIDIPlug* plug, int index, CFDictionaryRef plugTable);
+    // What the node's model entry gives, with what the device itself says over it; the computer's node answers
+    // the plugs it holds (kTarnComputerAudio and the others), at every rate.
     static void GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out);
     // The node takes its model entry's sub-model name, rate masks, category (new nodes) and plug counts; a device
-    // on the network that tells its rates and plugs (STarnDeviceSays) takes its own.
+    // on the network that tells its rates and plugs (STarnDeviceSays) takes its own, and the rate it runs at is
+    // among its rates.
     void SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon);
     // The plugs a device on the network has at a rate, as it tells them: at the rate it runs at, and at any rate at
     // which its model's table lists the same audio plugs (no other plug layout); nothing otherwise, and for the

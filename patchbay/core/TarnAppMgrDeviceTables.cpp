@@ -172,6 +172,31 @@ TableAudio TableAudioAt(const CTarnNodeList& node, std::uint32_t rate) {
 
 }  // namespace
 
+namespace {
+
+// The plugs the computer's node holds at any rate: its fixed counts, and every plug it holds past them where it
+// keeps them (kTarnComputerAudio and the others).
+STarnPlugCounts ComputerPlugs(const CTarnNodeList& computer) {
+    const CTarnAudioNode* audio = computer.GetAudioNode();
+    const CTarnMIDINode* midi = computer.GetMIDINode();
+    const auto held = [](const auto* node, bool input) {
+        return node == nullptr ? 0 : input ? node->GetInPlugNum() : node->GetOutPlugNum();
+    };
+    return {kTarnComputerAudio.in.Count(held(audio, true)), kTarnComputerAudio.out.Count(held(audio, false)),
+            kTarnComputerMIDI.in.Count(held(midi, true)), kTarnComputerMIDI.out.Count(held(midi, false))};
+}
+
+// The rates a device on the network runs at as far as it says: those it tells it can be set to, else its entry's
+// (mask), and the rate it runs at now, listed or not (a test device whose entry lists 44.1, 48 and 96 kHz runs at
+// 88.2 kHz where the network was set there).
+std::uint32_t SaidRates(const STarnDeviceSays& says, std::uint32_t mask) {
+    if (says.rateMask != 0) mask = says.rateMask;
+    if (says.plugsTold) mask |= CTarnAppMgr::GetFsBit(says.rate);
+    return mask;
+}
+
+}  // namespace
+
 std::optional<STarnPlugCounts> CTarnAppMgr::OwnPlugsAt(const CTarnNodeList* node, std::uint32_t rate) {
     if (node == nullptr) return std::nullopt;
     const STarnDeviceSays& says = node->GetDeviceSays();
@@ -201,15 +226,7 @@ void CTarnAppMgr::RebuildPlugsAt(CTarnAudioNode* audio, CTarnMIDINode* midi, con
 }
 
 void CTarnAppMgr::RebuildComputerPlugs(CTarnNodeList& computer) {
-    CTarnAudioNode* audio = computer.GetAudioNode();
-    CTarnMIDINode* midi = computer.GetMIDINode();
-    const auto held = [](const auto* node, bool input) {
-        return node == nullptr ? 0 : input ? node->GetInPlugNum() : node->GetOutPlugNum();
-    };
-    RebuildPlugsAt(audio, midi,
-                   {kTarnComputerAudio.in.Count(held(audio, true)), kTarnComputerAudio.out.Count(held(audio, false)),
-                    kTarnComputerMIDI.in.Count(held(midi, true)), kTarnComputerMIDI.out.Count(held(midi, false))},
-                   true);
+    RebuildPlugsAt(computer.GetAudioNode(), computer.GetMIDINode(), ComputerPlugs(computer), true);
 }
 
 void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropatyListParam* out) {
@@ -233,11 +250,13 @@ void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropa
     });
     // The device's own word on its rates and plugs.
     const STarnDeviceSays& says = node->GetDeviceSays();
-    if (says.rateMask != 0) {
-        out->masterFs = says.rateMask;
-        out->slaveFs = says.rateMask;
-    }
-    if (const std::optional<STarnPlugCounts> own = OwnPlugsAt(node, hertz)) {
+    out->masterFs = SaidRates(says, out->masterFs);
+    out->slaveFs = SaidRates(says, out->slaveFs);
+    // The computer holds what its node holds at every rate, past its entry's counts where a configuration gives it
+    // more: a slave whose plugs are rebuilt at its master's rate keeps them.
+    std::optional<STarnPlugCounts> own = OwnPlugsAt(node, hertz);
+    if (node->GetElementType() == kComputerElement) own = ComputerPlugs(*node);
+    if (own) {
         out->audioIn = own->audioIn;
         out->audioOut = own->audioOut;
         out->midiIn = own->midiIn;
@@ -247,7 +266,7 @@ void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropa
 
 // What an entry lacks keeps the node's own value. A device on the network that tells its rates or its plugs is
 // taken at its word: the model's entry may list rates it cannot be set to (a KSV in its MIDI-interface layout) or
-// other plugs than its plug layout has.
+// other plugs than its plug layout has; and the rate it runs at is one of its rates, whatever either lists.
 void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon) {
     if (node == nullptr) return;
     CTarnAudioNode* audio = node->GetAudioNode();
@@ -287,9 +306,9 @@ void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlug
                        false);
     });
     const STarnDeviceSays& says = node->GetDeviceSays();
-    if (audio != nullptr && says.rateMask != 0) {
-        audio->SetMasterFs(says.rateMask);
-        audio->SetSlaveFs(says.rateMask);
+    if (audio != nullptr) {
+        audio->SetMasterFs(SaidRates(says, audio->GetMasterFs()));
+        audio->SetSlaveFs(SaidRates(says, audio->GetSlaveFs()));
     }
     // The device's own plugs, audio ones included: plugs it does not have lose their connections.
     if (rebuildPlugs && ownPlugs) RebuildPlugsAt(audio, midi, *ownPlugs, true);

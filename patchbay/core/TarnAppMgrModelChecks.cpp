@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "TarnAppMgr.h"
 #include "IsochAllocationUnits.h"
@@ -141,16 +142,20 @@ std::uint32_t StreamSpeed(const CTarnBusList& bus, std::uint32_t place, const Li
 
 // Calls visit(node list, what its streams cost) for every node list, bus by bus in chain order, until it answers
 // true. Each device's streams are charged at the speed they run at: a quadlet takes the units of the transporters'
-// own table at that speed.
+// own table at that speed. A device given as sending on its own is charged what it sends, connected or not.
 template <typename Visit>
-void VisitStreamCosts(const CTarnAppMgr& manager, Visit&& visit) {
+void VisitStreamCosts(const CTarnAppMgr& manager, const std::set<std::uint64_t>& sendingOnTheirOwn, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     std::uint32_t place = 0;
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        const std::uint32_t speed = StreamSpeed(bus, place++, live, manager.GetBusSpeed());
+        const std::uint32_t perQuadlet = ieee1394::QuadletUnits(StreamSpeed(bus, place++, live, manager.GetBusSpeed()));
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, TarnStreamCost(*list, limits, ieee1394::QuadletUnits(speed)))) return true;
+            const CTarnAudioNode* audio = list->GetAudioNode();
+            const bool sending = audio != nullptr && sendingOnTheirOwn.count(audio->GetGuid()) != 0;
+            const std::uint32_t cost = sending ? TarnSentStreamCost(*list, limits, perQuadlet)
+                                               : TarnStreamCost(*list, limits, perQuadlet);
+            if (visit(*list, cost)) return true;
         }
         return false;
     });
@@ -191,9 +196,9 @@ void CTarnAppMgr::NoteTooManyDevices() {
 
 void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
-std::uint32_t CTarnAppMgr::BandwidthNeeded() {
+std::uint32_t CTarnAppMgr::BandwidthNeeded(const std::set<std::uint64_t>& sendingOnTheirOwn) {
     std::uint32_t needed = 0;
-    VisitStreamCosts(*this, [&needed](const CTarnNodeList&, std::uint32_t cost) {
+    VisitStreamCosts(*this, sendingOnTheirOwn, [&needed](const CTarnNodeList&, std::uint32_t cost) {
         needed += cost;
         return false;
     });
@@ -205,7 +210,7 @@ bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned cha
     TarnSendToTarget(kTarnGetBandwidthCommand, &available);
     std::int64_t left = std::int64_t{available} + released;
     const CTarnNodeList* over = nullptr;
-    VisitStreamCosts(*this, [&](const CTarnNodeList& list, std::uint32_t cost) {
+    VisitStreamCosts(*this, {}, [&](const CTarnNodeList& list, std::uint32_t cost) {
         left -= cost;
         if (left < 0) over = &list;
         return over != nullptr;

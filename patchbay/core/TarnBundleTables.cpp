@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <utility>
+#include <vector>
 
 #include "CFBundle.h"
 #include "CFStream.h"
@@ -23,6 +24,15 @@ const void* ValueOf(CFDictionaryRef dictionary, const char* key) {
 template <typename Ref>
 Ref As(const void* value, CFTypeID type) {
     return (value != nullptr && CFGetTypeID(value) == type) ? static_cast<Ref>(value) : nullptr;
+}
+
+std::optional<std::string> TextOf(CFStringRef value) {
+    if (value == nullptr) return std::nullopt;
+    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(value), kCFStringEncodingUTF8) + 1;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!CFStringGetCString(value, text.data(), size, kCFStringEncodingUTF8)) return std::nullopt;
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
 }
 
 }  // namespace
@@ -61,13 +71,7 @@ CFDictionaryRef TarnBundleTable::Dictionary() const { return As<CFDictionaryRef>
 CFArrayRef TarnBundleTable::Array() const { return As<CFArrayRef>(m_list, CFArrayGetTypeID()); }
 
 std::optional<std::string> TarnPlistText(CFDictionaryRef dictionary, const char* key) {
-    CFStringRef value = As<CFStringRef>(ValueOf(dictionary, key), CFStringGetTypeID());
-    if (value == nullptr) return std::nullopt;
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(value), kCFStringEncodingUTF8) + 1;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!CFStringGetCString(value, text.data(), size, kCFStringEncodingUTF8)) return std::nullopt;
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    return text;
+    return TextOf(As<CFStringRef>(ValueOf(dictionary, key), CFStringGetTypeID()));
 }
 
 std::optional<std::uint32_t> TarnPlistDecimal(CFDictionaryRef dictionary, const char* key) {
@@ -93,16 +97,42 @@ CFDictionaryRef TarnPlistDictionaryAt(CFArrayRef array, std::uint32_t index) {
     return As<CFDictionaryRef>(CFArrayGetValueAtIndex(array, static_cast<CFIndex>(index)), CFDictionaryGetTypeID());
 }
 
+namespace {
+
+// The keys of a stream's charge, in the list and in each model's dictionary.
+void ReadCharge(CFDictionaryRef dictionary, TarnStreamCharge& charge) {
+    for (auto [key, field] : {std::pair{"BANDWIDTH_OVERHEAD", &TarnStreamCharge::overhead},
+                              std::pair{"BANDWIDTH_HEADER", &TarnStreamCharge::header},
+                              std::pair{"BANDWIDTH_SAMPLE", &TarnStreamCharge::sample}}) {
+        if (const std::optional<std::uint32_t> value = TarnPlistDecimal(dictionary, key)) charge.*field = *value;
+    }
+}
+
+}  // namespace
+
+const TarnStreamCharge& TarnRoutaLimits::ChargeOf(const char* modelID) const {
+    if (modelID == nullptr) return charge;
+    const auto found = byModel.find(modelID);
+    return found != byModel.end() ? found->second : charge;
+}
+
 TarnRoutaLimits TarnLoadRoutaLimits() {
     TarnRoutaLimits limits;
     TarnBundleTable table("TarnRouta");
     CFDictionaryRef root = table.Dictionary();
     if (root == nullptr) return limits;
-    for (auto [key, field] : {std::pair{"NUMMAXNODES", &TarnRoutaLimits::maxNodes},
-                              std::pair{"BANDWIDTH_OVERHEAD", &TarnRoutaLimits::overhead},
-                              std::pair{"BANDWIDTH_HEADER", &TarnRoutaLimits::header},
-                              std::pair{"BANDWIDTH_SAMPLE", &TarnRoutaLimits::sample}}) {
-        if (const std::optional<std::uint32_t> value = TarnPlistDecimal(root, key)) limits.*field = *value;
+    if (const std::optional<std::uint32_t> value = TarnPlistDecimal(root, "NUMMAXNODES")) limits.maxNodes = *value;
+    ReadCharge(root, limits.charge);
+    CFDictionaryRef models = TarnPlistDictionary(root, "BANDWIDTH_BY_MODEL");
+    const CFIndex count = models != nullptr ? CFDictionaryGetCount(models) : 0;
+    std::vector<const void*> keys(static_cast<std::size_t>(count));
+    if (count > 0) CFDictionaryGetKeysAndValues(models, keys.data(), nullptr);
+    for (const void* key : keys) {
+        const std::optional<std::string> model = TextOf(As<CFStringRef>(key, CFStringGetTypeID()));
+        CFDictionaryRef charged = model ? TarnPlistDictionary(models, model->c_str()) : nullptr;
+        if (charged == nullptr) continue;
+        TarnStreamCharge& charge = limits.byModel.emplace(*model, limits.charge).first->second;
+        ReadCharge(charged, charge);
     }
     return limits;
 }

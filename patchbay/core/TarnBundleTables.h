@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -39,12 +40,23 @@ CFArrayRef TarnPlistArray(CFDictionaryRef dictionary, const char* key);
 // Element index of an array when it is a dictionary; null past the end or for another kind.
 CFDictionaryRef TarnPlistDictionaryAt(CFArrayRef array, std::uint32_t index);
 
+// What the bandwidth estimate charges one output stream (TarnStreamCost.h).
+struct TarnStreamCharge {
+    std::uint32_t overhead = 135;   // "BANDWIDTH_OVERHEAD": per stream, in allocation units
+    std::uint32_t header = 5;       // "BANDWIDTH_HEADER": per stream, in quadlets
+    std::uint32_t sample = 8;       // "BANDWIDTH_SAMPLE": per audio channel or MIDI sequence, in quadlets
+};
+
 // The patchbay's limits from "TarnRouta". Without the list every value is the default below; a key missing from
 // the list, or one whose value is not a decimal number, keeps its own default.
 struct TarnRoutaLimits {
     std::uint32_t maxNodes = 5;     // "NUMMAXNODES": the most device nodes one bus may hold
-    std::uint32_t overhead = 135;   // "BANDWIDTH_OVERHEAD": per stream, in allocation units
-    std::uint32_t header = 5;       // "BANDWIDTH_HEADER": per stream, in quadlets
-    std::uint32_t sample = 8;       // "BANDWIDTH_SAMPLE": per audio channel or MIDI sequence, in quadlets
+    TarnStreamCharge charge;        // the three "BANDWIDTH_" keys
+    // "BANDWIDTH_BY_MODEL": by a device's model-ID text, what the transporter of that model charges its streams
+    // where it charges otherwise; a key a model's dictionary lacks is the list's own.
+    std::map<std::string, TarnStreamCharge> byModel;
+
+    // What the streams of a device of the model are charged (the list's own charge for an unlisted model).
+    const TarnStreamCharge& ChargeOf(const char* modelID) const;
 };
 TarnRoutaLimits TarnLoadRoutaLimits();

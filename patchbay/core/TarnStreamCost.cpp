@@ -1,8 +1,6 @@
 #include "TarnStreamCost.h"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -22,16 +20,6 @@ constexpr std::uint32_t kPlaceholderSequences = 2;
 // The computer's MIDI goes out on two sequences of eight plugs each; a sequence number names one of them.
 constexpr std::uint32_t kComputerMIDISequences = 2;
 
-// The models whose plug-in takes a channel for each of their streams but no bandwidth: the test devices of the
-// simulated studios (model IDs 0xF0FF and 0xF0FE).
-constexpr const char* kModelsTakingNoBandwidth[] = {"61695", "61694"};
-
-bool TakesNoBandwidth(const CTarnNodeList& list) {
-    const char* model = list.GetModelID();
-    return model != nullptr && std::any_of(std::begin(kModelsTakingNoBandwidth), std::end(kModelsTakingNoBandwidth),
-                                           [model](const char* id) { return std::strcmp(model, id) == 0; });
-}
-
 bool Connected(const CTarnPlugCommon* plug) { return plug != nullptr && plug->GetNumberOfConnection() > 0; }
 
 // One output stream: its audio sequences and its MIDI sequences.
@@ -41,14 +29,14 @@ struct Stream {
 };
 using Streams = std::map<std::uint32_t, Stream>;  // by the stream's ID
 
-std::uint32_t UnitsOf(const Streams& streams, std::uint32_t rate, const TarnRoutaLimits& limits,
+std::uint32_t UnitsOf(const Streams& streams, std::uint32_t rate, const TarnStreamCharge& charge,
                       std::uint32_t perQuadlet) {
     std::uint32_t units = 0;
     for (const auto& [id, stream] : streams) {
         if (stream.audio + stream.midi == 0) continue;
         // A stream that carries audio packs the rate's data blocks; one of MIDI alone, the base rate's.
-        const std::uint32_t blocks = stream.audio != 0 && rate > kSingleRateTop ? 2 * limits.sample : limits.sample;
-        units += limits.overhead + perQuadlet * (blocks * (stream.audio + stream.midi) + limits.header);
+        const std::uint32_t blocks = stream.audio != 0 && rate > kSingleRateTop ? 2 * charge.sample : charge.sample;
+        units += charge.overhead + perQuadlet * (blocks * (stream.audio + stream.midi) + charge.header);
     }
     return units;
 }
@@ -115,10 +103,17 @@ std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& l
         !AnyOutputConnected<TarnWClkKind>(list)) {
         return 0;
     }
+    return TarnSentStreamCost(list, limits, perQuadlet);
+}
+
+std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
     const CTarnAudioNode* audio = list.GetAudioNode();
     const CTarnMIDINode* midi = list.GetMIDINode();
     const std::uint32_t rate = audio != nullptr ? audio->GetCurrentFs() : 0;
-    const bool computer = list.GetElementType() == kComputerElement;
-    if (!computer && TakesNoBandwidth(list)) return 0;
-    return UnitsOf(computer ? ComputerStreams(audio, midi) : DeviceStreams(audio, midi), rate, limits, perQuadlet);
+    // The computer's streams are charged as the list charges any stream; a device's as its model's transporter
+    // charges them.
+    if (list.GetElementType() == kComputerElement) {
+        return UnitsOf(ComputerStreams(audio, midi), rate, limits.charge, perQuadlet);
+    }
+    return UnitsOf(DeviceStreams(audio, midi), rate, limits.ChargeOf(list.GetModelID()), perQuadlet);
 }

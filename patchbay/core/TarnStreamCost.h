@@ -10,7 +10,11 @@
 
 class CTarnNodeList;
 
-// 0 when none of the device's outputs is connected, or its plug-in allocates no bandwidth for its streams. A device
-// sends every stream its outputs are on, with all their sequences; the computer sends, on each stream its connected
-// outputs are on, the sequences they need there.
+// 0 when none of the device's outputs is connected. A device sends every stream its outputs are on, with all their
+// sequences, each charged as its model's transporter charges a stream (the "TarnRouta" list's charge of the model:
+// the VTR08's overhead, the test devices' plug-in that allocates nothing); the computer sends, on each stream its
+// connected outputs are on, the sequences they need there.
 std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);
+// What the streams take while the device sends them, its outputs connected or not (a device a program that went
+// left sending): every stream its outputs are on, whole; the computer's as its connected outputs ask.
+std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);

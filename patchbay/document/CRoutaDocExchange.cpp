@@ -20,6 +20,7 @@
 #include "TarnDeviceNames.h"
 #include "TarnDrawnConnections.h"
 #include "TarnFileMgr.h"
+#include "TarnLeftStreams.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnWrap.h"
@@ -43,6 +44,7 @@ constexpr short kMsgApplyUnreadable = 78;
 constexpr short kMsgNetworkGone = 89;
 constexpr short kMsgNoClockMaster = 91;
 constexpr short kMsgConnectionsNotMade = 103;
+constexpr short kMsgDisconnectedForTheLoad = 117;
 
 // Load codes of the wrapper that the patchbay tells apart.
 constexpr SInt16 kLoadNoResources = 5;
@@ -149,17 +151,17 @@ CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted
     return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
 }
 
-// A load the bus had no bandwidth for: the patchbay's text, then on a line of its own the device whose streams did
-// not fit, named as the patchbay's own bandwidth check names one when the document holds it, or as the enabler
-// named it otherwise.
+// A load the bus had no bandwidth for, though the estimate found room: the patchbay's text, then on a line of its own
+// the device whose streams did not fit, named as the patchbay's own bandwidth check names one when the document
+// holds it, or as the enabler named it otherwise; last, that the network was disconnected for the load, which
+// leaves it without any connection.
 void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
     const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
-    CTarnBaseNode* node = QuotedNode(manager, quoted);
-    if (node != nullptr || quoted.name.empty()) {
-        CTarnAppMgr::ReportWithNodeName(kMsgNoResources, node, kCaution);
-        return;
-    }
-    TarnMessageBox(TarnMessageText(kMsgNoResources) + "\r" + quoted.name, kCaution);
+    const CTarnBaseNode* node = QuotedNode(manager, quoted);
+    std::string text = TarnMessageText(kMsgNoResources);
+    if (node != nullptr) text += "\r" + TarnDeviceName(node);
+    else if (!quoted.name.empty()) text += "\r" + quoted.name;
+    TarnMessageBox(text + "\r" + TarnMessageText(kMsgDisconnectedForTheLoad), kCaution);
 }
 
 // A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
@@ -332,10 +334,12 @@ std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
     CLoadACXMLData reader;
     if (reader.LoadACXMLData(&readBack, &live, &info, kReadBackVersion) != 0) return 0;
     live.SetInterfaceList(files.GetNumberOfInterface(), files.DetachInterfaceList());
-    // Its nodes take their models' plugs as the document's did, so that like is weighed against like.
+    // Its nodes take their models' plugs as the document's did, so that like is weighed against like. A device a
+    // program that went left sending holds what it sends too, though no connection of the read-back asks for it:
+    // the disconnection gives that back as well.
     live.SetConnectPlugUUIDData();
     live.SetPropatylistData(true, false);
-    const std::uint32_t units = live.BandwidthNeeded();
+    const std::uint32_t units = live.BandwidthNeeded(TarnDevicesSendingOnTheirOwn());
     live.ReleaseEnablerCtrl();
     return units;
 }

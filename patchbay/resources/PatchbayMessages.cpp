@@ -89,6 +89,7 @@ const std::map<int, std::string>& Texts() {
         {116, "This document comes from a template: Apply finds its devices on the network. Until then their boxes "
               "show them as not found, and Save and Save As wait; File > Save As Template… keeps it as a "
               "template."},
+        {117, "The network was disconnected for the load and now holds no connections."},
     };
     return texts;
 }

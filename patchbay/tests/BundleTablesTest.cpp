@@ -96,9 +96,30 @@ TEST_F(PatchbayBundleTables, MissingListsAndKeysTakeTheDefaults) {
         if (c.listed) WriteRouta(c.routa);
         const TarnRoutaLimits limits = TarnLoadRoutaLimits();
         EXPECT_EQ(limits.maxNodes, c.maxNodes);
-        EXPECT_EQ(limits.overhead, c.overhead);
-        EXPECT_EQ(limits.header, c.header);
-        EXPECT_EQ(limits.sample, c.sample);
+        EXPECT_EQ(limits.charge.overhead, c.overhead);
+        EXPECT_EQ(limits.charge.header, c.header);
+        EXPECT_EQ(limits.charge.sample, c.sample);
+    }
+}
+
+// A model's charge in "BANDWIDTH_BY_MODEL" takes the list's own for every key it lacks; an unlisted model, and a
+// model whose entry is no dictionary, is charged the list's own.
+TEST_F(PatchbayBundleTables, AModelsChargeTakesTheListsOwnForEveryKeyItLacks) {
+    WriteList("TarnRouta", Plist("<dict><key>BANDWIDTH_HEADER</key><string>6</string><key>BANDWIDTH_BY_MODEL</key>"
+                                 "<dict><key>8</key><dict><key>BANDWIDTH_OVERHEAD</key><string>352</string></dict>"
+                                 "<key>7</key><string>352</string></dict></dict>"));
+    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+    struct Case {
+        const char* model;
+        std::uint32_t overhead, header, sample;
+    };
+    const Case cases[] = {{"8", 352, 6, 8}, {"7", 135, 6, 8}, {"9", 135, 6, 8}, {nullptr, 135, 6, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model != nullptr ? c.model : "none");
+        const TarnStreamCharge& charge = limits.ChargeOf(c.model);
+        EXPECT_EQ(charge.overhead, c.overhead);
+        EXPECT_EQ(charge.header, c.header);
+        EXPECT_EQ(charge.sample, c.sample);
     }
 }
 
@@ -194,8 +215,14 @@ std::vector<PlugDesc> ComputerMIDIOutputs() {
 
 // Each stream takes what the transporters allocate for it: its overhead (135 units) and, every cycle, a packet of
 // 8 data blocks (16 above 48 kHz) of a quadlet for each of its sequences and 5 quadlets around them, at 4 units a
-// quadlet at S400.
+// quadlet at S400. A model whose transporter charges otherwise is charged as the list says (the VTR08's 352 units of
+// overhead, the test devices' plug-in that allocates nothing).
 TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
+    WriteList("TarnRouta", Plist("<dict><key>BANDWIDTH_BY_MODEL</key><dict>"
+                                 "<key>8</key><dict><key>BANDWIDTH_OVERHEAD</key><string>352</string></dict>"
+                                 "<key>61695</key><dict><key>BANDWIDTH_OVERHEAD</key><string>0</string>"
+                                 "<key>BANDWIDTH_HEADER</key><string>0</string>"
+                                 "<key>BANDWIDTH_SAMPLE</key><string>0</string></dict></dict></dict>"));
     BandwidthAnswer application;
     LCommander* previous = LCommander::sTarget;
     LCommander::sTarget = &application;
@@ -243,6 +270,9 @@ TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
          "9", 48000, {9}, {}, {}, 886},
         // The simulated studios' test devices: their plug-in takes no bandwidth for their streams.
         {"TestDevice", {.guid = 1, .audioOut = eight, .midiOut = two}, "61695", 48000, {0}, {1}, {}, 0},
+        // 352 + 4 x (8 x (8 + 1) + 5): the VTR08's transporter charges its stream of eight channels and a MIDI
+        // sequence 352 units of overhead.
+        {"VTR08", {.guid = 1, .audioOut = eight, .midiOut = {{}}}, "8", 48000, {0}, {}, {}, 660},
         // A word-clock output alone puts the device's streams on the bus too.
         {"ClockOnly", {.guid = 1, .audioOut = two, .clockOut = {{}}}, "9", 48000, {}, {}, {0}, 135 + 4 * (16 + 5)},
         // Model 2 with a word clock sends at S200: 135 + 8 x (5 + 8 x 8).

@@ -225,6 +225,30 @@ TEST_F(PatchbayConnections, AClockSlaveTakesItsMastersRateAndThePlugsItsModelHas
     EXPECT_TRUE(Alerts().empty());
 }
 
+// The computer following a device's clock keeps every input it holds past the 32 its entry lists (a configuration of
+// the menu application gives it one for each channel of each device it joined), with its connection.
+TEST_F(PatchbayConnections, TheComputerFollowingADevicesClockKeepsEveryInputItHolds) {
+    WriteList("Device", Plist("<array><dict><key>model</key><string>Streaming Driver</string>"
+                              "<key>48000</key><dict><key>AudioIn</key><string>32</string>"
+                              "<key>AudioOut</key><string>32</string></dict></dict></array>"));
+    WriteList("HALUUID", Plist("<dict/>"));
+    manager.ReleaseEnablerCtrl();
+    GiveTree(manager, {{{.guid = 1, .audioOut = std::vector<PlugDesc>(2), .clockIn = {{}}, .clockOut = {{}}},
+                        {.guid = 0, .module = "Streaming Driver", .audioIn = std::vector<PlugDesc>(40),
+                         .audioOut = std::vector<PlugDesc>(32), .clockIn = {{}}, .clockOut = {{}},
+                         .elementType = 0}}});
+    manager.SearchAudioNode(1)->SetCurrentFs(48000);
+    CTarnAudioNode& computer = *manager.SearchAudioNode(0);
+    computer.SetSlaveFs(4);
+    manager.AudioConnect(&Out(1, 1), &In(0, 39));
+    EXPECT_EQ(manager.WClkConnect(Clock(1).GetWClkOut(0), Clock(0).GetWClkIn(0)), 0);
+    ASSERT_EQ(computer.GetInPlugNum(), 40u);
+    EXPECT_EQ(computer.GetOutPlugNum(), 32u);
+    EXPECT_EQ(RecordsOf(In(0, 39)), (Records{{1, 1}}));
+    EXPECT_EQ(RecordsOf(Out(1, 1)), (Records{{0, 39}}));
+    EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(PatchbayConnections, ASaverWithoutRecordsOrWithAFailureReconnectsNothing) {
     for (unsigned long status : {0ul, 1ul}) {
         {

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QUiLoader>
 #include <QWidget>
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "Answerer.h"
 #include "CFDictionary.h"
 #include "CFURL.h"
 #include "HostPath.h"
@@ -121,6 +124,26 @@ private:
     NibWindow* m_window;
 };
 
+// Return and Enter that no control of the window took press its default button, as on the Mac (a check box, a radio
+// button, a popup or another button leaves them to the window).
+class DefaultButtonFilter : public QObject {
+public:
+    DefaultButtonFilter(QPushButton* button, QObject* parent) : QObject(parent), m_button(button) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !m_button->isEnabled() || !m_button->isVisible()) {
+            return QObject::eventFilter(watched, event);
+        }
+        // May dispose of the window (and this filter with it): nothing of either is used afterwards.
+        m_button->click();
+        return true;
+    }
+
+private:
+    QPushButton* m_button;
+};
+
 OSType SignatureOf(const QString& text) {
     const QByteArray bytes = text.toLatin1();
     if (bytes.size() != 4) return 0;
@@ -141,6 +164,9 @@ std::string Utf8(CFStringRef s) {
 void Register(NibWindow& window, QWidget* widget) {
     if (const OSType sig = SignatureOf(widget->property("controlSignature").toString()); sig != 0) {
         window.controls.push_back({ControlID{sig, widget->property("controlIDNumber").toInt()}, widget});
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget); button != nullptr && button->isDefault()) {
+        window.widget->installEventFilter(new DefaultButtonFilter(button, window.widget.get()));
     }
     const OSType command = SignatureOf(widget->property("command").toString());
     if (command == 0) return;
@@ -257,6 +283,13 @@ void ShowWindow(WindowRef window) {
         }
     }
     w->widget->show();
+}
+
+void SelectWindow(WindowRef window) {
+    NibWindow* w = Live(window);
+    if (w == nullptr) return;
+    w->widget->raise();
+    platform::GiveKeyboardTo(w->widget.get());
 }
 
 void HideWindow(WindowRef window) {

@@ -45,6 +45,9 @@ void DisposeNibReference(IBNibRef nibRef);
 // loader makes no window of it (TarnNibLastError says why).
 OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWindow);
 void ShowWindow(WindowRef window);
+// Brings a shown window to the front and makes it the active one, with the keyboard: a window that waits for the
+// person is answered from the keyboard without a click first (without a window manager nobody else gives it).
+void SelectWindow(WindowRef window);
 void HideWindow(WindowRef window);
 Boolean IsWindowVisible(WindowRef window);
 void DisposeWindow(WindowRef window);
@@ -108,7 +111,9 @@ OSStatus CreateIconControl(WindowRef window, const Rect* bounds, const ControlBu
 
 // Carbon events of nib windows: a button, radio button or popup whose definition carries the dynamic string
 // property "command" (four characters) sends a command-process event with that command when pressed or chosen; the close
-// box sends a window-close event. Handlers run newest first; a handler passes the event on with
+// box sends a window-close event. A push button whose definition makes it the default one (its "default" property)
+// is the window's default button, as SetWindowDefaultButton makes it on the Mac: Return and Enter press it while the
+// window is active, whichever of its controls has the keyboard. Handlers run newest first; a handler passes the event on with
 // CallNextEventHandler, and at the end of the chain the standard handler hides the window on a close and answers
 // eventNotHandledErr for a command. Disposing of a window removes its handlers.
 using EventRef = struct OpaqueEventRef*;

@@ -2,15 +2,12 @@
 
 #include <fstream>
 
+#include "StudioBounds.h"
 #include "UiForm.h"
 
 namespace studiotest {
 
 namespace {
-
-// Bounds of the waits: generous for a loaded machine, far above what a start, a window or a join takes.
-constexpr int kStartMs = 20000;
-constexpr int kWindowMs = 10000;
 
 // The Preferences form, as the program is built from it.
 const std::string kPreferencesForm = std::string(TARN_STUDIO_SOURCE_DIR) + "/coupla/Preferences.ui";

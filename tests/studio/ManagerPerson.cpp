@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "StudioBounds.h"
 #include "StudioHandOff.h"
 #include "StudioNetwork.h"
 #include "UiForm.h"
@@ -16,10 +17,6 @@ namespace fs = std::filesystem;
 namespace studiotest {
 
 namespace {
-
-constexpr int kStartMs = 20000;
-constexpr int kRestoreMs = 40000;
-constexpr int kMenuMs = 10000;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kTools = kStage + "/Applications/Tarn Tools";
@@ -103,19 +100,19 @@ std::string ManagerPerson::loaded() {
     return {};
 }
 
-std::string ManagerPerson::restoredAtStart() {
+std::string ManagerPerson::restoredAtStart(std::size_t since) {
     const UiForm progress(kManagerNib + "/ProgressBarDialog.ui");
     const pid_t pid = m_manager->pid();
     const auto isProgress = [&](const XWindow& w) {
         return w.title == kManagerTitle && w.width == progress.width() && w.height == progress.height();
     };
     // An alert instead (the manager refuses to connect, or cannot) ends the wait with what it says.
-    const auto alerted = [&] { return !m_session.toldBy(pid).empty(); };
+    const auto alerted = [&] { return !m_session.toldBy(pid, since).empty(); };
     if (!m_session.x().waitUntil(
             [&] { return m_session.x().wasShown(progress.width(), progress.height()) || alerted(); }, kRestoreMs) ||
         alerted()) {
         std::string said;
-        for (const std::string& line : m_session.toldBy(pid)) said += "\n  " + line;
+        for (const std::string& line : m_session.toldBy(pid, since)) said += "\n  " + line;
         return "the connection manager never showed its progress window; it said:" + said;
     }
     if (!m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isProgress).has_value(); }, kRestoreMs))
@@ -204,15 +201,19 @@ std::string ManagerPerson::busChangesHandled() {
     return {};
 }
 
-std::string ManagerPerson::closedByItself(const std::string& text, const std::string& when,
-                                          std::size_t writtenBefore) {
+std::string ManagerPerson::writtenSince(std::size_t writtenBefore) {
     const std::vector<std::string>& written = m_handOffWrites->written();
     std::string names;
     for (std::size_t i = writtenBefore; i < written.size(); ++i) names += " " + written[i];
+    return names.empty() ? " nothing" : names;
+}
+
+std::string ManagerPerson::closedByItself(const std::string& text, const std::string& when,
+                                          std::size_t writtenBefore) {
     return "the connection manager closed its status menu by itself " + when + ", before \"" + text +
            "\" was chosen; it does so while it loads or handles a change on the bus (bus resets: " +
            std::to_string(m_resetsHandled) + " handled, " + std::to_string(busResets()) +
-           " made; written to ~/Tarn since the click:" + (names.empty() ? " nothing" : names) + "):\n" +
+           " made; written to ~/Tarn since the click:" + writtenSince(writtenBefore) + "):\n" +
            m_session.windowList();
 }
 
@@ -236,46 +237,42 @@ std::string ManagerPerson::chooseInStatusMenu(const std::string& text) {
     // lets the keyboard go and closes the menu that has opened meanwhile. The ping's answer comes after the status
     // item has taken the keyboard in.
     m_session.x().giveKeyboardTo(m_statusItem);
-    if (!m_session.x().waitUntil([&] { return m_session.x().focus() == m_statusItem.id; }, kMenuMs))
+    if (!m_session.x().waitUntil([&] { return m_session.x().focus() == m_statusItem.id; }, kWindowMs))
         return "the status item did not take the keyboard:\n" + m_session.windowList();
-    if (!m_session.x().settled(m_statusItem, kMenuMs)) return "the connection manager does not answer";
+    if (!m_session.x().settled(m_statusItem, kWindowMs)) return "the connection manager does not answer";
+    // The click goes where the status item is now: the manager lays it out again as its image or title changes (a
+    // load's end shows the studio connected), which moves it along the top of the screen.
+    const auto isStatusItem = [&](const XWindow& w) { return w.id == m_statusItem.id; };
+    const std::optional<XWindow> statusItem = m_session.windowOf(pid, isStatusItem);
+    if (!statusItem) return "the connection manager's status item is not on screen:\n" + m_session.windowList();
+    m_statusItem = *statusItem;
     const std::size_t writtenBefore = m_handOffWrites->written().size();
     const int popupsBefore = m_session.x().popupsMapped();
-    m_session.x().click(m_statusItem.x + m_statusItem.width / 2, m_statusItem.y + m_statusItem.height / 2);
-    const XWindow menu = m_session.x().waitForWindow(isMenu, kMenuMs);
+    const int clickX = m_statusItem.x + m_statusItem.width / 2;
+    const int clickY = m_statusItem.y + m_statusItem.height / 2;
+    m_session.x().click(clickX, clickY);
+    const XWindow menu = m_session.x().waitForWindow(isMenu, kWindowMs);
     if (menu.id == 0) {
         // A menu that came and went between two looks was shown, and closed, by the manager.
         if (m_session.x().popupsMapped() > popupsBefore) return closedByItself(text, "as it showed", writtenBefore);
-        return "a click on the status item showed no menu:\n" + m_session.windowList();
+        return "a click on the status item (at " + std::to_string(clickX) + "," + std::to_string(clickY) +
+               ") showed no menu within " + std::to_string(kWindowMs) + " ms (written to ~/Tarn since the click:" +
+               writtenSince(writtenBefore) + "):\n" + m_session.windowList();
     }
     // A menu the manager closed meanwhile answers no ping: its going is the reason then.
-    const bool answered = m_session.x().settled(menu, kMenuMs);
+    const bool answered = m_session.x().settled(menu, kWindowMs);
     if (!m_session.windowOf(pid, isMenu)) return closedByItself(text, "while it was open", writtenBefore);
     if (!answered) return "the connection manager does not answer with its menu open";
     // The item is selected by its text; Return only once the menu has taken the text in and is still open, so that
     // a menu the manager closed meanwhile is told apart from a choice.
     m_session.x().typeText(text);
-    const bool selected = m_session.x().settled(menu, kMenuMs);
+    const bool selected = m_session.x().settled(menu, kWindowMs);
     if (!m_session.windowOf(pid, isMenu)) return closedByItself(text, "as its item was typed", writtenBefore);
     if (!selected) return "the connection manager does not answer with its menu open";
     m_session.x().typeKey(kKeyReturn);
-    if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kMenuMs)) return {};
+    if (m_session.x().waitUntil([&] { return !m_session.windowOf(pid, isMenu).has_value(); }, kWindowMs)) return {};
     m_session.x().typeKey(kKeyEscape);
     return "the status menu took no choice (\"" + text + "\" is greyed or no item's beginning)";
-}
-
-std::optional<Process> ManagerPerson::launched(const std::string& executable, int boundMs) {
-    pid_t pid = 0;
-    m_session.x().waitUntil(
-        [&] {
-            const std::vector<pid_t> running = childrenRunning(
-                executable, {{"DISPLAY", m_session.display()}, {"TARN_SIM_SOCKET", m_session.studioSocket()}});
-            if (!running.empty()) pid = running.front();
-            return pid != 0;
-        },
-        boundMs);
-    if (pid == 0) return std::nullopt;
-    return Process::adopt(pid);
 }
 
 }  // namespace studiotest
@@ -286,11 +283,22 @@ ManagerPerson::Launch ManagerPerson::open(const std::string& item, const std::st
     Launch launch;
     launch.failure = chooseInStatusMenu(item);
     if (!launch.failure.empty()) return launch;
-    if (std::optional<Process> found = launched(executable, kMenuMs)) launch.program.emplace(std::move(*found));
-    if (!launch.program) {
-        launch.failure = "the connection manager launched no " + executable + " in this session";
+    // The program is the manager's descendant: a person's other programs of that name, started before or after it,
+    // are not it.
+    std::vector<pid_t> running;
+    m_session.x().waitUntil(
+        [&] {
+            running = m_manager->launched(executable);
+            return !running.empty();
+        },
+        kWindowMs);
+    if (running.size() != 1) {
+        launch.failure = "the connection manager launched " + std::to_string(running.size()) + " " + executable;
+        for (const pid_t pid : running) launch.failure += (pid == running.front() ? ": process " : ", process ") +
+                                                          std::to_string(pid);
         return launch;
     }
+    launch.program.emplace(Process::adopt(running.front()));
     const pid_t pid = launch.program->pid();
     const bool routa = executable == kRouta;
     launch.window = m_session.x().waitForWindow(

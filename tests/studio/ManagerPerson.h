@@ -42,8 +42,9 @@ public:
     std::string loaded();
     // The restore of the preset that fits the studio at the manager's start: its progress window shown and gone,
     // the preset kept in the preferences, the load ended with the studio's connections in the hand-off file.
-    // Empty, else why not.
-    std::string restoredAtStart();
+    // What the manager told from the journal's line `since` on (journalLines) is an alert instead: the question and
+    // the notice the person answered before are not. Empty, else why not.
+    std::string restoredAtStart(std::size_t since = 0);
     // The restore that "Automatic Connection On" begins (after expectLoad): the load ended with the studio's
     // connections in the hand-off file, and no window of the manager left. Empty, else why not.
     std::string restoredAgain();
@@ -63,10 +64,9 @@ public:
     // once the menu closed on the choice, else what went wrong (a menu the manager closed by itself is told with
     // what the manager was doing).
     std::string chooseInStatusMenu(const std::string& text);
-    // The program the manager launched, once it runs on this session's display (a child of this process).
-    std::optional<Process> launched(const std::string& executable, int boundMs);
-    // Chooses the status menu's item that launches `executable` ("Open TarnC", "Open TarnR") and waits for the
-    // program's main window: the menu application's menu bar, the patchbay's document once its splash has gone
+    // Chooses the status menu's item that launches `executable` ("Open TarnC", "Open TarnR"), finds the program the
+    // manager launched (one of `executable` started from the manager's start, however many of that name run), and
+    // waits for its main window: the menu application's menu bar, the patchbay's document once its splash has gone
     // (every command of the patchbay is disabled while the splash shows). `failure` says why not.
     struct Launch {
         std::optional<Process> program;
@@ -92,6 +92,9 @@ private:
     // check ends with the hand-off file written with the network it then has; without the network it only closes
     // its menu at the reset. Empty, else why not.
     std::string busChangesHandled();
+    // The names of the files written to ~/Tarn since the hand-off writes counted `writtenBefore`, each after a space;
+    // " nothing" for none.
+    std::string writtenSince(std::size_t writtenBefore);
     // The reason for a menu the manager closed by itself, with what it was doing.
     std::string closedByItself(const std::string& text, const std::string& when, std::size_t writtenBefore);
 

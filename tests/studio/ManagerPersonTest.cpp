@@ -2,23 +2,25 @@
 // check a few seconds after the change has run, and a person's choice waits for that check's end (the hand-off file
 // it writes), then clicks once. And the manager on a computer with two interfaces whose first bus another client
 // holds too much of for the preset's streams: what it tells the person on the way from the failed first load to the
-// sample-rate window, with the network as it was.
+// sample-rate window, with the network as it was. And each window of the manager that waits for the person (the
+// first start's question, the notice that the manager takes charge, at the first start and at the next with the
+// same HOME, the sample-rate window) taking the keyboard as it comes: Return answers it, without a click first.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioNetwork.h"
+#include "UiForm.h"
 #include "fwsim/daemon/SimClient.h"
 
 using namespace studiotest;
 
 namespace {
-
-constexpr int kWindowMs = 10000;
 
 class ManagerStatusMenu : public StudioFixture {
 protected:
@@ -118,6 +120,91 @@ TEST_F(ManagerOnAFullBus, AFailedFirstLoadSaysWhatCanBeDoneAndTheRateWindowHowTo
     EXPECT_EQ(now, afterTheFailure) << now.changesSince(afterTheFailure);
     EXPECT_TRUE(Configuration::of(handOff()).links.empty()) << readFile(handOff());
     EXPECT_EQ(toldBy(manager), (std::vector<std::string>{failed, refused}));
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kManagerNib =
+    std::string(TARN_STUDIO_STAGE_DIR) + "/Applications/Tarn Tools/TarnManager.app/Contents/Resources/Dialog.nib";
+
+class ManagerWindowsTakeTheKeyboard : public StudioFixture {
+protected:
+    ManagerWindowsTakeTheKeyboard()
+        : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-windows-keyboard"), m_person(*this) {}
+
+    // The window of the manager laid out as the form (the interface file's window of that name), once on screen.
+    XWindow formWindow(pid_t manager, const std::string& form) {
+        const UiForm layout(kManagerNib + "/" + form + ".ui");
+        return m_x->waitForWindow(
+            [&](const XWindow& w) {
+                return w.pid == manager && w.width == layout.width() && w.height == layout.height();
+            },
+            kWindowMs);
+    }
+    // The window, drawn and with the keyboard without a click, answered with Return: its default button closes it.
+    // Empty, else why not.
+    std::string answeredWithReturn(const XWindow& window, const std::string& what, pid_t manager) {
+        if (window.id == 0) return what + " never showed:\n" + windowList();
+        if (!m_x->shown(window, kWindowMs) || !m_x->settled(window, kWindowMs))
+            return what + " was not drawn, or the manager does not answer";
+        screenshot(what);
+        if (m_x->focus() != window.id) return what + " did not take the keyboard:\n" + windowList();
+        m_x->typeKey(kKeyReturn);
+        const auto gone = [&] { return !windowOf(manager, [&](const XWindow& w) { return w.id == window.id; }); };
+        if (!m_x->waitUntil(gone, kWindowMs)) return what + " stays up at Return:\n" + windowList();
+        return {};
+    }
+    // Whether the manager's preferences come to say so.
+    bool keeps(const std::string& line) {
+        return m_x->waitUntil([&] { return readFile(preferences()).find(line) != std::string::npos; }, kWindowMs);
+    }
+    std::string preferences() const { return home() + "/.config/Tarn/TarnManager.ini"; }
+
+    ManagerPerson m_person;
+};
+
+TEST_F(ManagerWindowsTakeTheKeyboard, ReturnAnswersTheQuestionTheNoticeAtEachStartAndTheSampleRateWindow) {
+    ASSERT_EQ(m_person.startDaemon(), "");
+
+    // The first start of a new user: the question whether to connect automatically, answered with its first
+    // choice (connect), then the notice; the manager restores the studio.
+    ASSERT_EQ(m_person.startManager(), "");
+    pid_t manager = m_person.manager().pid();
+    ASSERT_EQ(answeredWithReturn(formWindow(manager, "ConfirmDialog"), "1-question", manager), "");
+    EXPECT_TRUE(keeps("ConfirmCheck=YES"));
+    EXPECT_TRUE(keeps("AutoStart=YES"));
+    ASSERT_EQ(answeredWithReturn(formWindow(manager, "DeterDialog"), "2-notice", manager), "");
+    ASSERT_EQ(m_person.restoredAtStart(journalLines()), "");
+    ASSERT_EQ(m_person.chooseInStatusMenu("Quit"), "");
+    ASSERT_EQ(m_person.manager().waitForExit(kWindowMs), 0);
+    ASSERT_EQ(m_person.noticedGone(manager), "");
+
+    // The second start with the same HOME: no question; the notice again, as it was not told to stay away. The
+    // manager then restores the preset it kept, for the device it kept it for, without a progress window.
+    ASSERT_EQ(m_person.startManager(), "");
+    manager = m_person.manager().pid();
+    const auto keptBefore = modified(preferences());
+    ASSERT_EQ(answeredWithReturn(formWindow(manager, "DeterDialog"), "3-notice-again", manager), "");
+    // The notice's answer is kept first; the load follows.
+    ASSERT_TRUE(m_x->waitUntil([&] { return modified(preferences()) != keptBefore; }, kWindowMs));
+    m_person.expectLoad();
+    EXPECT_TRUE(keeps("DeterCheck=NO"));
+    ASSERT_EQ(m_person.restoredAgain(), "");
+
+    // The sample-rate window: Return with the rate as it is closes it (OK, nothing to change). The manager looks at
+    // the bus a second later, writing the hand-off file, and keeps its menu closed until then.
+    ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
+    const XWindow rate =
+        m_x->waitForWindow([&](const XWindow& w) { return w.pid == manager && w.title == "Sampling Rate"; }, kWindowMs);
+    const auto handedOffBefore = modified(handOff());
+    ASSERT_EQ(answeredWithReturn(rate, "4-sampling-rate", manager), "");
+    ASSERT_TRUE(m_x->waitUntil([&] { return modified(handOff()) != handedOffBefore; }, kWindowMs));
+    EXPECT_EQ(failuresToldBy(manager), std::vector<std::string>{});
+
+    ASSERT_EQ(m_person.chooseInStatusMenu("Quit"), "");
+    EXPECT_EQ(m_person.manager().waitForExit(kWindowMs), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioProcesses.h"
 #include "XServer.h"
@@ -18,8 +19,6 @@ using namespace studiotest;
 
 namespace {
 
-constexpr int kStartMs = 20000;
-constexpr int kAnswerMs = 10000;
 // The manager's exit status when it cannot work with the network.
 constexpr int kCannotWork = 1;
 
@@ -56,18 +55,18 @@ TEST_F(ManagerUnreadableStudio, TheManagersAlertSaysWhyAndReturnEndsIt) {
         << "the manager did not say why it cannot work; it told:\n"
         << (toldBy(manager.pid()).empty() ? std::string("nothing") : toldBy(manager.pid()).front());
     const XWindow alert = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == manager.pid() && w.title == "Tarn Manager"; }, kAnswerMs);
+        [&](const XWindow& w) { return w.pid == manager.pid() && w.title == "Tarn Manager"; }, kWindowMs);
     ASSERT_NE(alert.id, 0u) << "the manager's alert never showed:\n" << windowList();
-    ASSERT_TRUE(m_x->settled(alert, kAnswerMs)) << "the connection manager does not answer";
+    ASSERT_TRUE(m_x->settled(alert, kWindowMs)) << "the connection manager does not answer";
     screenshot("1-unreadable-studio");
     EXPECT_EQ(toldBy(manager.pid()), std::vector<std::string>{cannot}) << "the manager said more, or something else";
 
     // No click: the alert has the keyboard as it comes.
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == alert.id; }, kAnswerMs))
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == alert.id; }, kWindowMs))
         << "the manager's alert did not take the keyboard (the X focus is on window " << m_x->focus() << "):\n"
         << windowList();
     m_x->typeKey(kKeyReturn);
-    EXPECT_EQ(manager.waitForExit(kAnswerMs), kCannotWork) << "Return did not end the manager with a failure status";
+    EXPECT_EQ(manager.waitForExit(kWindowMs), kCannotWork) << "Return did not end the manager with a failure status";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 // - the menu application at 96 kHz connects the Talkback and the WV9, in either order: the second joins where the bus
 //   has room for it, and is refused, named, for the bandwidth where it has not;
 // - the patchbay opens a 48 kHz document on a network the menu application set to 96 kHz: the bar's Apply and
-//   Network > Apply are offered alike, and withdrawn alike once applied.
+//   Network > Apply are offered alike, and withdrawn alike once applied;
+// - the menu application on a device's clock joins the Stage Box and the WV9 and disconnects the Stage Box: the WV9
+//   then clocks the computer, and the QD4 joined afterwards follows it.
 // After each step the files (the saved documents, the hand-off file each program writes from the network it reads
 // back), the daemon's network (its resource manager and the devices' registers) and the journal of what the
 // programs told the person say what the step did. Every wait is on the X server, a file or a process, with a bound;
@@ -199,19 +201,42 @@ protected:
         return true;
     }
 
-    // The menu application connects the device to the computer (Devices > the device > "Connect to Mac"); the hand-off
-    // file then shows it joined, or the person was told something.
-    void connectInCoupla(const TruckDevice& device) {
+    // The menu application's Devices > the device > the item; the hand-off file then shows what done looks for, or
+    // the person was told something.
+    void chooseInCoupla(const TruckDevice& device, const std::string& item,
+                        const std::function<bool(const Configuration&)>& done) {
         const auto before = modified(m_person.handOff());
         const std::size_t since = m_person.journalLines();
-        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, "Connect"), "");
+        ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, item), "");
         ASSERT_TRUE(m_person.x().waitUntil(
-            [&] {
-                return !toldByCoupla(since).empty() ||
-                       (modified(m_person.handOff()) > before && joined(network(), device));
-            },
+            [&] { return !toldByCoupla(since).empty() || (modified(m_person.handOff()) > before && done(network())); },
             kApplyMs))
-            << device.menuName << " was not connected, and nothing was told";
+            << device.menuName << ": " << item << " did nothing, and nothing was told";
+    }
+    // "Connect to Mac": the device joined. "Disconnect": the device without links.
+    void connectInCoupla(const TruckDevice& device) {
+        chooseInCoupla(device, "Connect", [&](const Configuration& c) { return joined(c, device); });
+    }
+    void disconnectInCoupla(const TruckDevice& device) {
+        chooseInCoupla(device, "Disconnect", [&](const Configuration& c) { return unlinked(c, device); });
+    }
+
+    // The menu application, started on the studio as it is, at the rate and clock source given connects the devices in
+    // turn, nothing told, saves the configuration as the file named in the hand-off folder and quits; the file's path.
+    std::string couplaSaves(int rate, const std::string& clockSource,
+                            std::initializer_list<TruckDevice> devices, const std::string& name) {
+        const std::string configuration = path(name);
+        EXPECT_EQ(m_coupla.start(), "");
+        EXPECT_EQ(m_coupla.setPreferences(rate, clockSource), "");
+        for (const TruckDevice& device : devices) connectInCoupla(device);
+        EXPECT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the menu application told the person something";
+        EXPECT_EQ(m_coupla.answerFileDialog('s', "Save configuration", configuration), "");
+        EXPECT_TRUE(waitForFileChange(
+            m_person.home() + "/Tarn",
+            [&] { return readFile(configuration).find("</TarnConfiguration>") != std::string::npos; }, kWindowMs))
+            << "the configuration was not saved";
+        EXPECT_EQ(m_coupla.quit(), "");
+        return configuration;
     }
 
     // The device's word clock as its registers say it: following a clock it is sent.
@@ -282,6 +307,7 @@ protected:
 };
 
 class CouplaThenRouta : public TwoProgramsOnTheTruck {};
+class CouplaOnADevicesClock : public TwoProgramsOnTheTruck {};
 class RoutaThenCoupla : public TwoProgramsOnTheTruck {};
 class RoutaAfterCouplasRate : public TwoProgramsOnTheTruck {};
 
@@ -463,6 +489,77 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     EXPECT_TRUE(m_person.menuItemLook(cmd_RoutaApply) == menuWithdrawn)
         << "Network > Apply does not look as it did for the document the network held";
     ASSERT_EQ(m_person.quitRouta(), "");
+}
+
+// The menu application at 48 kHz on a device's clock (External) joins the Stage Box and then the WV9: the Stage Box
+// clocks the computer and the WV9 follows it. Disconnecting the Stage Box leaves neither without a clock: the WV9,
+// joined next, clocks the computer (its registers say it is the master), and the QD4 joined afterwards follows the
+// WV9 (its registers say it follows a clock), with nothing told.
+TEST_F(CouplaOnADevicesClock, TheNextDeviceJoinedClocksTheOthersWhenTheFirstIsDisconnected) {
+    ASSERT_EQ(m_coupla.start(), "");
+    ASSERT_EQ(m_coupla.setPreferences(48000, "External"), "");
+    connectInCoupla(kStageBox);
+    connectInCoupla(kWV9);
+    ASSERT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the joins told the person something";
+    const auto clocks = [&] { return linksOfType(network(), "clock", m_person.m_computer); };
+    ASSERT_EQ(clocks(), (Links{{kStageBox.guid, "0"}, {kStageBox.guid, kWV9.guid}})) << describe(clocks());
+
+    disconnectInCoupla(kStageBox);
+    ASSERT_TRUE(m_person.x().settled(m_coupla.menuBar(), kWindowMs));
+    m_person.screenshot("stage-box-disconnected");
+    EXPECT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the disconnection told the person something";
+    EXPECT_EQ(clocks(), (Links{{kWV9.guid, "0"}})) << describe(clocks());
+    EXPECT_EQ(wv9ClockByte() & kWV9Master, kWV9Master) << "the WV9 is not the master";
+
+    connectInCoupla(kQD4);
+    ASSERT_TRUE(m_person.x().settled(m_coupla.menuBar(), kWindowMs));
+    EXPECT_EQ(toldByCoupla(), std::vector<std::string>{}) << "the QD4's join told the person something";
+    EXPECT_EQ(clocks(), (Links{{kWV9.guid, "0"}, {kWV9.guid, kQD4.guid}})) << describe(clocks());
+    EXPECT_TRUE(followsAClock(kQD4.guid)) << "the QD4 runs on its own clock";
+    ASSERT_EQ(m_coupla.quit(), "");
+}
+
+// The menu application at 48 kHz on a device's clock (External: the QD4, first in its list) connects the QD4, the WV9
+// and the Stage Box and saves the configuration. The patchbay applies it and quits: the devices go on sending, and
+// the daemon leaves what their streams hold taken. Started again on the same daemon, the patchbay applies the same
+// file: what the devices hold goes back when Apply disconnects them, so it is counted once, and the load makes every
+// link again, nothing told.
+TEST_F(CouplaThenRouta, ThePatchbayStartedAgainAppliesTheConfigurationItsLastRunApplied) {
+    const std::string configuration = couplaSaves(48000, "External", {kQD4, kWV9, kStageBox}, "truck48-external.tnc");
+    if (HasFailure()) return;
+    const Configuration original = Configuration::of(configuration);
+
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(std::string("the patchbay's ") + run + " run");
+        ASSERT_EQ(m_person.startRouta(), "");
+        const std::vector<std::uint32_t> withdrawn = m_person.applyButtonLook();
+        ASSERT_TRUE(m_person.openFile(configuration)) << m_person.windowList();
+        const XWindow opened = m_person.x().waitForWindow(
+            [&](const XWindow& w) { return w.pid == m_person.routaPid() && w.title == "truck48-external.tnc"; },
+            kStartMs);
+        ASSERT_NE(opened.id, 0u) << "the configuration did not open:\n" << m_person.windowList();
+        m_person.takeAsMainWindow(opened);
+        ASSERT_TRUE(m_person.applyButtonLook() != withdrawn) << "the opened configuration does not offer Apply";
+        const auto before = modified(m_person.handOff());
+        const std::size_t since = m_person.journalLines();
+        m_person.clickApply();
+        EXPECT_TRUE(m_person.handOffSays(
+            before, [&](const Configuration& c) { return c.links.size() == original.links.size(); }, kApplyMs))
+            << "the network read back after Apply holds " << network().links.size() << " links of the file's "
+            << original.links.size();
+        ASSERT_TRUE(m_person.settle("Apply"));
+        m_person.screenshot(std::string("routa-applied-") + run);
+        EXPECT_EQ(m_person.toldByRouta(since), std::vector<std::string>{}) << "Apply told the person something";
+        for (const char* type : {"audio", "midi", "clock"}) {
+            EXPECT_EQ(linksOfType(network(), type, m_person.m_computer), linksOfType(original, type, m_person.m_computer))
+                << "the network's " << type << " links are not the file's";
+        }
+        // The document, read back unlike the menu application's file, is kept as the patchbay's own before it quits.
+        ASSERT_TRUE(m_person.saveThroughDialog([&] { m_person.chooseMenuItem(cmd_SaveAs); },
+                                               path(std::string("truck48-applied-") + run + ".tnc")))
+            << "Save As... wrote no document:\n" << m_person.windowList();
+        ASSERT_EQ(m_person.quitRouta(), "");
+    }
 }
 
 // The menu application at 96 kHz, nothing connected, its clock source the computer's or a device's (External), joins

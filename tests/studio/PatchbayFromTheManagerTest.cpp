@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioProcesses.h"
 #include "StudioFixture.h"
 #include "XServer.h"
@@ -18,9 +19,6 @@
 using namespace studiotest;
 
 namespace {
-
-constexpr int kLaunchMs = 10000;
-constexpr int kStartMs = 20000;
 
 class PatchbayFromTheManager : public StudioFixture {
 protected:
@@ -50,7 +48,7 @@ TEST_F(PatchbayFromTheManager, OpenTarnRoutaBringsThePatchbayForwardAndStartsItA
     ASSERT_EQ(routa.failure, "");
     const XWindow document = routa.window;
     const pid_t routaPid = routa.program->pid();
-    ASSERT_TRUE(m_x->shown(document, kLaunchMs)) << "the patchbay did not draw its document";
+    ASSERT_TRUE(m_x->shown(document, kWindowMs)) << "the patchbay did not draw its document";
 
     // The person turns to another program: the patchbay's window goes behind the others, and the manager's status
     // item has the keyboard.
@@ -59,20 +57,19 @@ TEST_F(PatchbayFromTheManager, OpenTarnRoutaBringsThePatchbayForwardAndStartsItA
     ASSERT_TRUE(statusItem.has_value()) << windowList();
     m_x->lower(document);
     m_x->giveKeyboardTo(*statusItem);
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == statusItem->id && !inFront(document); }, kLaunchMs))
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == statusItem->id && !inFront(document); }, kWindowMs))
         << "the patchbay's window stays in front with the keyboard:\n" << windowList();
     screenshot("1-TarnRouta-behind");
 
     // "Open TarnRouta" while it runs: its window comes to the front with the keyboard, and no other starts.
     ASSERT_EQ(m_person.chooseInStatusMenu("Open TarnR"), "");
-    const bool forward = m_x->waitUntil([&] { return inFront(document) && m_x->focus() == document.id; }, kLaunchMs);
+    const bool forward = m_x->waitUntil([&] { return inFront(document) && m_x->focus() == document.id; }, kWindowMs);
     screenshot("2-TarnRouta-brought-forward");
     EXPECT_TRUE(forward) << "\"Open TarnRouta\" did not bring the running patchbay's window to the front with the "
                             "keyboard (the X focus is on window "
                          << m_x->focus() << "):\n" << windowList();
     EXPECT_TRUE(routa.program->running()) << "the patchbay ended";
-    EXPECT_EQ(childrenRunning(kRouta, {{"DISPLAY", display()}, {"TARN_SIM_SOCKET", studioSocket()}}),
-              std::vector<pid_t>{routaPid})
+    EXPECT_EQ(m_person.manager().launched(kRouta), std::vector<pid_t>{routaPid})
         << "another patchbay started";
 
     // Ctrl+W, with no click first, closes the only document (unchanged: nothing is asked), and the patchbay ends.

@@ -22,6 +22,7 @@
 #include "PatchbayPanes.h"
 #include "PatchbayScreen.h"
 #include "StudioHandOff.h"
+#include "StudioBounds.h"
 #include "StudioNetwork.h"
 #include "StudioProcesses.h"
 #include "StudioSession.h"
@@ -29,9 +30,7 @@
 
 namespace studiotest {
 
-inline constexpr int kStartMs = 60000;
 inline constexpr int kApplyMs = 60000;
-inline constexpr int kWindowMs = 10000;
 
 extern const std::string kLargeStudioScenario;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioProcesses.h"
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 using namespace studiotest;
 
 namespace {
-
-constexpr int kStartMs = 20000;
-constexpr int kLaunchMs = 10000;
 
 class SessionsSideBySide : public StudioFixture {
 protected:
@@ -39,9 +37,9 @@ protected:
     // A program of this session, found by its process among this process's children, quit with Ctrl+Q on its
     // window once it has drawn it; its exit status.
     int quit(Process& program, const XWindow& window) {
-        if (!m_x->settled(window, kLaunchMs) || !activate(window)) return -1;
+        if (!m_x->settled(window, kWindowMs) || !activate(window)) return -1;
         m_x->pressKeys({kKeyControl, 'q'});
-        return program.waitForExit(kLaunchMs);
+        return program.waitForExit(kWindowMs);
     }
 
     StudioSession m_other;
@@ -107,7 +105,7 @@ TEST_F(SessionsSideBySide, OnePersonsManagerWorksWhileAnotherPersonsProgramsRun)
     EXPECT_TRUE(otherCoupla.running()) << "the other person's menu application ended";
     EXPECT_TRUE(otherRouta.running()) << "the other person's patchbay ended";
     EXPECT_EQ(m_person.chooseInStatusMenu("Quit"), "");
-    EXPECT_EQ(m_person.manager().waitForExit(kLaunchMs), 0) << "the connection manager did not quit";
+    EXPECT_EQ(m_person.manager().waitForExit(kWindowMs), 0) << "the connection manager did not quit";
 }
 
 }  // namespace

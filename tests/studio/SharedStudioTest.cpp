@@ -20,6 +20,7 @@
 #include "CouplaPerson.h"
 #include "ManagerPerson.h"
 #include "NetworksFiles.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioNetwork.h"
 #include "StudioProcesses.h"
@@ -28,9 +29,6 @@
 using namespace studiotest;
 
 namespace {
-
-constexpr int kStartMs = 20000;
-constexpr int kAnswerMs = 10000;
 
 // What each program says when another holds the network, after its caption, as the journal writes it.
 const std::string kRoutaSaysHeld =
@@ -80,12 +78,12 @@ protected:
                     if (w.pid == second.pid() && !w.popup) alert = w;
                 return alert.id != 0;
             },
-            kAnswerMs);
-        if (alert.id == 0 || !m_x->settled(alert, kAnswerMs)) return {-1, "its window never showed"};
+            kWindowMs);
+        if (alert.id == 0 || !m_x->settled(alert, kWindowMs)) return {-1, "its window never showed"};
         screenshot("2-second-program-refused");
         if (!activate(alert)) return {-1, "its window did not take the keyboard"};
         m_x->typeKey(kKeyReturn);
-        const int status = second.waitForExit(kAnswerMs);
+        const int status = second.waitForExit(kWindowMs);
         if (status < 0) return {-1, "Return did not end it"};
         return {status, {}};
     }
@@ -98,7 +96,7 @@ protected:
     int quit(Process& program, const XWindow& window) {
         if (!activate(window)) return -1;
         m_x->pressKeys({kKeyControl, 'q'});
-        return program.waitForExit(kAnswerMs);
+        return program.waitForExit(kWindowMs);
     }
 
     // The session's environment with each variable of `changes` set to its value, or taken out where it is empty.
@@ -282,7 +280,7 @@ TEST_F(SharedStudio, AProgramThatNeverHeldTheNetworkLeavesEveryFileOfTheNetworkA
                                                                         << windowList();
             m_x->pressKeys({kKeyControl, 'q'});
         }
-        EXPECT_EQ(program.waitForExit(kAnswerMs), c.status) << "it did not end as it says (134 is a crash)";
+        EXPECT_EQ(program.waitForExit(kWindowMs), c.status) << "it did not end as it says (134 is a crash)";
         EXPECT_EQ(files.read(), left) << "it changed a file of the network";
     }
     EXPECT_TRUE(holder.running()) << "the other menu application ended";

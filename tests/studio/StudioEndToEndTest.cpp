@@ -28,6 +28,7 @@
 
 #include "CouplaPerson.h"
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioProcesses.h"
@@ -38,11 +39,6 @@ namespace fs = std::filesystem;
 using namespace studiotest;
 
 namespace {
-
-// Bounds of the waits: generous for a loaded machine, far above what a run takes.
-constexpr int kStartMs = 20000;
-constexpr int kRestoreMs = 40000;
-constexpr int kLaunchMs = 10000;
 
 const std::string kStage = TARN_STUDIO_STAGE_DIR;
 // The forms the programs load: the manager's sample-rate window, and the QD4's property dialog (built from its
@@ -132,19 +128,19 @@ protected:
             ASSERT_TRUE(activate(menuBar)) << "the menu application's menu bar did not take the keyboard";
             m_x->pressKeys({kKeyControl, 'l'});
             const XWindow dialog = m_x->waitForWindow(
-                [&](const XWindow& w) { return w.pid == coupla.pid() && w.title == "Load configuration"; }, kLaunchMs);
+                [&](const XWindow& w) { return w.pid == coupla.pid() && w.title == "Load configuration"; }, kWindowMs);
             ASSERT_NE(dialog.id, 0u) << "the file dialog did not open";
-            ASSERT_TRUE(m_x->shown(dialog, kLaunchMs)) << "the file dialog was not drawn";
+            ASSERT_TRUE(m_x->shown(dialog, kWindowMs)) << "the file dialog was not drawn";
             // The dialog proposes the file chosen last: the name typed over it is the one the program then names.
             ASSERT_TRUE(nameFileIn(dialog, file.file)) << "the file dialog did not take the keyboard";
             const auto isFailure = [&](const XWindow& w) {
                 return w.pid == coupla.pid() && w.title == "Load configuration failed";
             };
-            const XWindow failure = m_x->waitForWindow(isFailure, kLaunchMs);
+            const XWindow failure = m_x->waitForWindow(isFailure, kWindowMs);
             ASSERT_NE(failure.id, 0u) << "no load-failure window for " << file.file << ":\n" << windowList();
             const std::string path = m_home + "/Tarn/" + file.file;
             ASSERT_TRUE(m_x->waitUntil(
-                [&] { return readFile(log("TarnCoupla-files")).find("file path:\n" + path) != std::string::npos; }, kLaunchMs))
+                [&] { return readFile(log("TarnCoupla-files")).find("file path:\n" + path) != std::string::npos; }, kWindowMs))
                 << "the menu application's trace does not name " << path;
             const std::string trace = readFile(log("TarnCoupla-files"));
             const std::string said = trace.substr(trace.rfind("file path:\n" + path));
@@ -153,11 +149,11 @@ protected:
             screenshot("5-TarnCoupla-refused-" + file.file);
             // Closed as a person closes it, before the next file.
             m_x->askToClose(failure);
-            ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla.pid(), isFailure).has_value(); }, kLaunchMs));
+            ASSERT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla.pid(), isFailure).has_value(); }, kWindowMs));
         }
 
         m_x->askToClose(menuBar);
-        EXPECT_EQ(coupla.waitForExit(kLaunchMs), 0);
+        EXPECT_EQ(coupla.waitForExit(kWindowMs), 0);
     }
 
     ManagerPerson m_person;
@@ -237,12 +233,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const auto isRefusal = [&](const XWindow& w) {
         return w.pid == coupla->pid() && w.title == "Errors connecting device VTR08";
     };
-    const XWindow refusal = m_x->waitForWindow(isRefusal, kLaunchMs);
+    const XWindow refusal = m_x->waitForWindow(isRefusal, kWindowMs);
     ASSERT_NE(refusal.id, 0u) << "no window says the VTR08 could not join:\n" << windowList();
-    ASSERT_TRUE(m_x->shown(refusal, kLaunchMs)) << "the menu application did not draw its warning window";
+    ASSERT_TRUE(m_x->shown(refusal, kWindowMs)) << "the menu application did not draw its warning window";
     screenshot("3-TarnCoupla-VTR08-refused");
     // The window's message, and its detail after a line break, as the journal keeps them.
-    EXPECT_TRUE(m_x->waitUntil([&] { return !toldBy(coupla->pid(), since).empty(); }, kLaunchMs));
+    EXPECT_TRUE(m_x->waitUntil([&] { return !toldBy(coupla->pid(), since).empty(); }, kWindowMs));
     EXPECT_EQ(toldBy(coupla->pid(), since),
               std::vector<std::string>{"Errors connecting device VTR08: Device 'Streaming Driver (Tarn Driver)' /  "
                                        "Insufficient isochronous channels or bus bandwidth."});
@@ -251,7 +247,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     EXPECT_TRUE(unlinked(afterRefusal, vtr08)) << "the refused VTR08 kept links";
     const UiForm warningForm(kWarningForm);
     clickWidget(refusal, warningForm, "closeButton");
-    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isRefusal).has_value(); }, kLaunchMs))
+    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isRefusal).has_value(); }, kWindowMs))
         << "Close did not close the warning window";
     // The keyboard goes back to the menu bar with no click: the keys after the warning reach the program.
     ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the closed warning did not give the keyboard back to the menu bar (the X "
@@ -265,18 +261,18 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     ASSERT_EQ(couplaPerson.chooseDeviceItem("qd4", "properties"), "");
     const UiForm qd4Form(kQD4Form);
     const XWindow dialog = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "QD4 Properties"; }, kLaunchMs);
+        [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "QD4 Properties"; }, kWindowMs);
     ASSERT_NE(dialog.id, 0u) << "the QD4's property dialog never showed";
-    ASSERT_TRUE(m_x->shown(dialog, kLaunchMs)) << "the menu application did not draw the property dialog";
+    ASSERT_TRUE(m_x->shown(dialog, kWindowMs)) << "the menu application did not draw the property dialog";
     screenshot("3-TarnCoupla-QD4-properties");
     clickWidget(dialog, qd4Form, "deviceName");
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kLaunchMs))
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kWindowMs))
         << "the property dialog did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'a'});
     m_x->typeText("booth");
     m_x->typeKey(kKeyReturn);  // Close, the dialog's default button, which writes the name
     const auto isDialog = [&](const XWindow& w) { return w.id == dialog.id; };
-    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isDialog).has_value(); }, kLaunchMs))
+    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isDialog).has_value(); }, kWindowMs))
         << "the property dialog did not close";
     EXPECT_EQ(toldBy(coupla->pid(), sinceRefusal), std::vector<std::string>{});
 
@@ -287,7 +283,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const pid_t couplaPid = coupla->pid();
     ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the menu bar did not get the keyboard back from the property dialog";
     m_x->pressKeys({kKeyControl, 'q'});
-    ASSERT_EQ(coupla->waitForExit(kLaunchMs), 0) << "the menu application did not quit";
+    ASSERT_EQ(coupla->waitForExit(kWindowMs), 0) << "the menu application did not quit";
     ASSERT_EQ(m_person.noticedGone(couplaPid), "");
     const Configuration kept = Configuration::of(m_home + "/Tarn/mainsave.tnc");
     EXPECT_EQ(kept.nicknames.count(qd4) != 0 ? kept.nicknames.at(qd4) : "", "booth");
@@ -319,12 +315,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
             EXPECT_EQ(rate, "48000") << read.models.at(guid);
         }
     }
-    ASSERT_TRUE(m_x->shown(document, kLaunchMs)) << "the patchbay did not draw its document";
+    ASSERT_TRUE(m_x->shown(document, kWindowMs)) << "the patchbay did not draw its document";
     screenshot("5-TarnRouta");
     const pid_t routaPid = routa.program->pid();
     ASSERT_TRUE(activate(document)) << "the patchbay's window did not take the keyboard";
     m_x->pressKeys({kKeyControl, 'q'});
-    const int routaExit = routa.program->waitForExit(kLaunchMs);
+    const int routaExit = routa.program->waitForExit(kWindowMs);
     if (routaExit != 0) screenshot("5-TarnRouta-not-quit");
     ASSERT_EQ(routaExit, 0) << "the patchbay did not quit:\n" << windowList();
     ASSERT_EQ(m_person.noticedGone(routaPid), "");
@@ -337,11 +333,11 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
     const UiForm rateForm(kRateForm);
     const XWindow rate = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == managerPid && w.title == "Sampling Rate"; }, kLaunchMs);
+        [&](const XWindow& w) { return w.pid == managerPid && w.title == "Sampling Rate"; }, kWindowMs);
     ASSERT_NE(rate.id, 0u) << "the sample-rate window never showed";
-    ASSERT_TRUE(m_x->shown(rate, kLaunchMs)) << "the connection manager did not draw its sample-rate window";
+    ASSERT_TRUE(m_x->shown(rate, kWindowMs)) << "the connection manager did not draw its sample-rate window";
     clickWidget(rate, rateForm, "ppbt");
-    ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == managerPid && w.popup; }, kLaunchMs).id, 0u)
+    ASSERT_NE(m_x->waitForWindow([&](const XWindow& w) { return w.pid == managerPid && w.popup; }, kWindowMs).id, 0u)
         << "the rate popup did not open";
     m_x->typeText("96");
     m_x->typeKey(kKeyReturn);
@@ -356,12 +352,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
             const std::optional<XWindow> now = windowOf(managerPid, isRate);
             return !now || now->height == rateFormWithNote.height();
         },
-        kLaunchMs);
+        kWindowMs);
     const std::optional<XWindow> grown = windowOf(managerPid, isRate);
     ASSERT_TRUE(grown.has_value()) << "the sample-rate window closed";
     ASSERT_EQ(grown->height, rateFormWithNote.height()) << "the sample-rate window is not laid out as its form with the note";
     // Its drawing at the new size, for the screenshot.
-    ASSERT_TRUE(m_x->settled(*grown, kLaunchMs)) << "the connection manager does not answer";
+    ASSERT_TRUE(m_x->settled(*grown, kWindowMs)) << "the connection manager does not answer";
     screenshot("6-TarnManager-96kHz-chosen");
     m_person.expectLoad();
     clickWidget(*grown, rateFormWithNote, "ok");
@@ -387,12 +383,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
                                "open in it. Quit that program first.";
     EXPECT_TRUE(m_x->waitUntil([&] { return told(second.pid(), cannot); }, kRestoreMs)) << "the second manager did not say why";
     const XWindow alert = m_x->waitForWindow(
-        [&](const XWindow& w) { return w.pid == second.pid() && w.title == kManagerTitle; }, kLaunchMs);
+        [&](const XWindow& w) { return w.pid == second.pid() && w.title == kManagerTitle; }, kWindowMs);
     ASSERT_NE(alert.id, 0u) << "the second manager's alert never showed";
     screenshot("8-TarnManager-second");
     ASSERT_TRUE(activate(alert)) << "the second manager's alert did not take the keyboard";
     m_x->typeKey(kKeyReturn);
-    EXPECT_EQ(second.waitForExit(kLaunchMs), 1) << "the second manager did not end with a failure status";
+    EXPECT_EQ(second.waitForExit(kWindowMs), 1) << "the second manager did not end with a failure status";
     EXPECT_EQ(Configuration::of(m_handOff).links, at96.links) << "the second manager changed the network";
 
     // All worked on the daemon's one studio: each joined it as a client.
@@ -406,13 +402,13 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // "Quit Tarn Connection Manager": it ends without a failure.
     ASSERT_EQ(m_person.chooseInStatusMenu("Quit"), "");
-    EXPECT_EQ(m_person.manager().waitForExit(kLaunchMs), 0) << "the connection manager did not quit";
+    EXPECT_EQ(m_person.manager().waitForExit(kWindowMs), 0) << "the connection manager did not quit";
 
     // The menu application on the same studio, with files it must refuse.
     refuseFilesInTheMenuApplication(studio);
 
-    m_person.daemon().stop(kLaunchMs);
-    EXPECT_EQ(m_person.daemon().readLine(kLaunchMs), "tarn-simd: stopped");
+    m_person.daemon().stop(kWindowMs);
+    EXPECT_EQ(m_person.daemon().readLine(kWindowMs), "tarn-simd: stopped");
 }
 
 }  // namespace

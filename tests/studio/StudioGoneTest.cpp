@@ -7,14 +7,13 @@
 #include <string>
 
 #include "ManagerPerson.h"
+#include "StudioBounds.h"
 #include "StudioFixture.h"
 #include "StudioProcesses.h"
 
 using namespace studiotest;
 
 namespace {
-
-constexpr int kLaunchMs = 10000;
 
 class StudioGone : public StudioFixture {
 protected:
@@ -31,21 +30,21 @@ TEST_F(StudioGone, TheManagerHoldingTheStudioSaysWhyItCannotWorkAndQuits) {
     const pid_t manager = m_person.manager().pid();
     screenshot("1-restored");
 
-    m_person.daemon().stop(kLaunchMs);
+    m_person.daemon().stop(kWindowMs);
     const std::string cannot = std::string(kManagerTitle) +
                                ": Tarn Connection Manager cannot work with the FireWire network and will quit. / "
                                "The simulated FireWire network is gone.";
-    EXPECT_TRUE(m_x->waitUntil([&] { return told(manager, cannot); }, kLaunchMs))
+    EXPECT_TRUE(m_x->waitUntil([&] { return told(manager, cannot); }, kWindowMs))
         << "the manager did not say why it cannot work";
     const XWindow alert =
-        m_x->waitForWindow([&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kLaunchMs);
+        m_x->waitForWindow([&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kWindowMs);
     ASSERT_NE(alert.id, 0u) << "the manager's alert never showed";
-    ASSERT_TRUE(m_x->settled(alert, kLaunchMs)) << "the connection manager does not answer";
+    ASSERT_TRUE(m_x->settled(alert, kWindowMs)) << "the connection manager does not answer";
     screenshot("2-studio-gone");
     EXPECT_EQ(toldBy(manager), std::vector<std::string>{cannot}) << "the manager said more, or something else";
     ASSERT_TRUE(activate(alert)) << "the manager's alert did not take the keyboard";
     m_x->typeKey(kKeyReturn);
-    EXPECT_EQ(m_person.manager().waitForExit(kLaunchMs), 1) << "the manager did not end with a failure status";
+    EXPECT_EQ(m_person.manager().waitForExit(kWindowMs), 1) << "the manager did not end with a failure status";
 }
 
 }  // namespace

@@ -35,8 +35,15 @@ long elapsedMs(std::chrono::steady_clock::time_point since) {
 
 int openPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
+// A mark no other start of this test carries: the test's process and a count.
+std::string newLaunchMark() {
+    static int count = 0;
+    return std::to_string(getpid()) + "." + std::to_string(++count);
+}
+
+// Starts the program with `launch` as its mark (kLaunchVariable), in place of any the environment holds.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& logFile, int outputPipe) {
+            const std::string& logFile, int outputPipe, const std::string& launch) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -50,7 +57,11 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     std::vector<char*> argPointers;
     for (std::string& arg : args) argPointers.push_back(arg.data());
     argPointers.push_back(nullptr);
-    std::vector<std::string> env = environment;
+    std::vector<std::string> env;
+    const std::string marked = std::string(kLaunchVariable) + "=";
+    for (const std::string& line : environment)
+        if (line.rfind(marked, 0) != 0) env.push_back(line);
+    env.push_back(marked + launch);
     std::vector<char*> envPointers;
     for (std::string& line : env) envPointers.push_back(line.data());
     envPointers.push_back(nullptr);
@@ -78,7 +89,8 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                  const std::string& logFile) {
-    m_pid = spawn(argv, environment, logFile, -1);
+    m_launch = newLaunchMark();
+    m_pid = spawn(argv, environment, logFile, -1, m_launch);
     m_pidFd = openPidFd(m_pid);
 }
 
@@ -88,7 +100,8 @@ Process Process::withOutputPipe(const std::vector<std::string>& argv, const std:
     if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     Process process;
     try {
-        process.m_pid = spawn(argv, environment, logFile, output[1]);
+        process.m_launch = newLaunchMark();
+        process.m_pid = spawn(argv, environment, logFile, output[1], process.m_launch);
     } catch (...) {
         close(output[0]);
         close(output[1]);
@@ -109,7 +122,7 @@ Process Process::adopt(pid_t pid) {
 
 Process::Process(Process&& other) noexcept
     : m_pid(other.m_pid), m_pidFd(other.m_pidFd), m_output(other.m_output), m_pending(std::move(other.m_pending)),
-      m_status(other.m_status) {
+      m_status(other.m_status), m_launch(std::move(other.m_launch)) {
     other.m_pid = -1;
     other.m_pidFd = -1;
     other.m_output = -1;
@@ -183,13 +196,15 @@ std::string startedWith(const fs::path& process, const std::string& name) {
 
 }  // namespace
 
-std::vector<pid_t> childrenRunning(const std::string& executable, const std::map<std::string, std::string>& started) {
+std::vector<pid_t> Process::launched(const std::string& executable) const {
     std::vector<pid_t> found;
+    if (m_launch.empty()) return found;
     const std::string self = std::to_string(getpid());
     std::error_code ec;
+    const fs::path program = fs::weakly_canonical(executable, ec);
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
         const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == std::to_string(m_pid)) continue;
         // /proc/<pid>/stat: "pid (comm) state ppid ..."; the name may hold spaces and parentheses, so read after the last ')'.
         const std::string stat = readFile(entry.path() / "stat");
         const std::size_t nameEnd = stat.rfind(')');
@@ -198,15 +213,12 @@ std::vector<pid_t> childrenRunning(const std::string& executable, const std::map
         std::string state;
         std::string parent;
         fields >> state >> parent;
-        if (parent != self || state == "Z") continue;
+        if (parent != self || state == "Z" || startedWith(entry.path(), kLaunchVariable) != m_launch) continue;
         std::error_code linkError;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-        bool theirs = true;
-        for (const auto& [name, value] : started) theirs = theirs && startedWith(entry.path(), name) == value;
-        if (!theirs) continue;
-        if (!linkError && fs::weakly_canonical(exe, linkError) == fs::weakly_canonical(executable, linkError)) {
-            found.push_back(static_cast<pid_t>(std::stol(pid)));
-        }
+        if (linkError) continue;
+        const fs::path running = fs::weakly_canonical(exe, linkError);
+        if (!linkError && !program.empty() && running == program) found.push_back(static_cast<pid_t>(std::stol(pid)));
     }
     return found;
 }

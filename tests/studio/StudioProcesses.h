@@ -1,6 +1,8 @@
 // The programs of a studio run started as a person starts them: each with its own environment and a log file,
 // the test process their subreaper, so that programs they start detached (the connection manager launching
-// the patchbay) stay the test's to find and to stop.
+// the patchbay) stay the test's to find and to stop. Each start carries a mark of its own in its environment
+// (kLaunchVariable), which whatever it launches inherits: a program another launched is found by that lineage,
+// never by its name, nor as the newest, since a program of the same name may run beside it.
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +13,9 @@
 #include <vector>
 
 namespace studiotest {
+
+// The variable that marks each start of a program by the test; the programs a started program launches inherit it.
+inline constexpr const char* kLaunchVariable = "TARN_STUDIO_LAUNCH";
 
 // The environment of this process with `changes` applied: a value sets the variable, an empty value removes it.
 std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes);
@@ -32,6 +37,10 @@ public:
     ~Process();
 
     pid_t pid() const { return m_pid; }
+    // The running programs of `executable` this process launched, by itself or through the programs it launched in
+    // turn (a detached launch leaves them children of this test, their subreaper): those started with its mark.
+    // Empty for an adopted process, which carries no mark of the test's.
+    std::vector<pid_t> launched(const std::string& executable) const;
     // One line of standard output (without its newline), waiting at most boundMs; empty when none came.
     std::string readLine(int boundMs);
     // Whether it still runs (a process that ended is reaped).
@@ -49,14 +58,11 @@ private:
     int m_output = -1;
     std::string m_pending;
     int m_status = -1;
+    std::string m_launch;  // its mark (kLaunchVariable's value); empty for an adopted process
 };
 
 // Makes this process the reaper of its orphaned descendants (prctl PR_SET_CHILD_SUBREAPER).
 void becomeSubreaper();
-// The running children of this process whose program (its /proc/<pid>/exe) is `executable`, and which were started
-// with each variable of `started` as given (DISPLAY, TARN_SIM_SOCKET: a session's programs).
-std::vector<pid_t> childrenRunning(const std::string& executable,
-                                   const std::map<std::string, std::string>& started = {});
 
 // Waits at most boundMs for `done`, looking again each time a file in `folder` is written, made or moved in.
 bool waitForFileChange(const std::string& folder, const std::function<bool()>& done, int boundMs);

@@ -1,6 +1,8 @@
 #include "StudioSession.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "StudioBounds.h"
 #include "StudioProcesses.h"
 #include "UiForm.h"
 
@@ -20,9 +23,6 @@ namespace studiotest {
 
 namespace {
 
-// Bounds of the waits: generous for a loaded machine, far above what a start or a window takes.
-constexpr int kStartMs = 20000;
-constexpr int kFocusMs = 10000;
 // The lines of each log a failure report shows.
 constexpr std::size_t kLogTail = 40;
 
@@ -60,10 +60,35 @@ TempFolder::~TempFolder() {
     fs::remove_all(m_path, ignored);
 }
 
+namespace {
+
+// The folder, made where it is missing and locked for this process (flock on the folder itself, which goes with the
+// process); -1 when another process holds it.
+int holdFolder(const std::string& folder) {
+    fs::create_directories(folder);
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0) throw std::runtime_error("the folder " + folder + " cannot be opened");
+    if (flock(held, LOCK_EX | LOCK_NB) == 0) return held;
+    close(held);
+    return -1;
+}
+
+}  // namespace
+
+StudioSession::~StudioSession() {
+    if (m_artifactsHeld >= 0) close(m_artifactsHeld);
+}
+
 void StudioSession::open() {
+    m_artifactsHeld = holdFolder(m_artifacts);
+    if (m_artifactsHeld < 0) {
+        m_artifacts += "-" + std::to_string(getpid());
+        m_artifactsHeld = holdFolder(m_artifacts);
+        if (m_artifactsHeld < 0) throw std::runtime_error("another run holds " + m_artifacts);
+    }
+    // What an earlier run left goes.
     std::error_code ec;
-    fs::remove_all(m_artifacts, ec);
-    fs::create_directories(m_artifacts);
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_artifacts)) fs::remove_all(entry.path(), ec);
     m_journal = m_artifacts + "/alerts.log";
     m_home = m_folder.path() + "/home";
     m_runtime = m_folder.path() + "/run";
@@ -158,13 +183,13 @@ std::vector<std::string> StudioSession::failuresToldBy(pid_t pid) const {
 
 bool StudioSession::activate(const XWindow& window) {
     m_x->click(window.x + window.width - 4, window.y + window.height / 2);
-    return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kFocusMs);
+    return m_x->waitUntil([&] { return m_x->focus() == window.id; }, kWindowMs);
 }
 
 bool StudioSession::nameFileIn(const XWindow& dialog, const std::string& name) {
     const PaneBox field = UiForm::fileDialog(dialog.width, dialog.height).widget("fileNameEdit");
     m_x->click(dialog.x + field.centreX(), dialog.y + field.centreY());
-    if (!m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kFocusMs)) return false;
+    if (!m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kWindowMs)) return false;
     m_x->pressKeys({kKeyControl, 'a'});
     m_x->typeText(name);
     m_x->typeKey(kKeyReturn);

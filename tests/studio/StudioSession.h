@@ -42,11 +42,16 @@ private:
 class StudioSession {
 public:
     // Screenshots, logs and the journal go to `artifacts`, emptied when the session opens.
+    // A run of the same test going on meanwhile (another ctest in the same build folder) holds the folder: the
+    // session keeps its files in "<artifacts>-<process>" beside it then, so that the logs and the journal it reads
+    // back are its own.
     explicit StudioSession(std::string artifacts) : m_artifacts(std::move(artifacts)) {}
+    ~StudioSession();
     StudioSession(const StudioSession&) = delete;
     StudioSession& operator=(const StudioSession&) = delete;
 
-    // Starts the X server and makes the folders; throws std::runtime_error when the X server does not start.
+    // Starts the X server and makes the folders, the artifacts' held for the session's life; throws
+    // std::runtime_error when the X server does not start.
     void open();
 
     std::string log(const std::string& program) const { return m_artifacts + "/" + program + ".log"; }
@@ -98,6 +103,7 @@ public:
 protected:
     TempFolder m_folder;
     std::string m_artifacts;
+    int m_artifactsHeld = -1;  // the artifacts folder, locked while the session uses it
     std::string m_journal;
     std::string m_home;
     std::string m_runtime;

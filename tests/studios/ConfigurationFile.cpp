@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -129,6 +130,16 @@ bool FileDevice::clocksOthers() const {
         if (!plug.input && plug.kind == FilePlugKind::Clock && !plug.peers.empty()) return true;
     }
     return false;
+}
+
+bool FileDevice::carriesAudio() const {
+    return std::any_of(plugs.begin(), plugs.end(),
+                       [](const FilePlug& plug) { return plug.kind == FilePlugKind::Audio && !plug.peers.empty(); });
+}
+
+bool FileDevice::hasWordClock() const {
+    return std::any_of(plugs.begin(), plugs.end(),
+                       [](const FilePlug& plug) { return plug.kind == FilePlugKind::Clock && !plug.peers.empty(); });
 }
 
 ConfigurationFile readConfigurationFile(const std::string& text) {

@@ -43,6 +43,10 @@ struct FileDevice {
     bool hasOutputConnections() const;
     // A clock output with a connection: the device is a word-clock master in the file.
     bool clocksOthers() const;
+    // An audio plug, either way, with a connection.
+    bool carriesAudio() const;
+    // A clock plug, either way, with a connection: the device has a word clock, its own or one it follows.
+    bool hasWordClock() const;
     // Whether one of its plugs is joined to a plug of a device that `along` accepts.
     template <typename Pred>
     bool joinedTo(Pred along) const {

@@ -223,6 +223,19 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
         const int audio = stream.audio != 0 ? stream.audio : kPlaceholderSequences;
         request.computerStreams.push_back(audio + (stream.midi ? 1 : 0));
     }
+    // A computer that follows a device's clock and sends nothing sends a stream of placeholders in step with it:
+    // its clock input joined to a device that takes part, or to a master a device that does stands in for.
+    const auto clockReaches = [&](const FileDevice& source) {
+        return takesPart(source) || std::any_of(standIns.begin(), standIns.end(), [&](const FileDevice* standIn) {
+                   return clocks(source, *standIn);
+               });
+    };
+    const bool followsAClock = std::any_of(computer->plugs.begin(), computer->plugs.end(), [&](const FilePlug& plug) {
+        return plug.input && plug.kind == FilePlugKind::Clock &&
+               std::any_of(plug.peers.begin(), plug.peers.end(),
+                           [&](const FilePlug* peer) { return clockReaches(*peer->device); });
+    });
+    if (followsAClock && request.computerStreams.empty()) request.computerStreams.push_back(kPlaceholderSequences);
     return request;
 }
 

@@ -72,7 +72,13 @@ StreamRequest requestOfDemoClockLink(const GeneratedStudio& studio, std::uint64_
     if (master == 0) return request;
     request.senders.push_back({master, studio.patch.rate});
     request.connected.insert(master);
-    if (slave != 0) request.connected.insert(slave);
+    request.connected.insert(slave);
+    return request;
+}
+
+StreamRequest requestOfDemoComputerClock(const GeneratedStudio& studio, bool made) {
+    StreamRequest request = requestOfDemoPatch(studio, studio.patch.connections.size(), true);
+    if (made && request.computerStreams.empty()) request.computerStreams.push_back(kPlaceholderSequences);
     return request;
 }
 

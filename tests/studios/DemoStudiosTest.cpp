@@ -4,7 +4,8 @@
 // the others, each for its own reason (those on another bus by the model their ROM gives and their GUIDs); the exit
 // code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
 // patch the bus has no room for is refused where the bandwidth judge says its streams do not fit, at the word-clock
-// link or the connection whose streams find no room, naming the device whose streams found none.
+// link or the connection whose streams find no room, naming the device whose streams found none. The configuration
+// it saves clocks the computer where the computer carries audio.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -20,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "BandwidthJudge.h"
+#include "ConfigurationFile.h"
 #include "DemoPatchRequest.h"
 #include "DemoRun.h"
+#include "FileText.h"
 #include "SeedStudio.h"
 
 namespace tarn_test::studios {
@@ -86,10 +89,10 @@ std::optional<std::size_t> refusedForBandwidth(const std::string& err) {
     return std::stoul(match[1]);
 }
 
-// The device the demo refused the word-clock master's clock to for want of bandwidth, in the first step of its patch
-// ("patching the studio failed: FILE: patch.clockMaster: WV9 (0x...) clock out 1 -> QD4 (0x...) clock in 1: code
-// 1005 (...)", or "... the studio's word-clock master: ..." where the patch names no master), by its GUID: 0 for the
-// computer; none where it refused no clock link.
+// The device the demo refused the word-clock master's clock to for want of bandwidth ("patching the studio failed:
+// FILE: patch.clockMaster: WV9 (0x...) clock out 1 -> QD4 (0x...) clock in 1: code 1005 (...)", or "... the studio's
+// word-clock master: ..." where the patch names no master), by its GUID: a device's in the first step of its patch,
+// the computer's in its last; none where it refused no clock link.
 std::optional<std::uint64_t> refusedAtAClockLink(const std::string& err) {
     static const std::regex kRefusal(
         R"(patching the studio failed: (?:.*: patch\.clockMaster|the studio's word-clock master): .* -> (.*) clock in )"
@@ -99,7 +102,7 @@ std::optional<std::uint64_t> refusedAtAClockLink(const std::string& err) {
     if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
     const std::string slave = match[1];
     std::smatch guid;
-    if (!std::regex_search(slave, guid, kGuid)) return 0;
+    if (!std::regex_search(slave, guid, kGuid)) return std::nullopt;
     return std::stoull(guid[1], nullptr, 16);
 }
 
@@ -229,10 +232,24 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     EXPECT_EQ(cannotRunAtTheRate, std::set<std::uint64_t>{})
         << "the demo patched at " << studio.patch.rate << " Hz devices that cannot run at it\n" << report << demo.err;
 
+    // The word-clock master's clock refused to the computer for want of bandwidth, in the last step of the patch:
+    // the whole patch fits, and the computer that follows the clock then finds no room for what it sends.
+    const std::optional<std::uint64_t> slave = refusedAtAClockLink(demo.err);
+    if (slave && *slave == studio.buses[0].computerGuid) {
+        const BusVerdict before = judgeBus(studio, requestOfDemoComputerClock(studio, false));
+        const BusVerdict with = judgeBus(studio, requestOfDemoComputerClock(studio, true));
+        EXPECT_TRUE(before.fits()) << "the patch before the computer's clock does not fit: " << before.text() << "\n"
+                                   << demo.err;
+        EXPECT_FALSE(with.fits()) << "the bus has room for the computer following the master's clock: " << with.text()
+                                  << "\n" << demo.err;
+        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
+        return;
+    }
+
     // The word-clock master's clock refused to a device for want of bandwidth: the master's streams find no room at
     // the speed the two of them give the bus. Nothing is patched then.
-    if (const std::optional<std::uint64_t> slave = refusedAtAClockLink(demo.err)) {
-        EXPECT_TRUE(*slave == 0 || studio.device(*slave) != nullptr) << demo.err;
+    if (slave) {
+        EXPECT_NE(studio.device(*slave), nullptr) << demo.err;
         const BusVerdict verdict = judgeBus(studio, requestOfDemoClockLink(studio, *slave));
         EXPECT_FALSE(verdict.fits()) << "the bus has room for the word-clock master's streams: " << verdict.text()
                                      << "\n" << demo.err;
@@ -290,6 +307,16 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     EXPECT_NE(report.find(kEqual), std::string::npos) << report << demo.err;
     EXPECT_EQ(demo.exitCode, noPlugIn + elsewhere > 0 ? kExitDevicesLeftOut : kExitRestoredEqual)
         << report << demo.err;
+
+    // The computer follows the master's clock, as the menu application clocks it: the saved configuration is one
+    // the patchbay applies, which refuses a device carrying audio without its word clock.
+    const std::string saved = fileText(m_base + "/home/Tarn/mainsave.tnc");
+    const ConfigurationFile file = readConfigurationFile(saved);
+    for (const FileDevice& device : file.firstBus()) {
+        if (device.computer && device.carriesAudio()) {
+            EXPECT_TRUE(device.hasWordClock()) << "the computer carries audio without a word clock\n" << saved;
+        }
+    }
 }
 
 TARN_STUDIO_CASES(DemoOnGeneratedStudio);

@@ -5,7 +5,7 @@
 // preset holds then runs at it, those the note leaves out keep theirs), or refused only where no preset at the rate
 // connects the computer to a device that can run at it, or fails only where the bus has no room for the preset's
 // streams at the rate, naming the device the judge says found none; the studio stays connected; every alert names
-// its cause.
+// its cause; the hand-off file clocks the computer where it carries audio.
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "BandwidthJudge.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnCMDocCtrl.h"
+#include "ConfigurationFile.h"
 #include "ConfigurationRequest.h"
 #include "ETarnException.h"
 #include "FileText.h"
@@ -122,6 +123,15 @@ protected:
             << when;
         EXPECT_FALSE(handedOffConnections().empty()) << when << ": the hand-off file holds no connection";
         EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage()) << when;
+        // The computer carries its audio at the clock of the devices: the hand-off is a network the patchbay
+        // applies, which refuses a device carrying audio without its word clock.
+        const std::string handOff = fileText(home() + "/Tarn/cmsave.tnc");
+        const ConfigurationFile file = readConfigurationFile(handOff);
+        for (const FileDevice& device : file.firstBus()) {
+            if (device.computer && device.carriesAudio()) {
+                EXPECT_TRUE(device.hasWordClock()) << when << ": the computer carries audio without a word clock";
+            }
+        }
     }
 
     // The devices of the studio's first bus paired as the enabler pairs them with a preset's: by what each said it

@@ -18,6 +18,8 @@
 #include "CRoutaApp.h"
 #include "ConfigurationRequest.h"
 #include "FileText.h"
+#include "HostPath.h"
+#include "ItCMS.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayLabel.h"
@@ -65,8 +67,9 @@ constexpr int kNoClockMasterMessage = 91;
 // The note naming the devices on another interface, which the patchbay does not manage.
 constexpr int kNotManagedMessage = 108;
 
-// How the patchbay names the computer (then its nickname).
+// How the patchbay names the computer (then its nickname), and its GUID in the patchbay's model.
 const char* const kComputerLabel = "Streaming Driver";
+constexpr std::uint64_t kComputer = 0;
 
 // --- the start ---
 
@@ -150,10 +153,12 @@ protected:
         MainWindowStudio::TearDown();
         m_seed.reportIfFailed();
     }
-    // The studio as its patch section connects it, as the network holds it when the patchbay starts.
+    // The studio as its patch section connects it, as the network holds it when the patchbay starts; the
+    // connection manager's presets at hand.
     void StartStudio() override {
+        installStagedBundles("/Library/Application Support/Tarn/Manager");
         start(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
-        patchAsFarAsItGoes(*busManager(), m_seed.file());
+        m_patched = patchAsFarAsItGoes(*busManager(), m_seed.file());
     }
     std::string SaveAs(CRoutaDoc& saved, const std::string& name) {
         platform::answerer::queue(platform::Answer::file(home() + "/" + name));
@@ -258,8 +263,8 @@ protected:
         return device != nullptr ? patchbayLabel(*device) : kComputerLabel;
     }
     // Apply refuses the document it shows only where the studio says it must: the bus has no room for its streams
-    // (the judge's verdict, naming a device whose streams can have been the ones that found none, or none for the
-    // computer's), or a device of it carries audio with its word clock unconnected (the alert names that
+    // (the judge's verdict, naming a device whose streams can have been the ones that found none, or the computer or
+    // none for the computer's), or a device of it carries audio with its word clock unconnected (the alert names that
     // device on a line of its own), or the document connects no word-clock output at all (a studio whose only
     // clock cable runs at a rate the patchbay's table gives its slave no place for: opening it said so). Any other
     // alert fails. Each refusal comes before Apply touches the network: the bus, the devices' outputs and rates and
@@ -304,10 +309,10 @@ protected:
             if (verdict.fits()) {
                 ADD_FAILURE() << "the bus has room for the document's streams (" << verdict.text()
                               << "), yet: " << alert;
-            } else if (named.empty()) {
+            } else if (named.empty() || named.rfind(kComputerLabel, 0) == 0) {
                 EXPECT_TRUE(verdict.mayBeShortOf(nullptr))
-                    << "no device named, yet the computer's streams cannot have found no room (" << verdict.text()
-                    << "): " << alert;
+                    << "no device or the computer named, yet the computer's streams cannot have found no room ("
+                    << verdict.text() << "): " << alert;
             } else {
                 const bool may = std::any_of(verdict.mayFindNoRoom.begin(), verdict.mayFindNoRoom.end(),
                                              [&](const BusShare* share) {
@@ -321,6 +326,7 @@ protected:
 
     SeedStudio m_seed;
     AlertJournalScope m_journal{home() + "/alerts.log"};
+    bool m_patched = false;  // the whole patch was made
 };
 
 TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAndSavesTheSameFileTwice) {
@@ -335,6 +341,11 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     platform::answerer::reset();
     LCommander::SwitchTarget(document->GetWindow());
     const std::vector<std::uint64_t> unclocked = UnclockedAudio(*document);
+    // The demo's patch clocks the computer from its master, as the menu application does: the computer carries
+    // audio at that clock.
+    if (m_patched) {
+        EXPECT_EQ(std::count(unclocked.begin(), unclocked.end(), kComputer), 0) << "the computer has no word clock";
+    }
     const bool clockCabled = !ClockLinks(*document).empty();
     const NetworkOnTheBus before = readNetworkOnTheBus(net());
     document->Apply(1000);
@@ -349,6 +360,45 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     const std::string second = SaveAs(*reopened, "second.tnc");
     EXPECT_TRUE(second == first) << "saved, opened and saved again, the file changed: " << firstDifference(first, second);
     expectEveryAlertNamesACause(m_journal.file());
+}
+
+// Each of the connection manager's presets loaded onto the studio as the manager loads one (a template; the devices
+// it names that are not here the service keeps as placeholders while it restores the others, and lets go), and the
+// network then written to the hand-off file as the manager writes it: the file, opened in the patchbay, passes
+// Apply's word-clock check, every device that carries audio, the computer among them, having its word clock. A
+// preset the studio cannot take (no room for its streams, a rate its devices do not run at) hands nothing off.
+TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestoresPassesApplysWordClockCheck) {
+    if (!slowDevicesTheEnablerSees(m_seed.studio()).slowed.empty()) {
+        GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; the start's case checks why)";
+    }
+    const std::string presets = platform::HostPath("/Library/Application Support/Tarn/Manager/Presets/");
+    for (const char* rate : {"44100", "48000", "88200", "96000"}) {
+        SCOPED_TRACE(std::string("the preset at ") + rate);
+        const std::string text = fileText(presets + "Studio " + rate + ".tnx");
+        ASSERT_FALSE(text.empty());
+        VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
+        bool loaded = true;
+        try {
+            service->setConfiguration(text, true, true, true);
+        } catch (...) {
+            loaded = false;
+        }
+        busManager()->destroyAllPlaceholderDevices();
+        std::string handOff;
+        if (loaded) service->getConfiguration(handOff);
+        VelmorTarn::releaseCMS();
+        if (!loaded) continue;
+
+        FSSpec file = FileIn(std::string("cmsave-") + rate + ".tnc", handOff);
+        platform::answerer::reset();
+        CRoutaDoc* opened = Open(&file);
+        ASSERT_NE(opened, nullptr);
+        platform::answerer::reset();
+        EXPECT_EQ(UnclockedAudio(*opened), std::vector<std::uint64_t>{}) << "carrying audio without a word clock";
+        EXPECT_EQ(opened->GetManager().CheckBeforeBeingReflected(true), 1) << testing::PrintToString(Alerts());
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        delete opened;
+    }
 }
 
 TARN_STUDIO_CASES(PatchbayDocumentOnGeneratedStudio);

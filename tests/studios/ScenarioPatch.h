@@ -18,10 +18,11 @@
 
 namespace tarn_test::studios {
 
-// On the first bus, through a bus manager of the caller's.
-inline void patchAsFarAsItGoes(VelmorTarn::ITarnBusManager& busManager, const std::string& scenarioFile) {
+// On the first bus, through a bus manager of the caller's. Whether the whole patch was made.
+inline bool patchAsFarAsItGoes(VelmorTarn::ITarnBusManager& busManager, const std::string& scenarioFile) {
     try {
         demo::patchStudio(busManager, demo::readPatchSection(scenarioFile));
+        return true;
     } catch (VelmorTarn::ETarnException& failure) {
         std::cout << "The studio's patch stopped part way: the enabler's code "
                   << VelmorTarn::OSStatusOfETarnException(failure) << "\n";
@@ -32,6 +33,7 @@ inline void patchAsFarAsItGoes(VelmorTarn::ITarnBusManager& busManager, const st
     } catch (...) {
         std::cout << "The studio's patch stopped part way\n";
     }
+    return false;
 }
 
 // Through a service of its own, given back afterwards.

@@ -33,6 +33,14 @@ protected:
             restorer.restore(file.configuration(), busManagers);
         });
     }
+    // What feeds the computer's one clock input.
+    std::vector<VelmorTarn::ITarnPlug*> computerClockSources() {
+        const std::vector<VelmorTarn::ITarnPlug*> inputs = bus.computerPlugs(kIn, kPlugTypeWordClock);
+        EXPECT_EQ(inputs.size(), 1u);
+        std::vector<VelmorTarn::ITarnPlug*> sources;
+        if (!inputs.empty()) inputs.front()->getConnections(sources);
+        return sources;
+    }
 
     RestoreBusManager bus;
     ReadNetwork file;
@@ -279,6 +287,41 @@ TEST_F(RestorerConnectionPhase, AMissingMasterHandsItsPlaceToTheFirstDeviceItClo
     EXPECT_TRUE(hub.fake().isRunning(kOut));
 }
 
+// The computer the missing master clocked follows the device that takes the master's place, wherever the file
+// lists it: a computer that carries audio with the devices runs at their clock.
+class MissingMasterThatClockedTheComputer : public RestorerConnectionPhase,
+                                            public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MissingMasterThatClockedTheComputer, TheComputerFollowsTheDeviceInItsPlace) {
+    const bool computerFirst = GetParam();
+    RestoreTestDevice& hub = bus.addDevice(kHub);
+    RestoreTestDevice& pads = bus.addDevice(kPads);
+    TarnDeviceRead* savedComputer = computerFirst ? &file.addComputer() : nullptr;
+    TarnDeviceRead& savedMissing = file.addDevice(kMissing);
+    TarnDeviceRead& savedHub = file.addDevice(kHub);
+    TarnDeviceRead& savedPads = file.addDevice(kPads);
+    if (savedComputer == nullptr) savedComputer = &file.addComputer();
+    TarnPlugRead& missingClock = file.addPlug(savedMissing, kOut, kPlugTypeWordClock);
+    ReadNetwork::patch(missingClock, file.addPlug(*savedComputer, kIn, kPlugTypeWordClock));
+    ReadNetwork::patch(missingClock, file.addPlugOf(savedHub, hub, kIn, kPlugTypeWordClock, 0));
+    ReadNetwork::patch(missingClock, file.addPlugOf(savedPads, pads, kIn, kPlugTypeWordClock, 0));
+    ReadNetwork::patch(file.addPlugOf(savedHub, hub, kOut, kPlugTypeAudio, 0),
+                       file.addPlug(*savedComputer, kIn, kPlugTypeAudio));
+    restorer.m_keepPlaceholders = true;
+
+    ASSERT_EQ(restore(), 0);
+    EXPECT_EQ(computerClockSources(), (std::vector<VelmorTarn::ITarnPlug*>{hub.at(kOut, kPlugTypeWordClock, 0)}));
+    EXPECT_EQ(hub.connectionsOf(kOut, kPlugTypeWordClock, 0), 2u);  // the pads and the computer
+    EXPECT_EQ(pads.connectionsOf(kIn, kPlugTypeWordClock, 0), 1u);
+    EXPECT_EQ(hub.fake().halProperties["WordClockMaster"], "On");
+    EXPECT_EQ(pads.fake().halProperties["WordClockMaster"], "Off");
+}
+
+INSTANTIATE_TEST_SUITE_P(ComputerInTheFile, MissingMasterThatClockedTheComputer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "First" : "Last");
+                         });
+
 // A master that clocks no device here (the devices it clocks are missing) clocks the computer, so that the bus
 // still has a master.
 TEST_F(RestorerConnectionPhase, AMasterThatClocksNoDeviceHereClocksTheComputer) {
@@ -293,11 +336,7 @@ TEST_F(RestorerConnectionPhase, AMasterThatClocksNoDeviceHereClocksTheComputer) 
     restorer.m_keepPlaceholders = true;
 
     ASSERT_EQ(restore(), 0);
-    const std::vector<VelmorTarn::ITarnPlug*> computerClock = bus.computerPlugs(kIn, kPlugTypeWordClock);
-    ASSERT_EQ(computerClock.size(), 1u);
-    std::vector<VelmorTarn::ITarnPlug*> peers;
-    computerClock[0]->getConnections(peers);
-    EXPECT_EQ(peers, (std::vector<VelmorTarn::ITarnPlug*>{clock.at(kOut, kPlugTypeWordClock, 0)}));
+    EXPECT_EQ(computerClockSources(), (std::vector<VelmorTarn::ITarnPlug*>{clock.at(kOut, kPlugTypeWordClock, 0)}));
     EXPECT_EQ(clock.fake().halProperties["WordClockMaster"], "On");
     EXPECT_TRUE(clock.fake().isRunning(kOut));
 }

@@ -16,8 +16,8 @@
 namespace document_test {
 namespace {
 
-// What Apply takes of the bus at S400 (4 units a quadlet) at 44.1 kHz (8 data blocks a packet), each stream 135
-// units of overhead and 5 quadlets around its data blocks:
+// What Apply takes of the loft's bus at S400 (4 units a quadlet) at 44.1 kHz (8 data blocks a packet), each stream
+// 135 units of overhead and 5 quadlets around its data blocks:
 // - the QD4's audio transmitter, its 24 channels, 135 + 4 x (8 x 24 + 5) = 923, and its MIDI transmitter, one
 //   sequence, 135 + 4 x (8 x 1 + 5) = 187;
 // - the RJ6's, 8 channels, 135 + 4 x (8 x 8 + 5) = 411, and 187;
@@ -26,10 +26,32 @@ namespace {
 // - the computer's one stream: channels 1 to 31 to the devices, then its 10 MIDI outputs on two MIDI sequences,
 //   135 + 4 x (8 x (31 + 2) + 5) = 1211.
 // The menu application held the same links on streams of each device's own, which took 1026 units more.
-constexpr UInt32 kApplyTakes = 923 + 187 + 411 + 187 + 315 + 315 + 1211;
+constexpr UInt32 kLoftTakes = 923 + 187 + 411 + 187 + 315 + 315 + 1211;
+
+// A studio of a KSV, an RJ6 and an S200 VTR08, whose streams run at S200 (8 units a quadlet), at 48 kHz (8 data
+// blocks a packet).
+constexpr const char* kVTR08Studio = R"({"controllers": [{"computer": {"guid": "0x000A2700000CC000", "speed": 400},
+  "nodes": [
+    {"model": "ksv", "guid": "0x4C7E15F0000CC001", "speed": 400, "params": {"nickname": "Booth"}},
+    {"model": "hb7", "guid": "0x4C7E1500000CC0E6", "speed": 400, "params": {"profile": "rj6"}},
+    {"model": "vtr08", "guid": "0x7A300800000CC001", "speed": 200, "params": {"model": 8}}]}]})";
+constexpr std::uint64_t kBooth = 0x4C7E15F0000CC001ull;
+constexpr std::uint64_t kStudioRJ6 = 0x4C7E1500000CC0E6ull;
+constexpr std::uint64_t kVTR08 = 0x7A300800000CC001ull;
+// The VTR08's transporter charges its one stream, 8 channels and a MIDI sequence, 352 units of overhead:
+// 352 + 8 x (8 x 9 + 5) = 968; the computer's stream to it, its 8 channels and a MIDI sequence,
+// 135 + 8 x (8 x (8 + 1) + 5) = 751.
+constexpr UInt32 kVTR08Takes = 968 + 751;
+// The KSV's stream, 135 + 8 x (8 x 5 + 5) = 495; the computer's one stream carries the KSV's 4 channels after the
+// VTR08's 8, and a MIDI sequence: 135 + 8 x (8 x (12 + 1) + 5) = 1007.
+constexpr UInt32 kVTR08AndKSVTakes = 968 + 495 + 1007;
 
 struct Room {
     const char* name;
+    const char* studio;
+    UInt32 rate;
+    std::vector<std::uint64_t> devices;
+    UInt32 takes;  // what Apply takes of the bus
     UInt32 free;   // units the bus has when Apply is chosen
     bool applied;
 };
@@ -38,25 +60,25 @@ void PrintTo(const Room& room, std::ostream* out) { *out << room.name; }
 
 class CouplaConfigurationBandwidth : public MainWindowStudio, public testing::WithParamInterface<Room> {
 protected:
-    // The menu application joins the loft's five devices at 44.1 kHz, saves and ends; then another client takes
-    // what the case leaves the bus.
+    // The menu application joins the devices, saves and ends; then another client takes what the case leaves the
+    // bus.
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kLoft));
+        startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
         std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(44100, {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome}, CouplaFile());
+        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
         const UInt32 free = net().irm().bandwidthAvailable();
         ASSERT_GE(free, GetParam().free);
         net().irm().takeBandwidth(free - GetParam().free);
         startAnotherProgram();
     }
-    std::string CouplaFile() const { return home() + "/loft.tnc"; }
+    std::string CouplaFile() const { return home() + "/joined.tnc"; }
 };
 
 TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBeforeAnythingChangesWhereNot) {
     FSSpec file = SpecOf(CouplaFile());
     OpenInMainWindow(&file);
     ASSERT_EQ(Alerts(), std::vector<std::string>{});
-    EXPECT_EQ(document->GetManager().BandwidthNeeded(), kApplyTakes);
+    EXPECT_EQ(document->GetManager().BandwidthNeeded(), GetParam().takes);
 
     document->Apply(1000);
     if (GetParam().applied) {
@@ -71,12 +93,54 @@ TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBefore
     }
 }
 
+const std::vector<std::uint64_t> kLoftDevices = {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome};
 const Room kRooms[] = {
-    {"ExactlyWhatApplyTakes", kApplyTakes, true},
-    {"AUnitLess", kApplyTakes - 1, false},
+    {"LoftWithExactlyWhatApplyTakes", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes, true},
+    {"LoftWithAUnitLess", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes - 1, false},
+    {"VTR08WithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes, true},
+    {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, false},
+    {"VTR08AndKSVWithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes,
+     kVTR08AndKSVTakes, true},
 };
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
+
+// The live-broadcast truck, beside another client's 600 units: the patchbay applies the menu application's
+// configuration of the QD4, the WV9 and the Stage Box on the QD4's clock and goes, leaving the devices sending (what
+// their streams hold stays taken on the bus until a program stops them). Started again, it applies the same file:
+// Apply's disconnection gives back what the devices hold, so the check counts it once, and the network holds every
+// link again, with as much bandwidth taken as after the first Apply.
+class ThePatchbayStartedAgain : public MainWindowStudio {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_BROADCAST_TRUCK_SCENARIO));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(48000, {kQD4, kWV9, kStageBox}, CouplaFile(), ClockSource::External);
+        startAnotherProgram();
+    }
+    std::string CouplaFile() const { return home() + "/truck.tnc"; }
+};
+
+TEST_F(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesHoldOnce) {
+    const std::string text = fileText(CouplaFile());
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    const UInt32 before = net().irm().bandwidthAvailable();
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    const UInt32 applied = net().irm().bandwidthAvailable();
+
+    // The program goes; the devices' streams go on, holding what they hold.
+    startAnotherProgram();
+    ASSERT_LT(net().irm().bandwidthAvailable(), before);
+    platform::answerer::reset();
+    OpenInMainWindow(&file);
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    EXPECT_EQ(net().irm().bandwidthAvailable(), applied);
+}
 
 }  // namespace
 }  // namespace document_test

@@ -3,7 +3,8 @@
 // of the computer's of its own and plugs of the computer's for each of its channels, on streams of its own. The
 // patchbay opens it with every link the file holds (the clock links shown on the word-clock panel, the computer's
 // plugs past its own sixteen or thirty-two kept), saves every link again to the plugs it names and applies them: the
-// network then holds each link, and the devices follow the computer's clock.
+// network then holds each link, and the devices follow the computer's clock; on a device's clock the read-back after
+// Apply keeps every link too.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -22,13 +23,14 @@
 namespace document_test {
 namespace {
 
-// The studio, the rate set in the menu application's Preferences and the devices connected to the computer, in the
-// order the person connects them.
+// The studio, the rate and the clock source set in the menu application's Preferences and the devices connected to
+// the computer, in the order the person connects them.
 struct Joined {
     const char* name;
     const char* studio;
     UInt32 rate;
     std::vector<std::uint64_t> devices;
+    ClockSource clock = ClockSource::Computer;
 };
 
 void PrintTo(const Joined& joined, std::ostream* out) { *out << joined.name; }
@@ -39,7 +41,7 @@ protected:
     void StartStudio() override {
         startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
         std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
+        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile(), GetParam().clock);
         startAnotherProgram();
     }
     std::string CouplaFile() const { return home() + "/broadcast.tnc"; }
@@ -164,6 +166,43 @@ const Joined kJoined[] = {
     {"FiveIntoTheLoft", kLoft, 44100, {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome}},
 };
 INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfiguration, testing::ValuesIn(kJoined),
+                         [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });
+
+// On a device's clock ("External" in the Preferences) the computer follows that device, and so does every device
+// joined after it. Where the computer hears more than its own thirty-two channels, Apply keeps every link of the file
+// as it does on the computer's clock: the network holds each, and the document, read back, still holds each, so that
+// it is saved again link for link.
+class CouplaConfigurationOnADevicesClock : public CouplaConfiguration {};
+
+TEST_P(CouplaConfigurationOnADevicesClock, KeepsEveryLinkAppliedReadBackAndSavedAgain) {
+    const std::string text = fileText(CouplaFile());
+    ASSERT_EQ(LinksOf(text).nowhere, 0u);
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::file(home() + "/applied.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    const std::string applied = fileText(home() + "/applied.tnc");
+    EXPECT_EQ(LinksOf(applied).nowhere, 0u);
+    EXPECT_EQ(EndpointLinksOf(applied), EndpointLinksOf(text));
+}
+
+const Joined kJoinedOnADevicesClock[] = {
+    // The QD4, the first device the Preferences list, clocks the computer, the WV9 and the Stage Box, which send the
+    // computer 44 channels.
+    {"QD4WV9AndStageBoxAt44k", kTruck, 44100, {kQD4, kWV9, kStageBox}, ClockSource::External},
+    {"QD4WV9AndStageBoxAt48k", kTruck, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External},
+    // The computer hears 40 channels.
+    {"FiveIntoTheLoft", kLoft, 44100, {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome}, ClockSource::External},
+};
+INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfigurationOnADevicesClock, testing::ValuesIn(kJoinedOnADevicesClock),
                          [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });
 
 // Nine test devices, each receiving MIDI on two inputs: joined, the menu application gives the computer eighteen

@@ -26,14 +26,26 @@
 
 namespace document_test {
 
-// Joins the devices to the computer at the rate, in that order, and saves the configuration to file.
-inline void JoinInMenuApplication(UInt32 rate, const std::vector<std::uint64_t>& guids, const std::string& file) {
+// The clock source chosen in the menu application's Preferences: "Internal (Mac)", or "External", the first device
+// the Preferences list, whose clock the computer and every device joined after it then follow.
+enum class ClockSource { Computer, External };
+
+// Joins the devices to the computer at the rate and on the clock source, in that order, and saves the configuration
+// to file.
+inline void JoinInMenuApplication(UInt32 rate, const std::vector<std::uint64_t>& guids, const std::string& file,
+                                  ClockSource clock = ClockSource::Computer) {
     VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
     {
         CTarnBusContainer container(service);
         container.setSampleRate(rate);
         std::vector<VelmorTarn::ITarnDevice*> devices;
         container.getAllDevices(devices);
+        if (clock == ClockSource::External) {
+            const auto first = std::find_if(devices.begin(), devices.end(),
+                                            [](VelmorTarn::ITarnDevice* d) { return !d->isStreamingDriver(); });
+            ASSERT_NE(first, devices.end()) << "no device to follow";
+            container.setClockMaster(*first);
+        }
         for (std::uint64_t guid : guids) {
             const auto found = std::find_if(devices.begin(), devices.end(), [&](VelmorTarn::ITarnDevice* d) {
                 return !d->isStreamingDriver() && d->getGUID() == guid;

@@ -1,6 +1,7 @@
 // The patchbay on a studio the connection manager changed to 96 kHz through its preset: the built-in studio, the
 // built-in studio with three VTR08 boards (two with nicknames), and a studio of nine devices; the boards, and a ZK16
-// card in its ZK8 position, cannot run at 96 kHz and keep 48.
+// card in its ZK8 position, cannot run at 96 kHz and keep 48. At 88.2 kHz the built-in studio's test devices run at
+// the preset's rate, which their model's entry does not list, and follow the master there.
 // The word-clock panel shows the one master the network has; Make Only Master leaves the boards out at their own
 // rate, as the change did, and says once which and why; Apply loads what the patchbay shows.
 // The patchbay started as a program of its own after another program changed the rate and went (the manager
@@ -29,7 +30,10 @@ using tarn_test::kStudioVTR08s;
 constexpr UInt64 kKSV = 0x4C7E15F000070001;
 constexpr UInt64 kWV9 = 0x4C7E1500000000F9;
 constexpr UInt64 kComputer = 0;
+constexpr UInt64 kTestNodeA = 0x4C7E150000000001;
+constexpr UInt64 kTestNodeB = 0x4C7E150000000002;
 constexpr const char* kPreset48 = "/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx";
+constexpr const char* kPreset88 = "/Library/Application Support/Tarn/Manager/Presets/Studio 88200.tnx";
 constexpr const char* kPreset96 = "/Library/Application Support/Tarn/Manager/Presets/Studio 96000.tnx";
 
 bool IsBoard(std::uint64_t guid) { return guid >> 40 == kStudioVTR08s[0] >> 40; }
@@ -58,9 +62,10 @@ protected:
         start(fwsim::SimNetwork::defaultStudio());
         ChangeTo96k();
     }
-    static void ChangeTo96k() {
+    static void ChangeTo96k() { ChangeThrough(kPreset96); }
+    static void ChangeThrough(const char* preset) {
         char message[TARN_WRAP_MESSAGE_SIZE] = {};
-        ASSERT_EQ(WrapLoadConfiguration(platform::HostPath(kPreset96).c_str(), true, message), 0) << message;
+        ASSERT_EQ(WrapLoadConfiguration(platform::HostPath(preset).c_str(), true, message), 0) << message;
     }
     void SetUp() override {
         NetworkRatesStudio::SetUp();
@@ -68,7 +73,7 @@ protected:
     }
 };
 
-// The KSV clocks every device that runs at 96 kHz; the computer, which nothing clocks yet, is no second master.
+// The KSV clocks every device that runs at 96 kHz and the computer, which is no second master.
 TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterNamesTheBoardItLeavesOut) {
     const std::uint64_t board = kStudioVTR08s[0];
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kKSV});
@@ -87,6 +92,41 @@ TEST_F(BuiltInStudioAt96k, TheWordClockPanelShowsTheOneMasterAndMakeOnlyMasterNa
         EXPECT_EQ(ClockCaptions()[guid].rfind("SLAVE", 0), 0u) << std::hex << guid;
         EXPECT_EQ(manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u)
             << std::hex << guid;
+    }
+}
+
+// The built-in studio after the connection manager changed it to 88.2 kHz through its preset. The test devices run
+// at 88.2 kHz, though their model's entry lists 44.1, 48 and 96 kHz only: each box offers the rate it runs at, and
+// Make Only Master clocks them there, leaving out the board alone.
+class BuiltInStudioAt88k : public BuiltInStudioAt96k {
+protected:
+    void StartStudio() override {
+        installStagedBundles("/Library/Application Support/Tarn/Manager");
+        start(fwsim::SimNetwork::defaultStudio());
+        ChangeThrough(kPreset88);
+    }
+};
+
+TEST_F(BuiltInStudioAt88k, MakeOnlyMasterClocksTheTestDevicesAtTheRateTheyRunAtAndNamesOnlyTheBoard) {
+    constexpr std::uint32_t k88200Bit = 1u << 3;
+    CTarnAppMgr& manager = document->GetManager();
+    for (std::uint64_t guid : {kTestNodeA, kTestNodeB}) {
+        SCOPED_TRACE(testing::Message() << std::hex << guid);
+        ASSERT_EQ(NetworkRates().at(guid), 88200u);
+        const CTarnAudioNode* node = manager.SearchAudioNode(guid);
+        EXPECT_EQ(node->GetCurrentFs(), 88200u);
+        EXPECT_NE(node->GetMasterFs() & k88200Bit, 0u);
+        EXPECT_NE(node->GetSlaveFs() & k88200Bit, 0u);
+    }
+
+    platform::answerer::reset();
+    MakeOnlyMaster(kKSV);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08"});
+    for (std::uint64_t guid : {kTestNodeA, kTestNodeB}) {
+        SCOPED_TRACE(testing::Message() << std::hex << guid);
+        EXPECT_EQ(ClockCaptions()[guid].rfind("SLAVE", 0), 0u);
+        EXPECT_EQ(manager.SearchAudioNode(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u);
+        EXPECT_EQ(manager.SearchAudioNode(guid)->GetCurrentFs(), 88200u);
     }
 }
 

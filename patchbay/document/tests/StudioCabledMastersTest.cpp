@@ -19,8 +19,6 @@ constexpr std::uint64_t kTestDevice = 0x4C7E1500003A6604;
 constexpr std::uint64_t kVTR08 = 0x7A30080000848206;
 constexpr std::uint64_t kRJ6 = 0x4C7E150E60E20A01;
 constexpr std::uint64_t kKSV = 0x4C7E15F000913401;
-constexpr const char* kTestDeviceName = "Drum Brain";
-constexpr int kClockConnectionsFailed = 32;
 
 // The studio's devices after the computer, as a scenario's "nodes" gives them.
 constexpr const char* kUnlistedTestDevice =
@@ -128,18 +126,14 @@ const Studio kMasterAt88200[] = {{"TestDeviceFeedingAnRJ6", {kRJ6Node, kTestDevi
 INSTANTIATE_TEST_SUITE_P(Studios, MasterAtARateItsTableLacks, testing::ValuesIn(kMasterAt88200),
                          [](const testing::TestParamInfo<Studio>& param) { return std::string(param.param.name); });
 
-// The table gives the test device no 88.2 kHz: its clock connection to the KSV is not made, and the alert that
-// says so names it, with no second "The word clock connections could not be made." that names nothing.
+// The table gives the test device no 88.2 kHz, yet the network runs it there following a KSV: a device runs at the
+// rate it runs at, listed or not, so its clock cable from the KSV is kept and nothing is told.
 using SlaveAtARateItsTableLacks = ClockCabledStudio;
 
-TEST_P(SlaveAtARateItsTableLacks, IsReportedOnceByItsDevice) {
+TEST_P(SlaveAtARateItsTableLacks, IsShownFollowingItsMasterAtTheRateItRunsAt) {
     OpenInMainWindow();
-    EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{GetParam().master});
-    EXPECT_FALSE(Alerts().empty());
-    for (const std::string& alert : Alerts()) {
-        EXPECT_NE(alert, Message(kClockConnectionsFailed));
-        EXPECT_NE(alert.find(kTestDeviceName), std::string::npos) << alert;
-    }
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    ExpectOnlyMasterFeedingTheSlave();
 }
 
 const Studio kSlaveAt88200[] = {{"TestDeviceFollowingAKSV", {kKSVNode, kTestDeviceNode}, 88200, kKSV, kTestDevice}};

@@ -92,7 +92,8 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 
 // The studio fits what the bus had free when Apply measured it, but another client of the bus takes what the
 // disconnection gave back before the enabler loads: the enabler runs out on the first device whose streams need
-// bandwidth, and the alert names that device after the bandwidth text.
+// bandwidth, and the alert names that device after the bandwidth text and says that the network, disconnected for
+// the load, holds no connections now.
 TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     int measured = 0;
     application.measureBandwidth = [this, &measured] {
@@ -104,7 +105,8 @@ TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)\r" + Message(117)});
+    EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its

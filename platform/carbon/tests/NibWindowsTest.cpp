@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Answerer.h"
 #include "CFBundle.h"
 #include "CarbonNibs.h"
 #include "TarnTestEnvironment.h"
@@ -75,6 +77,7 @@ const char* const kSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
    <item><property name="text"><string>b</string></property></item>
   </widget>
   <widget class="QPushButton" name="ok">
+   <property name="default"><bool>true</bool></property>
    <property name="controlSignature" stdset="0"><string>okbt</string></property>
    <property name="command" stdset="0"><string>ok  </string></property>
   </widget>
@@ -315,6 +318,35 @@ TEST_F(NibEvents, ControlsSendTheirCommandsNewestHandlerFirst) {
     TarnNibWidget(window)->close();
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(TarnNibWindowCount(), 1);
+}
+
+// The form's default button is the window's: Return and Enter that no control takes press it, wherever the keyboard
+// is in the window; other keys, and a disabled default button, send nothing. A window selected has the keyboard.
+TEST_F(NibEvents, ReturnAndEnterPressTheDefaultButtonAndASelectedWindowHasTheKeyboard) {
+    Log log;
+    ASSERT_EQ(InstallWindowEventHandler(window, Older, 2, kCommandAndClose, &log, nullptr), noErr);
+    ShowWindow(window);
+    const auto press = [](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    press(child<QRadioButton>("radio"), Qt::Key_Return);
+    press(child<QComboBox>("popup"), Qt::Key_Enter);
+    press(TarnNibWidget(window), Qt::Key_Return);
+    press(child<QRadioButton>("radio"), Qt::Key_A);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"older ok  ", "older ok  ", "older ok  "}));
+    ControlID okID{Code("okbt"), 0};
+    ControlRef ok = nullptr;
+    ASSERT_EQ(GetControlByID(window, &okID, &ok), noErr);
+    DisableControl(ok);
+    press(TarnNibWidget(window), Qt::Key_Return);
+    EXPECT_EQ(log.calls.size(), 3u);
+
+    SelectWindow(window);
+    EXPECT_EQ(platform::WindowWithTheKeyboard(), TarnNibWidget(window));
+    DisposeWindow(window);
+    SelectWindow(window);  // gone: nothing happens
+    window = nullptr;
 }
 
 TEST_F(NibEvents, AHandlerMayDisposeOfItsWindowAndPassTheCloseOn) {

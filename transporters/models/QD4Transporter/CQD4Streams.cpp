@@ -60,8 +60,10 @@ OSStatus CQD4Transporter::SetNumPlugsPost(UInt32 sfc) {
 
 void CQD4Transporter::SetMonitorChannelProperties(UInt32 sfc) {
     const qd4::RateLimits& limits = qd4::LimitsFor(sfc);
-    m_inputChannelMap.setMaxChanCount('A', limits.rxAudio);
-    m_outputChannelMap.setMaxChanCount('A', limits.txMapAudio);
+    // Back at a single rate the channels the double rate had no room for come back selected, as at power-up: the
+    // device joins with the layout of the rate it runs at, not the narrower one of the rate before.
+    m_inputChannelMap.setMaxChanCountSelectingGained('A', limits.rxAudio);
+    m_outputChannelMap.setMaxChanCountSelectingGained('A', limits.txMapAudio);
     m_inputChannelMap.setMaxChanCount('M', qd4::kMonitorInputs);
     if (m_bForceMaxDeviceOutputChannels) m_outputChannelMap.setSelChanCount('A', limits.txMapAudio);
 }

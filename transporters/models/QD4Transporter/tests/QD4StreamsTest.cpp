@@ -48,6 +48,34 @@ TEST_F(QD4Fixture, AtDoubleRateTheStreamsCarryFewerChannels) {
     EXPECT_EQ(inputTypeMask(*transporter), "AAAAAAAAAAAAAAAAMM");
 }
 
+// Back at a single rate the QD4 offers its whole layout again, selected as at power-up: every channel the double rate
+// had no room for comes back, and its transmit stream carries all of them.
+TEST_F(QD4Fixture, BackAtASingleRateTheLayoutIsTheOneOfPowerUp) {
+    start();
+    const auto layout = [&] {
+        std::string text;
+        for (const char* property : {"audioOutputChanMask", "selOutputChanMask", "audioInputChanMask",
+                                     "selInputChanMask"}) {
+            std::string value;
+            EXPECT_EQ(transporter->GetHALPropertyValue(property, value), noErr) << property;
+            text += std::string(property) + "=" + value + " ";
+        }
+        UInt32 sent = 0;
+        EXPECT_EQ(transporter->GetNumSequences(false, 1, kAudio, &sent, false), noErr);
+        return text + "sent=" + std::to_string(sent);
+    };
+    const std::string atPowerUp = layout();
+    ASSERT_EQ(atPowerUp, "audioOutputChanMask=AAAAAAAAAAAAAAAAAAAAAAAA selOutputChanMask=XXXXXXXXXXXXXXXXXXXXXXXX "
+                         "audioInputChanMask=AAAAAAAAAAAAAAAAMM selInputChanMask=XXXXXXXXXXXXXXXXXX sent=24");
+    for (UInt32 doubleRate : {88200u, 96000u}) {
+        for (UInt32 singleRate : {48000u, 44100u}) {
+            ASSERT_EQ(transporter->SetSFC(false, 1, doubleRate, false), noErr);
+            ASSERT_EQ(transporter->SetSFC(false, 1, singleRate, false), noErr);
+            EXPECT_EQ(layout(), atPowerUp) << doubleRate << " then " << singleRate;
+        }
+    }
+}
+
 TEST_F(QD4Fixture, FixedLayoutAnswers) {
     start();
     struct Case {

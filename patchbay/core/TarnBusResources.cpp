@@ -1,0 +1,77 @@
+#include "TarnBusResources.h"
+
+#include <array>
+
+#include "TarnWrap.h"
+
+namespace {
+
+// Room for the ids the lists answer; only the first interface and its first bus are looked at.
+constexpr std::uint32_t kInterfaceRoom = 4;
+constexpr std::uint32_t kBusRoom = 511;
+
+// The FireWire access objects made for one reading, closed and deleted however the reading ends.
+class BusReading {
+public:
+    BusReading() { wrap_C1394_Create(&mRoot); }
+    ~BusReading() {
+        if (mBusOpen) wrap_C1394Bus_close(mBus);
+        if (mBus != nullptr) wrap_C1394Bus_Delete(mBus);
+        if (mInterfaceOpen) wrap_C1394Interface_close(mInterface);
+        if (mInterface != nullptr) wrap_C1394Interface_Delete(mInterface);
+        if (mRoot != nullptr) wrap_C1394_Delete(mRoot);
+    }
+    BusReading(const BusReading&) = delete;
+    BusReading& operator=(const BusReading&) = delete;
+
+    // The first bus of the first interface, opened; null when a step fails.
+    WrapHandle Bus() {
+        std::array<IEEE1394InterfaceObject*, kInterfaceRoom> interfaces{};
+        std::uint32_t count = 0;
+        if (mRoot == nullptr || wrap_GetInterfaceOIDList(mRoot, kInterfaceRoom, interfaces.data(), &count) != 0 ||
+            count < 1) {
+            return nullptr;
+        }
+        wrap_C1394Interface_Create(&mInterface, interfaces[0]);
+        if (mInterface == nullptr || wrap_C1394Interface_open(mInterface) != 0) return nullptr;
+        mInterfaceOpen = true;
+
+        std::array<IEEE1394BusObject*, kBusRoom> buses{};
+        count = 0;
+        if (wrap_C1394Interface_GetBusOIDList(mInterface, kBusRoom, buses.data(), &count) != 0 || count < 1) {
+            return nullptr;
+        }
+        wrap_C1394Bus_Create(&mBus, mInterface, buses[0]);
+        if (mBus == nullptr || wrap_C1394Bus_open(mBus) != 0) return nullptr;
+        mBusOpen = true;
+        return mBus;
+    }
+
+private:
+    WrapHandle mRoot = nullptr;
+    WrapHandle mInterface = nullptr;
+    WrapHandle mBus = nullptr;
+    bool mInterfaceOpen = false;
+    bool mBusOpen = false;
+};
+
+// One register of the bus's resource manager, read by read(bus, value, generation); nothing when a step fails.
+template <typename Value, typename Read>
+std::optional<Value> ReadRegister(Read read) {
+    BusReading reading;
+    WrapHandle bus = reading.Bus();
+    Value value = 0;
+    std::uint32_t generation = 0;
+    if (bus == nullptr || read(bus, &value, &generation) != 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> TarnReadBandwidthAvailable() {
+    return ReadRegister<std::uint32_t>(wrap_C1394Bus_GetBandwidthAvailable);
+}
+
+std::optional<std::uint64_t> TarnReadChannelsAvailable() {
+    return ReadRegister<std::uint64_t>(wrap_C1394Bus_GetChannelsAvailable);
+}
