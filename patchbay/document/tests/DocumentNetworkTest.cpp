@@ -1,13 +1,21 @@
 // The document against what the network can take and whether it is still there: Apply refuses a document the
 // bus cannot carry before it disconnects anything, a failed load says what the enabler found, a network that has
 // gone is said so and the document kept,
-// and a document that goes switches off the LEDs it lit, though the next document was made first.
+// and a document that goes switches off the LEDs it lit, though the next document was made first. A file whose
+// computer's entry says no rate, opened while the network runs at another, is applied at its devices' rate.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <set>
+#include <tuple>
 
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
+#include "RoutaAppCommands.h"
+#include "TarnAppMgr.h"
+#include "TarnAudioNode.h"
 
 namespace document_test {
 namespace {
@@ -130,6 +138,83 @@ TEST_F(DocumentStudio, ADocumentThatGoesSwitchesOffTheLEDsItLitThoughTheNextCame
     Open(nullptr, false, true);
     EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}),
               (std::vector<std::string>{"SetHALProperty(Identify=On)", "SetHALProperty(Identify=Off)"}));
+}
+
+// The devices each of the connections joins, and its type.
+std::set<std::tuple<UInt64, UInt64, UInt32>> Joins(const std::set<tarn_test::Connection>& connections) {
+    std::set<std::tuple<UInt64, UInt64, UInt32>> joins;
+    for (const auto& [from, output, to, input, type] : connections) {
+        joins.emplace(from, to, type);
+    }
+    return joins;
+}
+
+// The enabler, the connection manager and the menu application may save the computer's entry without a rate
+// (profileSampleRate=""). Such a file saved at 96 kHz, the computer sending to B, opened while the network runs
+// at 48 kHz: the computer runs at the rate its devices say, and Apply loads the file at that rate rather than
+// being refused by the enabler (the computer at one rate, a device it is joined to at another) once it has
+// disconnected everything. A file none of whose entries says a rate runs at the network's.
+TEST_F(DocumentStudio, AComputerWhoseEntrySaysNoRateRunsAtTheRateItsDevicesSay) {
+    const auto runAt = [&](std::uint32_t rate) {
+        busManager()->setSampleRate(rate);
+        for (std::uint64_t guid : {kGuidA, kGuidB}) device(guid)->setSampleRate(rate);
+    };
+    runAt(96000);
+    CRoutaDoc* studio = Open();
+    CTarnAppMgr& edited = studio->GetManager();
+    CTarnAudioNode* computer = edited.SearchAudioNode(0);
+    ASSERT_EQ(edited.AudioConnect(computer->GetAudioOut(0), edited.SearchAudioNode(kGuidB)->GetAudioIn(1)), 0);
+    ASSERT_EQ(edited.WClkConnect(edited.SearchAudioNode(kGuidA)->GetWClkNode()->GetWClkOut(0),
+                                 computer->GetWClkNode()->GetWClkIn(0)),
+              0);
+    studio->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    const auto joined = Joins(connections());
+    ASSERT_EQ(joined.size(), 4u);
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio 96.tnc"));
+    studio->ObeyCommand(cmd_SaveAs, nullptr);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    const std::string saved = fileText(home() + "/Studio 96.tnc");
+    const std::string attribute = "profileSampleRate=\"";
+    ASSERT_NE(saved.find(attribute + "96000\""), std::string::npos) << saved;
+    // The saved text with its first `count` rates said as none: the computer's transporter is written first.
+    const auto unsaid = [&](std::size_t count) {
+        std::string text = saved;
+        std::size_t at = text.find(attribute);
+        for (std::size_t n = 0; n < count && at != std::string::npos; ++n, at = text.find(attribute, at + 1)) {
+            const std::size_t start = at + attribute.size();
+            text.erase(start, text.find('"', start) - start);
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::size_t unsaid;
+        std::uint32_t rate;
+    };
+    const Case cases[] = {
+        {"the computer's entry says none", 1, 96000},
+        {"no entry says one", std::numeric_limits<std::size_t>::max(), 48000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runAt(48000);
+        platform::answerer::reset();
+        FSSpec file = FileIn("Unsaid.tnc", unsaid(c.unsaid));
+        CRoutaDoc* document = Open(&file);
+        CTarnAppMgr& manager = document->GetManager();
+        for (std::uint64_t guid : {std::uint64_t{0}, kGuidA, kGuidB}) {
+            ASSERT_NE(manager.SearchAudioNode(guid), nullptr) << std::hex << guid;
+            EXPECT_EQ(manager.SearchAudioNode(guid)->GetCurrentFs(), c.rate) << std::hex << guid;
+        }
+        document->Apply(1000);
+        EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+        EXPECT_EQ(busManager()->getSampleRate(), c.rate);
+        for (std::uint64_t guid : {kGuidA, kGuidB}) {
+            EXPECT_EQ(device(guid)->getSampleRate(), c.rate) << std::hex << guid;
+        }
+        EXPECT_EQ(Joins(connections()), joined);
+    }
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ int CLoadACXMLData::ProcBus(ConfigKeywordTable& kw, CFXMLTreeRef busElement, CFX
                             CFXMLTreeRef connections, std::uint32_t interfaceIndex, std::uint32_t busIndex,
                             CTarnBusList* bus, XMLTarnDocInfo* docInfo) {
     CTarnNodeList* previous = nullptr;
+    int result = 1;
+    m_busRates = {};
     CFXMLTreeRef device = Child(kw, busElement, kKwIEEE1394Device);
     for (int k = 0; device != nullptr; ++k, device = Next(kw, device, kKwIEEE1394Device)) {
         auto* list = new CTarnNodeList;
@@ -174,12 +176,15 @@ int CLoadACXMLData::ProcBus(ConfigKeywordTable& kw, CFXMLTreeRef busElement, CFX
         }
         CFXMLTreeRef tarnDevice = Child(kw, device, kKwTarnDevice);
         // The rest of a bus cannot be placed without its device descriptions.
-        if (tarnDevice == nullptr) return 1;
+        if (tarnDevice == nullptr) break;
         if (ProcNode(kw, device, tarnDevice, hals, connections, list, static_cast<std::uint32_t>(k), docInfo) == 0) {
-            return 0;
+            result = 0;
+            break;
         }
     }
-    return 1;
+    // The devices read so far stay in the model, their rates settled as the whole bus's.
+    SettleComputerRates();
+    return result;
 }
 
 void CLoadACXMLData::ProcBusMetaData(ConfigKeywordTable& kw, CFXMLTreeRef container, CTarnBusList* bus,

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "CFString.h"
 #include "CFURL.h"
@@ -56,6 +60,14 @@ private:
     void ProcNodeMetaData(ConfigKeywordTable& kw, CFXMLTreeRef container, CTarnNodeList* list);
     int ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLTreeRef tarnDevice, CFXMLTreeRef hals,
                  CFXMLTreeRef connections, CTarnNodeList* list, std::uint32_t deviceIndex, XMLTarnDocInfo* docInfo);
+    // The rate a device's file entry says it runs at (above the default rate, in mode 0, the mode that runs there).
+    void TakeFileRate(CTarnNodeList* list, std::uint32_t rate);
+    // Notes the rate a device's entry says (0 for none) by the stream endpoints of its plugs, for the bus's pass.
+    void NoteBusRate(ConfigKeywordTable& kw, CFXMLTreeRef typeElement, CTarnNodeList* list, bool computer,
+                     std::uint32_t rate);
+    // After a bus is read: a computer whose entry says no rate runs at the one rate the devices the file's patches
+    // join it to say, or failing that the one rate the bus's devices say.
+    void SettleComputerRates();
     // Reads one plug of any kind into its slot (the caller sets the direction flag of audio and MIDI plugs).
     std::uint8_t ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugElement, CFXMLTreeRef halTransporter,
                           CFXMLTreeRef connections, CTarnPlugCommon* plug, std::uint32_t slot,
@@ -89,4 +101,13 @@ private:
     CTarnAppMgr* m_appMgr = nullptr;
     std::uint32_t m_fileVersion = 0;
     std::uint64_t m_apparentGUID = 0;
+    // Of the bus being read: the rates its devices' entries say, also by their plugs' stream endpoints, and its
+    // computers whose entries say none with their endpoints.
+    struct BusRates {
+        std::set<std::uint32_t> said;
+        std::map<std::string, std::uint32_t> saidAt;
+        std::vector<CTarnNodeList*> computersWithout;
+        std::vector<std::string> computerEndpoints;
+    };
+    BusRates m_busRates;
 };

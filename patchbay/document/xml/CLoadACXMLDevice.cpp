@@ -139,6 +139,48 @@ struct PlugEntry {
 
 }  // namespace
 
+void CLoadACXMLData::TakeFileRate(CTarnNodeList* list, std::uint32_t rate) {
+    list->GetAudioNode()->SetCurrentFs(rate);
+    if (rate > kDefaultSampleRate) list->SetMode(0);
+}
+
+void CLoadACXMLData::NoteBusRate(ConfigKeywordTable& kw, CFXMLTreeRef typeElement, CTarnNodeList* list,
+                                 bool computer, std::uint32_t rate) {
+    if (computer && rate == 0) m_busRates.computersWithout.push_back(list);
+    if (!computer && rate != 0) m_busRates.said.insert(rate);
+    if (!computer && rate == 0) return;
+    for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
+         element = Next(kw, element, kKwTarnDevicePlug)) {
+        char endpoint[256];
+        if (!Attr(kw, element, kKwUniqueStreamEndpointID, endpoint, true) || *endpoint == '\0') continue;
+        if (computer) m_busRates.computerEndpoints.emplace_back(endpoint);
+        else m_busRates.saidAt.emplace(endpoint, rate);
+    }
+}
+
+// The computer's entry of a configuration the enabler, the connection manager or the menu application saved
+// often says no rate, while its devices say theirs: the computer runs at the rate of the devices the file's patches
+// join it to (a device left on its own clock may say another), or else the one rate the bus's devices say. Else a
+// file saved at one rate and opened while the network runs at another joins a computer at the network's rate to
+// devices at the file's, which the enabler refuses only once Apply has disconnected everything. Where no device
+// says a rate, or the devices disagree and none joined to it decides, the computer keeps the network's.
+void CLoadACXMLData::SettleComputerRates() {
+    std::set<std::uint32_t> joined;
+    for (const std::string& endpoint : m_busRates.computerEndpoints) {
+        const std::vector<std::string>* peers = m_index->PeersOf(endpoint.c_str());
+        if (peers == nullptr) continue;
+        for (const std::string& peer : *peers) {
+            const auto said = m_busRates.saidAt.find(peer);
+            if (said != m_busRates.saidAt.end()) joined.insert(said->second);
+        }
+    }
+    const std::set<std::uint32_t>& decides = joined.size() == 1 ? joined : m_busRates.said;
+    if (decides.size() == 1) {
+        for (CTarnNodeList* computer : m_busRates.computersWithout) TakeFileRate(computer, *decides.begin());
+    }
+    m_busRates = {};
+}
+
 int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLTreeRef tarnDevice, CFXMLTreeRef hals,
                              CFXMLTreeRef connections, CTarnNodeList* list, std::uint32_t,
                              XMLTarnDocInfo* docInfo) {
@@ -213,15 +255,16 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         CFXMLTreeRef profile = Child(kw, Child(kw, Child(kw, halTransporter, kKwDeviceTransporter), kKwNodeController),
                                      kKwNodeControlPlugProfile);
         if (profile != nullptr) {
-            std::uint32_t networkRate = kDefaultSampleRate;
-            WrapGetSampleRate(&networkRate);
             char rate[256];
-            if (Attr(kw, profile, kKwProfileSampleRate, rate) && Unsigned(rate) != 0) {
-                audio->SetCurrentFs(Unsigned(rate));
-                if (audio->GetCurrentFs() > kDefaultSampleRate) list->SetMode(0);
+            const std::uint32_t said = Attr(kw, profile, kKwProfileSampleRate, rate) ? Unsigned(rate) : 0;
+            if (said != 0) {
+                TakeFileRate(list, said);
             } else {
+                std::uint32_t networkRate = kDefaultSampleRate;
+                WrapGetSampleRate(&networkRate);
                 audio->SetCurrentFs(networkRate);
             }
+            NoteBusRate(kw, typeElement, list, computer, said);
         }
     }
 

@@ -440,6 +440,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleRate,
                                            RateCase{"NotANumberTakesTheNetworkRate", "fast", 1, 48000, 1}),
                          [](const ::testing::TestParamInfo<RateCase>& p) { return std::string(p.param.name); });
 
+// A computer whose entry says no rate, as the enabler, the connection manager and the menu application may write it,
+// runs at the rate of the devices the patches join it to, read after it or not; else at the one rate the bus's
+// devices say; else, as every device whose entry says none, at the network's. Its own rate, said, stands.
+struct ComputerRateCase {
+    const char* name;
+    std::string computer, joined, other;
+    bool patched;
+    std::uint32_t expected;
+};
+
+class ComputerRate : public Reader, public ::testing::WithParamInterface<ComputerRateCase> {};
+
+TEST_P(ComputerRate, ComesFromItsEntryItsDevicesOrTheNetwork) {
+    const ComputerRateCase& c = GetParam();
+    DeviceSpec computer = ComputerSpec({{.link = "pc-o"}});
+    computer.rate = c.computer;
+    const DeviceSpec joined{.guid = "4c7e150000000001", .transporter = "{t-1}",
+                            .plugs = {{.link = "j-i", .direction = "in"}}, .rate = c.joined};
+    const DeviceSpec other{.guid = "4c7e150000000002", .transporter = "{t-2}",
+                           .plugs = {{.link = "o-i", .direction = "in"}}, .rate = c.other};
+    std::vector<std::pair<std::string, std::string>> patches;
+    if (c.patched) patches.emplace_back("{u-pc-o}", "{u-j-i}");
+    ASSERT_EQ(Load(OneBusFile({computer, joined, other}, patches)), 0);
+    EXPECT_EQ(Device(0)->GetAudioNode()->GetCurrentFs(), c.expected);
+}
+
+// Without the wrapper's service the network rate is the default 48000.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputerRate,
+    ::testing::Values(ComputerRateCase{"DevicesAgree", "", "96000", "96000", false, 96000},
+                      ComputerRateCase{"TheJoinedDeviceDecidesWhereTheyDisagree", "", "96000", "44100", true, 96000},
+                      ComputerRateCase{"DevicesDisagreeAndNoneIsJoined", "", "96000", "44100", false, 48000},
+                      ComputerRateCase{"TheOneRateSaidWhereTheJoinedSaysNone", "", "", "88200", true, 88200},
+                      ComputerRateCase{"NoneSaysARate", "", "", "0", true, 48000},
+                      ComputerRateCase{"ItsOwnRateStands", "44100", "96000", "96000", true, 44100}),
+    [](const ::testing::TestParamInfo<ComputerRateCase>& p) { return std::string(p.param.name); });
+
 TEST_F(Reader, PatchesConnectBothEndsByLowerCasedIds) {
     DeviceSpec device{.plugs = {{.link = "o", .unique = "{U-O}"}, {.link = "i", .direction = "in", .unique = "{u-i}"}}};
     ASSERT_EQ(Load(OneBusFile({device}, {{"{u-o}", "{U-I}"}, {"{U-O}", "{u-o}"}, {"{u-o}", ""}})), 0);
