@@ -15,6 +15,7 @@
 #include "CFPropertyList.h"
 #include "TarnClkMasMgr.h"
 #include "TarnInterfaceList.h"
+#include "TarnLeftStreams.h"
 #include "TarnOwnedArray.h"
 
 class CProgressCtrl;
@@ -148,8 +149,8 @@ public:
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
     // The allocation units the model's connected streams would take, each device's at the speed they would run at;
-    // with those of the devices given by GUID as sending on their own, connected or not (TarnLeftStreams.h).
-    std::uint32_t BandwidthNeeded(const std::set<std::uint64_t>& sendingOnTheirOwn = {});
+    // with, once for each channel given as left taken, a stream that may be sending on it (TarnLeftStreams.h).
+    std::uint32_t BandwidthNeeded(const std::map<std::uint32_t, std::vector<TarnLeftStream>>& leftSending = {});
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "TarnAppMgr.h"
@@ -140,22 +141,17 @@ std::uint32_t StreamSpeed(const CTarnBusList& bus, std::uint32_t place, const Li
     return speed;
 }
 
-// Calls visit(node list, what its streams cost) for every node list, bus by bus in chain order, until it answers
-// true. Each device's streams are charged at the speed they run at: a quadlet takes the units of the transporters'
-// own table at that speed. A device given as sending on its own is charged what it sends, connected or not.
+// Calls visit(node list, what its streams cost, the units a quadlet takes at their speed) for every node list, bus
+// by bus in chain order, until it answers true. Each device's streams are charged at the speed they run at: a
+// quadlet takes the units of the transporters' own table at that speed.
 template <typename Visit>
-void VisitStreamCosts(const CTarnAppMgr& manager, const std::set<std::uint64_t>& sendingOnTheirOwn, Visit&& visit) {
+void VisitStreamCosts(const CTarnAppMgr& manager, const TarnRoutaLimits& limits, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
-    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     std::uint32_t place = 0;
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         const std::uint32_t perQuadlet = ieee1394::QuadletUnits(StreamSpeed(bus, place++, live, manager.GetBusSpeed()));
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            const CTarnAudioNode* audio = list->GetAudioNode();
-            const bool sending = audio != nullptr && sendingOnTheirOwn.count(audio->GetGuid()) != 0;
-            const std::uint32_t cost = sending ? TarnSentStreamCost(*list, limits, perQuadlet)
-                                               : TarnStreamCost(*list, limits, perQuadlet);
-            if (visit(*list, cost)) return true;
+            if (visit(*list, TarnStreamCost(*list, limits, perQuadlet), perQuadlet)) return true;
         }
         return false;
     });
@@ -196,12 +192,36 @@ void CTarnAppMgr::NoteTooManyDevices() {
 
 void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
-std::uint32_t CTarnAppMgr::BandwidthNeeded(const std::set<std::uint64_t>& sendingOnTheirOwn) {
+std::uint32_t CTarnAppMgr::BandwidthNeeded(const std::map<std::uint32_t, std::vector<TarnLeftStream>>& leftSending) {
+    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     std::uint32_t needed = 0;
-    VisitStreamCosts(*this, sendingOnTheirOwn, [&needed](const CTarnNodeList&, std::uint32_t cost) {
+    // Each device's list and the units a quadlet takes on its bus; a device with a connected output is charged every
+    // stream it sends already.
+    struct Charged {
+        const CTarnNodeList* list;
+        std::uint32_t perQuadlet;
+        bool connected;
+    };
+    std::map<std::uint64_t, Charged> devices;
+    VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost, std::uint32_t perQuadlet) {
         needed += cost;
+        if (const CTarnAudioNode* audio = list.GetAudioNode()) devices[audio->GetGuid()] = {&list, perQuadlet, cost != 0};
         return false;
     });
+    // A channel left taken is held by one stream: of those that may be sending on it, the one taking least is
+    // counted, nothing where one of them is charged already or its device is not in the model.
+    for (const auto& [channel, streams] : leftSending) {
+        std::optional<std::uint32_t> least;
+        for (const TarnLeftStream& stream : streams) {
+            const auto found = devices.find(stream.guid);
+            const std::uint32_t units =
+                found == devices.end() || found->second.connected
+                    ? 0
+                    : TarnSentStreamCost(*found->second.list, limits, found->second.perQuadlet, stream.stream);
+            least = std::min(least.value_or(units), units);
+        }
+        needed += least.value_or(0);
+    }
     return needed;
 }
 
@@ -210,7 +230,7 @@ bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned cha
     TarnSendToTarget(kTarnGetBandwidthCommand, &available);
     std::int64_t left = std::int64_t{available} + released;
     const CTarnNodeList* over = nullptr;
-    VisitStreamCosts(*this, {}, [&](const CTarnNodeList& list, std::uint32_t cost) {
+    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&](const CTarnNodeList& list, std::uint32_t cost, std::uint32_t) {
         left -= cost;
         if (left < 0) over = &list;
         return over != nullptr;

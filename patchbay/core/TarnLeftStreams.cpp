@@ -1,8 +1,7 @@
 #include "TarnLeftStreams.h"
 
-#include <map>
 #include <optional>
-#include <vector>
+#include <set>
 
 #include "TarnBusResources.h"
 #include "TarnWrapDevices.h"
@@ -32,12 +31,22 @@ std::optional<std::map<std::uint32_t, std::uint32_t>> OutputChannels(WrapHandle 
     return channels;
 }
 
+// Each of the device's streams on a channel of its own among them, every one taken on the bus.
+bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::uint64_t free) {
+    std::set<std::uint32_t> distinct;
+    for (const auto& [stream, channel] : channels) {
+        if (channel > kTarnHighestChannel || (free & TarnChannelBit(channel)) != 0) return false;
+        distinct.insert(channel);
+    }
+    return !channels.empty() && distinct.size() == channels.size();
+}
+
 }  // namespace
 
-std::set<std::uint64_t> TarnDevicesSendingOnTheirOwn() {
-    std::set<std::uint64_t> sending;
+std::map<std::uint32_t, std::vector<TarnLeftStream>> TarnChannelsLeftSending() {
+    std::map<std::uint32_t, std::vector<TarnLeftStream>> left;
     const std::optional<std::uint64_t> free = TarnReadChannelsAvailable();
-    if (!free) return sending;
+    if (!free) return left;
     // Every device's output streams, and how many streams of all the devices name each channel.
     std::map<std::uint64_t, std::map<std::uint32_t, std::uint32_t>> streams;
     std::map<std::uint32_t, std::uint32_t> named;
@@ -52,11 +61,9 @@ std::set<std::uint64_t> TarnDevicesSendingOnTheirOwn() {
         return TarnVisitNext::Device;
     });
     for (const auto& [guid, channels] : streams) {
-        bool holds = !channels.empty();
-        for (const auto& [stream, channel] : channels) {
-            holds = holds && channel <= kTarnHighestChannel && named[channel] == 1 && (*free & TarnChannelBit(channel)) == 0;
-        }
-        if (holds) sending.insert(guid);
+        if (!MayBeSending(channels, *free)) continue;
+        if (channels.size() == 1 && named[channels.begin()->second] != 1) continue;
+        for (const auto& [stream, channel] : channels) left[channel].push_back({guid, stream});
     }
-    return sending;
+    return left;
 }

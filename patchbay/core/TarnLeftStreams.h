@@ -1,15 +1,23 @@
-// The devices on the network whose output runs though no connection of this program asks for it: a program that
-// went left it running (a connection outlives the program that made it), and it holds its channels and its bandwidth
-// on the bus until a program stops it, as Apply's disconnection does.
+// The output streams on the network that run though no connection of this program asks for them: a program that
+// went left them running (a connection outlives the program that made it), and they hold their channels and their
+// bandwidth on the bus until a program stops them, as Apply's disconnection does.
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
+#include <vector>
 
-// By GUID, of the devices the wrapper lists. The enabler tells no device's running state, but a talker holds the
-// channel of each stream it sends at the bus's resource manager (IEEE 1394): a device counts as sending when each
-// of its output streams names a channel of its own, that the resource manager counts taken and that no other
-// device's output names. A channel two devices name, a device whose streams name one channel, and a channel the bus
-// counts free leave the device out: what the device's registers keep of a stream it no longer sends cannot be told
-// from one it sends, so only a channel no one else can hold says so.
-std::set<std::uint64_t> TarnDevicesSendingOnTheirOwn();
+// One output stream of a device: the device's GUID and the stream's ID among its outputs.
+struct TarnLeftStream {
+    std::uint64_t guid = 0;
+    std::uint32_t stream = 0;
+};
+
+// By channel, the channels the bus's resource manager (IEEE 1394) counts taken, each with the output streams of the
+// devices the wrapper lists that may be the one sending on it. The enabler tells no device's running state, and a
+// device's registers keep the channel of a stream it no longer sends (after a disconnection, or as it started), so
+// only what a talker holds can say so: a device's transporter starts every output stream at once, each on a channel
+// of its own, so a device may be sending only where its streams name as many channels, every one taken. A device of
+// one stream, which names no second channel to tell it by, counts only on a channel no other device's stream names.
+// Where several devices may be sending on one channel, one of them is: the channel is held once.
+std::map<std::uint32_t, std::vector<TarnLeftStream>> TarnChannelsLeftSending();

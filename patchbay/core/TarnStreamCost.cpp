@@ -103,10 +103,6 @@ std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& l
         !AnyOutputConnected<TarnWClkKind>(list)) {
         return 0;
     }
-    return TarnSentStreamCost(list, limits, perQuadlet);
-}
-
-std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
     const CTarnAudioNode* audio = list.GetAudioNode();
     const CTarnMIDINode* midi = list.GetMIDINode();
     const std::uint32_t rate = audio != nullptr ? audio->GetCurrentFs() : 0;
@@ -116,4 +112,15 @@ std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimit
         return UnitsOf(ComputerStreams(audio, midi), rate, limits.charge, perQuadlet);
     }
     return UnitsOf(DeviceStreams(audio, midi), rate, limits.ChargeOf(list.GetModelID()), perQuadlet);
+}
+
+std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet,
+                                 std::uint32_t stream) {
+    if (list.GetElementType() == kComputerElement) return 0;
+    const CTarnAudioNode* audio = list.GetAudioNode();
+    const Streams streams = DeviceStreams(audio, list.GetMIDINode());
+    const auto found = streams.find(stream);
+    if (found == streams.end()) return 0;
+    return UnitsOf(Streams{*found}, audio != nullptr ? audio->GetCurrentFs() : 0, limits.ChargeOf(list.GetModelID()),
+                   perQuadlet);
 }

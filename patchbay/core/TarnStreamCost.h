@@ -15,6 +15,8 @@ class CTarnNodeList;
 // the VTR08's overhead, the test devices' plug-in that allocates nothing); the computer sends, on each stream its
 // connected outputs are on, the sequences they need there.
 std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);
-// What the streams take while the device sends them, its outputs connected or not (a device a program that went
-// left sending): every stream its outputs are on, whole; the computer's as its connected outputs ask.
-std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);
+// What one output stream of a device, by its ID, takes while the device sends it, its outputs connected or not (a
+// stream a program that went left running): whole, with every sequence its outputs put on it; 0 for a stream the
+// device has no output on, and for the computer's.
+std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet,
+                                 std::uint32_t stream);

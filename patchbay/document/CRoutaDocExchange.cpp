@@ -339,7 +339,7 @@ std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
     // the disconnection gives that back as well.
     live.SetConnectPlugUUIDData();
     live.SetPropatylistData(true, false);
-    const std::uint32_t units = live.BandwidthNeeded(TarnDevicesSendingOnTheirOwn());
+    const std::uint32_t units = live.BandwidthNeeded(TarnChannelsLeftSending());
     live.ReleaseEnablerCtrl();
     return units;
 }

@@ -142,5 +142,45 @@ TEST_F(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
     EXPECT_EQ(net().irm().bandwidthAvailable(), applied);
 }
 
+// The truck, nothing else on its bus: the menu application joins the WV9 and the patchbay applies its configuration
+// and goes, leaving the WV9 sending, on the bus's first channel among others. The idle devices' registers name that
+// channel too, for every stream of theirs, as they started: a device's streams each run on a channel of their own, so
+// they are not sending, and the WV9's streams are what holds it. Started again, with no more room on the bus than
+// the file needs once the disconnection gives back what the WV9 holds, the patchbay applies the same file.
+class ThePatchbayStartedAgainBesideIdleDevices : public MainWindowStudio {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioText(kTruck));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(44100, {kWV9}, CouplaFile());
+        startAnotherProgram();
+    }
+    std::string CouplaFile() const { return home() + "/wv9.tnc"; }
+};
+
+TEST_F(ThePatchbayStartedAgainBesideIdleDevices, AppliesTheFileItsLastRunAppliedWithJustTheRoomItNeeds) {
+    const std::string text = fileText(CouplaFile());
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    const UInt32 takes = document->GetManager().BandwidthNeeded();
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    const UInt32 free = net().irm().bandwidthAvailable();
+
+    // The program goes; the WV9's streams go on, holding what they hold, its first on channel 0; another client
+    // takes what the bus has beyond what the file takes once they are given back.
+    startAnotherProgram();
+    ASSERT_EQ(net().irm().channelsAvailableHi() >> 31, 0u) << "channel 0 is free";
+    const UInt32 held = free + takes - net().irm().bandwidthAvailable();
+    net().irm().takeBandwidth(net().irm().bandwidthAvailable() - (takes - held));
+    platform::answerer::reset();
+    OpenInMainWindow(&file);
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
+}
+
 }  // namespace
 }  // namespace document_test
