@@ -452,11 +452,17 @@ UInt32 CTarnDevice::getBusSpeed() {
     return speed;
 }
 
+std::vector<UInt32> CTarnDevice::outputStreams() {
+    UInt32 count = 0;
+    if (m_transporter->GetMaxIsochChannels(false, &count) != noErr) return {};
+    std::vector<UInt32> streams(count);
+    for (UInt32 stream = 0; stream < count; ++stream) streams[stream] = stream;
+    return streams;
+}
+
 void CTarnDevice::setBusSpeed(UInt32 speed) {
     requireTransporter();
-    UInt32 streams = 0;
-    if (m_transporter->GetMaxIsochChannels(false, &streams) != noErr) return;
-    for (UInt32 stream = 0; stream < streams; ++stream) {
+    for (UInt32 stream : outputStreams()) {
         // A running output is restarted at the new speed, which takes more bandwidth at a lower one.
         const OSStatus status = m_transporter->SetOutputSpeed(stream, speed);
         if (status != noErr) m_outputInDoubt = 1;

@@ -126,6 +126,9 @@ protected:
     void requireOpen() const;
     // The model name for trace lines; empty when it cannot be read, so that a trace never fails an operation.
     std::string traceName();
+    // The numbers by which the transporter knows the device's output streams: a device's are counted from 0 up to
+    // its transporter's stream count; none when it cannot say how many it has.
+    virtual std::vector<UInt32> outputStreams();
 
     // Owned; the computer's transporter, the plug-in's transporter, or null in a placeholder.
     CMetaTransporter* m_transporter = nullptr;

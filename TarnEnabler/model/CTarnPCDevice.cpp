@@ -73,6 +73,8 @@ bool CTarnPCDevice::usesOutputStream(UInt32 isochID) {
     return false;
 }
 
+std::vector<UInt32> CTarnPCDevice::outputStreams() { return m_pcTransporter->outputIsochIDs(); }
+
 void CTarnPCDevice::getStreamingDriverIsochIDs(std::vector<UInt32>&) { raise<VelmorTarn::ETarnNotImplemented>(); }
 
 void CTarnPCDevice::restoreInitialSelChannels() { raise<VelmorTarn::ETarnNotImplemented>(); }

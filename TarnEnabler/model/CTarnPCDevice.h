@@ -38,6 +38,11 @@ public:
     CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) override;
     CPCTransporter* pcTransporter() const { return m_pcTransporter; }
 
+protected:
+    // The computer's output streams go by their isochronous ids, which need not run from 0: a stream that went
+    // leaves its id unused while later streams keep theirs.
+    std::vector<UInt32> outputStreams() override;
+
 private:
     // Whether an output plug of the computer is on the output stream.
     bool usesOutputStream(UInt32 isochID);
