@@ -277,6 +277,12 @@ void CPCTransporter::rebuildIsochIds(bool input) {
 
 // --- Lookups.
 
+std::vector<UInt32> CPCTransporter::outputStreamIDs() {
+    std::vector<UInt32> ids;
+    for (const auto& [id, stream] : streams(false)) ids.push_back(id);
+    return ids;
+}
+
 OSStatus CPCTransporter::getIsochChannel(bool input, UInt32 isochID, IsochChannelSequences** out) {
     if (out == nullptr) return kTarnStreamNotFound;
     StreamMap& map = streams(input);

@@ -91,6 +91,8 @@ public:
     void pruneIsochMapStructure(bool input, bool force);
     UInt32 findMIDISequenceForNewSubSeq(UInt32 seqType, unsigned int isochID);
 
+    // The isochronous ids of the output streams, in order.
+    std::vector<UInt32> outputStreamIDs();
     // Lookups: 0 and the object, or 4098.
     OSStatus getIsochChannel(bool input, UInt32 isochID, IsochChannelSequences** out);
     OSStatus getDataType(bool input, UInt32 isochID, UInt32 seqType, SequenceDataType** out);
