@@ -130,6 +130,15 @@ std::vector<LiveDevice> liveDevicesOf(fwsim::SimNetwork& net, const GeneratedStu
     return live;
 }
 
+std::map<std::uint64_t, std::uint64_t> placesOfConfiguration(const GeneratedStudio& studio, const std::string& text,
+                                                             const std::vector<LiveDevice>& live, bool substitute) {
+    std::map<std::uint64_t, std::uint64_t> places;
+    const ConfigurationFile file = readConfigurationFile(text);
+    if (!file.configuration) return places;
+    for (const auto& [read, paired] : takingPart(studio, file.firstBus(), live, substitute)) places[read->guid] = paired.guid;
+    return places;
+}
+
 StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::string& text,
                                      const std::vector<LiveDevice>& live, bool substitute) {
     StreamRequest request;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ struct LiveDevice {
 // drives, in the order of their GUIDs (the bus manager's), each with the rates `told` says it runs at (taken before
 // the load: the enabler pairs before it disconnects anything).
 std::vector<LiveDevice> liveDevicesOf(fwsim::SimNetwork& net, const GeneratedStudio& studio, const ToldRates& told);
+
+// Where a restore of the configuration puts each device of it that takes part (as requestOfConfiguration pairs
+// them): the file's GUID to the live device's. A text that is no configuration places none.
+std::map<std::uint64_t, std::uint64_t> placesOfConfiguration(const GeneratedStudio& studio, const std::string& text,
+                                                             const std::vector<LiveDevice>& live, bool substitute);
 
 // The live devices a restore of the configuration gives a place (as requestOfConfiguration pairs them) that run at
 // its rate and that it connects to the computer. A text that is no configuration joins none.

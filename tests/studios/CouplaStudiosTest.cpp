@@ -25,6 +25,7 @@
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "ITarnPlug.h"
+#include "JoinRefusal.h"
 #include "JoinRequest.h"
 #include "MenusOnStudioFixture.h"
 #include "S200WarningChecker.h"
@@ -46,9 +47,6 @@ std::string slowDeviceWarning(int mbps) {
            "the number of channels that can transmitted between the two devices. For best results connect the " +
            speed + " device at the end of the chain.";
 }
-// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
-// user's ("Tarn Driver").
-const char* const kComputerLabel = "Streaming Driver (Tarn Driver)";
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
 
@@ -145,77 +143,19 @@ protected:
     }
 
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
-    // of room on the bus, where the streams it asks for do not fit: those running, the device's, and the
-    // computer's, which are those it held before and those the judge says the join makes (the streams the refused
-    // join made stay within them). The part that finds no room first as the join asks the bus
-    // (shortageOfJoin) is the joining device's (its streams, or what the devices already sending lack once the join
-    // slows the bus down) or the computer's, and the window says the resource that part finds too few of (channels,
-    // or units), naming the joining device as its menu entry does, or the computer as TarnCoupla names a device
-    // (kComputerLabel).
+    // of room on the bus, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    const ComputerStreams& computer, UInt32 rate, const std::set<UInt64>& joined,
                                    const std::optional<JoinInputs>& inputs, std::optional<std::uint32_t> midiPlace,
                                    bool sentBefore) {
-        const std::string label = item(candidate.guid).label().toStdString();
-        const std::string caption = "Errors connecting device " + label + ": ";
-        if (!inputs) {
-            EXPECT_EQ(said, caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription());
+        const RefusedJoin join{&candidate, item(candidate.guid).label().toStdString(), rate, &computer, joined,
+                               inputs, midiPlace, sentBefore};
+        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
+        if (!judged.failure.empty()) {
+            ADD_FAILURE() << judged.failure << ", yet: " << said;
             return;
         }
-        const std::vector<StreamShape> made = computer.madeAtTheirFullest();
-        const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, numberedZero(made));
-        if (!within(made, layout)) {
-            ADD_FAILURE() << "the refused join made the computer's streams " << testing::PrintToString(made)
-                          << ", more than the join makes: " << testing::PrintToString(layout) << "; " << said;
-            return;
-        }
-        std::vector<StreamShape> streams = computer.heldBefore();
-        streams.insert(streams.end(), layout.begin(), layout.end());
-        const StreamRequest request =
-            requestOfJoin(studio(), net(), joined, candidate.guid, static_cast<int>(rate), streams);
-        const BusVerdict verdict = judgeBus(studio(), request);
-        // A device that sent before finds too few only where the join slows the bus down: what it lacks is the
-        // join's.
-        StreamRequest before = request;
-        before.senders.pop_back();
-        before.connected.erase(candidate.guid);
-        const bool slowsDown = judgeBus(studio(), before).speed > verdict.speed;
-        const JoinShortage shortage = shortageOfJoin(verdict, static_cast<int>(layout.size()),
-                                                     joinKeepsTheOutputRunning(*inputs, sentBefore), slowsDown);
-        using Part = JoinShortage::Part;
-        if (shortage.part != Part::Device && shortage.part != Part::Computer) {
-            ADD_FAILURE() << "the join's streams fit beside what the bus holds (" << verdict.text()
-                          << shortageText(shortage) << "), yet: " << said;
-            return;
-        }
-        const std::string named = shortage.part == Part::Device ? label : kComputerLabel;
-        const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                                    : VelmorTarn::ETarnDeviceNoResources().getDescription();
-        EXPECT_EQ(said, caption + "Device '" + named + "'\n " + cause)
-            << "the bus, with the computer's streams the join makes, " << testing::PrintToString(layout) << ": "
-            << verdict.text() << shortageText(shortage);
-    }
-    // Whether the run's calls laid audio sequences on a stream the join made toward a device whose join sends it no
-    // audio: the placeholders of the stream the computer numbers 0.
-    static bool numberedZero(const std::vector<StreamShape>& made) {
-        return std::any_of(made.begin(), made.end(), [](const StreamShape& stream) { return stream.audio != 0; });
-    }
-    static std::string shortageText(const JoinShortage& shortage) {
-        static const char* const kParts[] = {"nothing", "the device", "the computer", "a part outside the join"};
-        return std::string("; ") + kParts[static_cast<int>(shortage.part)] + " short of " +
-               (shortage.channels ? "channels" : "units");
-    }
-    // Whether each stream made can be a stream of the layout, its audio and its MIDI at most as many.
-    static bool within(std::vector<StreamShape> made, std::vector<StreamShape> layout) {
-        if (made.size() > layout.size()) return false;
-        std::sort(layout.begin(), layout.end());
-        const auto fits = [](const StreamShape& stream, const StreamShape& room) {
-            return stream.audio <= room.audio && stream.midi <= room.midi;
-        };
-        do {
-            if (std::equal(made.begin(), made.end(), layout.begin(), fits)) return true;
-        } while (std::next_permutation(layout.begin(), layout.end()));
-        return false;
+        EXPECT_EQ(said, judged.said) << judged.why;
     }
 
     SeedStudio m_seed;
@@ -287,7 +227,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
             // takes bandwidth no plug uses, and may be refused for it.
             std::vector<StreamShape> asked = computer.madeAndHeld();
             std::sort(asked.begin(), asked.end());
-            const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, numberedZero(asked));
+            const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, laidNumberedZero(asked));
             EXPECT_EQ(asked, layout) << "the computer's streams the join made, against those the join makes";
             // The device sends: its registers show its output running (a test device's streams are its plug-in's
             // alone).

@@ -56,6 +56,9 @@ std::optional<std::uint32_t> midiInputPlaceOf(fwsim::SimNetwork& net, const Stud
 // calls laid audio sequences on the stream of a device whose join sends it none (the placeholders). Sorted.
 std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std::optional<std::uint32_t> midiPlace,
                                                    bool numberedZero);
+// Whether the run's calls laid audio sequences on a stream the join made toward a device whose join sends it no
+// audio: the placeholders of the stream the computer numbers 0 (computerStreamsAJoinMakes's numberedZero).
+bool laidNumberedZero(const std::vector<StreamShape>& made);
 
 // Whether the device sends now: its registers show its output running, or, a test device, the run joined it.
 bool sendsOnTheBus(fwsim::SimNetwork& net, const StudioDevice& device, const std::set<std::uint64_t>& joined);

@@ -22,6 +22,7 @@
 #include "ItCMS.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
+#include "PatchbayLabel.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppStage.h"
 #include "ScenarioPatch.h"
@@ -34,13 +35,6 @@
 
 namespace tarn_test::studios {
 namespace {
-
-// The patchbay's name for a device in its messages: the model, then " : " and the nickname where the device has
-// one of its own.
-std::string patchbayLabel(const StudioDevice& device) {
-    if (!device.nickname.empty() && device.nickname != device.modelName) return device.modelName + " : " + device.nickname;
-    return device.modelName;
-}
 
 // Where two saved files part: the line of each, after the device element it falls in.
 std::string firstDifference(const std::string& a, const std::string& b) {

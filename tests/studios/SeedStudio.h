@@ -1,7 +1,8 @@
 // A case of the studios' tests: a seed's studio (or a studio kept as a scenario file), its scenario file in a
 // folder of the case's own, and the studio printed when the case fails, so that it can be kept as a case of its
-// own. The cases are the seeds StudioSeeds.h gives with the studios kept in tests/studios/kept/ (the fixed list), or
-// the seeds TARN_STUDIO_SEEDS names, or the files TARN_STUDIO_FILES names (paths separated by commas).
+// own. The cases are the seeds StudioSeeds.h gives with the studios kept in tests/studios/kept/ (the fixed list; a
+// suite may run seeds of its own instead), or the seeds TARN_STUDIO_SEEDS names, or the files TARN_STUDIO_FILES
+// names (paths separated by commas).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,9 @@ inline void PrintTo(const StudioCase& c, std::ostream* out) {
     *out << (c.file.empty() ? "seed " + std::to_string(c.seed) : c.file);
 }
 
-inline std::vector<StudioCase> studioCases() {
+// A suite of its own seeds (`seedsByDefault`, run where TARN_STUDIO_SEEDS names none), with or without the kept
+// studios beside them.
+inline std::vector<StudioCase> studioCases(const std::vector<std::uint64_t>& seedsByDefault, bool withKept) {
     std::vector<StudioCase> cases;
     const char* files = std::getenv("TARN_STUDIO_FILES");
     if (files != nullptr && *files != '\0') {
@@ -43,9 +46,9 @@ inline std::vector<StudioCase> studioCases() {
         }
         return cases;
     }
-    for (std::uint64_t seed : studioSeeds()) cases.push_back({seed, {}});
+    for (std::uint64_t seed : studioSeeds(seedsByDefault)) cases.push_back({seed, {}});
     const char* seeds = std::getenv("TARN_STUDIO_SEEDS");
-    if (seeds != nullptr && *seeds != '\0') return cases;
+    if (!withKept || (seeds != nullptr && *seeds != '\0')) return cases;
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(TARN_KEPT_STUDIOS_DIR)) {
         if (entry.path().extension() == ".json") kept.push_back(entry.path().string());
@@ -54,6 +57,7 @@ inline std::vector<StudioCase> studioCases() {
     for (const std::string& file : kept) cases.push_back({0, file});
     return cases;
 }
+inline std::vector<StudioCase> studioCases() { return studioCases(fixedSeeds(), true); }
 
 // "Seed7"; a kept studio by its file's name ("midi-interface-studio.json": "KeptMidiInterfaceStudio"), any other
 // file by its place in TARN_STUDIO_FILES.
@@ -109,8 +113,9 @@ private:
 
 }  // namespace tarn_test::studios
 
-// The suite's cases, one per seed or kept studio.
-#define TARN_STUDIO_CASES(Suite)                                                                               \
+// The suite's cases, one per seed or kept studio: the fixed seeds and the kept studios, or (TARN_STUDIO_CASES_OF)
+// the cases given.
+#define TARN_STUDIO_CASES_OF(Suite, cases)                                                                     \
     GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Suite);                                                      \
-    INSTANTIATE_TEST_SUITE_P(Studios, Suite, testing::ValuesIn(tarn_test::studios::studioCases()),            \
-                             tarn_test::studios::studioCaseName)
+    INSTANTIATE_TEST_SUITE_P(Studios, Suite, testing::ValuesIn(cases), tarn_test::studios::studioCaseName)
+#define TARN_STUDIO_CASES(Suite) TARN_STUDIO_CASES_OF(Suite, tarn_test::studios::studioCases())

@@ -25,13 +25,6 @@ constexpr ToldOtherwise kToldOtherwise[] = {{"testnode", 0xB}};
 
 bool isWV9(const StudioDevice& device) { return std::strcmp(device.kind->key, "wv9") == 0; }
 
-unsigned ratesOfItsKind(const StudioDevice& device) {
-    for (const ToldOtherwise& row : kToldOtherwise) {
-        if (std::strcmp(row.key, device.kind->key) == 0) return row.rates;
-    }
-    return device.kind->rates;
-}
-
 // The board's word-clock byte; 0 (as it powers up: a slave's) when the first bus has no such node.
 UInt8 wordClockByteOf(const StudioDevice& device, fwsim::SimNetwork& net) {
     for (fwsim::Node* node : net.bus().nodes()) {
@@ -43,11 +36,22 @@ UInt8 wordClockByteOf(const StudioDevice& device, fwsim::SimNetwork& net) {
 
 }  // namespace
 
+unsigned ratesItsPlugInLists(const StudioDevice& device) {
+    for (const ToldOtherwise& row : kToldOtherwise) {
+        if (std::strcmp(row.key, device.kind->key) == 0) return row.rates;
+    }
+    return device.kind->rates;
+}
+
+unsigned ratesItListsOnItsOwnClock(const StudioDevice& device) {
+    return isWV9(device) ? kWV9OwnClockRates : ratesItsPlugInLists(device);
+}
+
 ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& net) {
     ToldRates told;
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
         const bool ownClock = isWV9(*device) && (wordClockByteOf(*device, net) & kWV9MasterBit) != 0;
-        told[device->guid] = ownClock ? kWV9OwnClockRates : ratesOfItsKind(*device);
+        told[device->guid] = ownClock ? kWV9OwnClockRates : ratesItsPlugInLists(*device);
     }
     return told;
 }

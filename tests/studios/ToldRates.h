@@ -21,4 +21,9 @@ using ToldRates = std::map<std::uint64_t, unsigned>;
 
 ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& net);
 
+// The rates the device's plug-in lists while the device follows another clock, as kRates bits.
+unsigned ratesItsPlugInLists(const StudioDevice& device);
+// Those it lists while it follows no clock (its word-clock input linked to nothing): a WV9 then makes its own clock.
+unsigned ratesItListsOnItsOwnClock(const StudioDevice& device);
+
 }  // namespace tarn_test::studios

@@ -47,6 +47,7 @@ protected:
     // is not the patchbay's main window. With resetNetwork and no file, the document File > New makes.
     void OpenInMainWindow(FSSpec* file = nullptr, bool resetNetwork = false) {
         document = Open(file, false, resetNetwork);
+        ASSERT_NE(document, nullptr);
         window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
         ASSERT_NE(window, nullptr);
         window->Show();

@@ -70,9 +70,11 @@ std::vector<std::uint64_t> parseSeeds(const std::string& text) {
     return seeds;
 }
 
-std::vector<std::uint64_t> studioSeeds() {
+std::vector<std::uint64_t> studioSeeds() { return studioSeeds(fixedSeeds()); }
+
+std::vector<std::uint64_t> studioSeeds(const std::vector<std::uint64_t>& byDefault) {
     const char* named = std::getenv("TARN_STUDIO_SEEDS");
-    if (named == nullptr || *named == '\0') return fixedSeeds();
+    if (named == nullptr || *named == '\0') return byDefault;
     try {
         return parseSeeds(named);
     } catch (const std::invalid_argument& e) {

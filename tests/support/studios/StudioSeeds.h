@@ -14,8 +14,10 @@ namespace tarn_test::studios {
 std::vector<std::uint64_t> fixedSeeds();
 // The seeds a text names; std::invalid_argument naming what it cannot read.
 std::vector<std::uint64_t> parseSeeds(const std::string& text);
-// TARN_STUDIO_SEEDS's seeds when it is set and not empty, else the fixed list. A variable that cannot be read
-// gives no seeds and says why on standard error, so that a run by hand does not pass on nothing.
+// TARN_STUDIO_SEEDS's seeds when it is set and not empty, else the fixed list (or the seeds given, for a suite that
+// runs seeds of its own). A variable that cannot be read gives no seeds and says why on standard error, so that a
+// run by hand does not pass on nothing.
 std::vector<std::uint64_t> studioSeeds();
+std::vector<std::uint64_t> studioSeeds(const std::vector<std::uint64_t>& byDefault);
 
 }  // namespace tarn_test::studios

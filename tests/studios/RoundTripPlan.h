@@ -1,0 +1,37 @@
+// What a person does with TarnCoupla on a generated studio before the round trip through the patchbay, drawn from
+// the studio's seed: the network's rate in the Preferences (one the plug-in of a device of the first bus lists, as the
+// Preferences offer them while nothing is connected, on the studio as its patch left it and TarnCoupla's start
+// disconnected it: each device follows no clock), its clock source (the computer's own clock, "Internal (Mac)", or
+// "External"), and the devices joined to the computer one after another (some of those that run at the rate, at
+// least one). The same seed draws the same plan everywhere (SplitMix64.h), apart from the studio's own draws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GeneratedStudio.h"
+
+namespace tarn_test::studios {
+
+enum class ClockSource { Internal, External };
+
+struct RoundTripPlan {
+    int rate = 48000;
+    ClockSource clock = ClockSource::Internal;
+    std::vector<const StudioDevice*> joins;  // in the order they are joined
+};
+
+RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio);
+// "TarnCoupla at 44100 Hz on an external clock joins the QD4 (4c7e150d40658602), the WV9 (4c7e150f90036104)"
+std::string planText(const GeneratedStudio& studio, const RoundTripPlan& plan);
+
+// The seeds the round trip runs where TARN_STUDIO_SEEDS names none: a range of its own, chosen so that the studios
+// the patchbay opens in it meet every rate and both clock sources (unmetByRoundTrips).
+std::vector<std::uint64_t> roundTripSeeds();
+
+// Of every rate and both clock sources, what the plans of the seeds' studios that the patchbay opens (no device
+// slows another) do not meet, each as a short text ("88200 Hz", "an external clock").
+std::vector<std::string> unmetByRoundTrips(const std::vector<std::uint64_t>& seeds);
+
+}  // namespace tarn_test::studios

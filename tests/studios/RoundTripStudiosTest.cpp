@@ -1,0 +1,608 @@
+// A generated studio's configuration across the programs, one after another on one simulated network, as a person
+// runs them in turn: TarnCoupla joins some of the devices to the computer at a rate and clock source drawn from the
+// seed (RoundTripPlan.h) and saves, then disconnects the device it joined first (under a device's clock, the one the
+// computer follows) and saves again; the patchbay opens the first file, applies it and saves it; TarnCoupla loads the
+// patchbay's file back and saves it; then the connection manager's preset for the studio at that rate (made by its
+// build tool) and the demo's saved configuration (the demo run on the same studio) each go through the patchbay's
+// Apply and are saved.
+//
+// Every file is judged by the judges' own reader (ConfigurationFile.h), and the network by the simulator (its nodes,
+// their ROMs and registers), never by a program's objects: each step's
+// file against the one it started from, link by link (FileLinks.h: a link lost, added or changed), and against the
+// network's read-back (what the enabler wrote of the live network for the program: TarnCoupla's save, the
+// patchbay's Update file after Apply), which is checked against the simulator's resource registers, the rates the
+// devices' registers keep and the computer's streams on the stream device (ReadBackOnSimulator.h); in every file a
+// device whose audio is linked has a word-clock link, and every linked device runs at the network's rate; a join
+// connects the inputs the judge's rules give the device at the rate (JoinRequest.h), a refused join says what the
+// join judge takes (JoinRefusal.h), and a disconnect takes the device's links alone. Where the bus has no room for a
+// step's streams the step may be refused, for that cause (the bandwidth judge says they do not fit, and the words
+// name whose streams can have found none) and changing nothing the simulator shows (NetworkOnTheBus.h); any other
+// refusal fails. Every alert names its cause.
+//
+// The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
+// (CouplaInTurn.h), the patchbay's document in its own main window with the wrapper's service started as the
+// patchbay starts it and ended as it ends (WrapNetworkFixture); the demo is run as a program on its own network,
+// beside them. The patchbay refuses to start on a studio where a device slows others: such a studio is skipped. The
+// seeds are the round trip's own range (RoundTripPlan.h) unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AlertJournal.h"
+#include "BandwidthJudge.h"
+#include "ComputerStreams.h"
+#include "ConfigurationFile.h"
+#include "ConfigurationRequest.h"
+#include "CouplaInTurn.h"
+#include "ETarnException.h"
+#include "FileLinks.h"
+#include "FileText.h"
+#include "JoinRefusal.h"
+#include "JoinRequest.h"
+#include "MainWindowStudio.h"
+#include "NetworkOnTheBus.h"
+#include "PatchbayLabel.h"
+#include "PatchbayMessages.h"
+#include "ReadBackOnSimulator.h"
+#include "RoundTripPlan.h"
+#include "ScenarioPatch.h"
+#include "SeedStudio.h"
+#include "SlowDevices.h"
+#include "StudioProcesses.h"
+#include "TarnAppMgr.h"
+#include "TarnWrap.h"
+#include "ToldRates.h"
+
+namespace tarn_test::studios {
+namespace {
+
+// The Preferences' clock sources, by their place in the list.
+constexpr int kInternalClockItem = 0;
+constexpr int kExternalClockItem = 1;
+// Apply's refusals: the load failed (any other code), a device's word-clock state, the rates do not match, the bus
+// has no room for the document's streams (it names the device on a line of its own, none for the computer), a
+// device carries audio without its word clock (named), no word-clock master. Only the bus's want of room is a
+// refusal a step may meet.
+constexpr std::size_t kRefusalMessages[] = {12, 33, 39, 40, 84, 91};
+constexpr std::size_t kNoRoomMessage = 40;
+// The note naming the devices on another interface, which the patchbay does not manage.
+constexpr std::size_t kNotManagedMessage = 108;
+// The note a template opens with while Apply has yet to find its devices.
+constexpr std::size_t kTemplateWaitsForApplyMessage = 116;
+// The demo ends within this (it runs in about a second).
+constexpr int kDemoBoundMs = 60000;
+// The connection manager's presets are made by its build tool, one a rate, from a studio as the demo patches it,
+// without the devices that cannot run at the rate (demo/ManagerPresets.cpp); the staged ones are the built-in
+// studio's, whose devices another studio lacks, and the patchbay applies no template whose devices it does not find.
+// The round trip has the tool make the preset of the studio at the rate.
+constexpr int kPresetToolBoundMs = 60000;
+constexpr std::size_t kFewestDevicesOfAPreset = 2;
+
+// A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
+std::string alertText(const std::string& alert) {
+    std::string text;
+    for (const char c : alert) text += c == '\r' ? std::string("\n    ") : std::string(1, c);
+    return text;
+}
+
+std::string linesOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += "\n  " + line;
+    return text;
+}
+
+class RoundTripOnGeneratedStudio : public document_test::MainWindowStudio,
+                                   public testing::WithParamInterface<StudioCase> {
+protected:
+    RoundTripOnGeneratedStudio() : m_seed(GetParam(), home()) {}
+    void TearDown() override {
+        MainWindowStudio::TearDown();
+        m_seed.reportIfFailed();
+    }
+    // The studio as its patch section connects it, as another program left it.
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
+        patchAsFarAsItGoes(m_plugInManager, m_seed.file());
+    }
+
+    const GeneratedStudio& studio() const { return m_seed.studio(); }
+    std::string path(const std::string& name) const { return home() + "/" + name; }
+
+    // The devices the enabler lists on the first bus, read from the simulator, with the rates they say they run at
+    // now.
+    std::vector<LiveDevice> liveDevices() { return liveDevicesOf(net(), studio(), ratesTheDevicesSay(studio(), net())); }
+
+    // --- the demo, on its own network ---
+
+    // The demo started on the studio as a person runs it, with a HOME of its own; it runs beside the other
+    // programs, on a network of its own.
+    studiotest::Process startDemo() {
+        std::filesystem::create_directories(path("demo-home"));
+        std::filesystem::create_directories(path("demo-tmp"));
+        return studiotest::Process({TARN_DEMO_PROGRAM, "--scenario", m_seed.file()},
+                                   studiotest::environmentWith({{"HOME", path("demo-home")},
+                                                                {"TMPDIR", path("demo-tmp")},
+                                                                {"TARN_SYSTEM_ROOT", TarnTestRoot::stageDir()}}),
+                                   path("demo.log"));
+    }
+    // Its saved configuration once it ended, or nothing where it saved none (its own test judges why).
+    std::optional<std::string> demoSavedConfiguration(studiotest::Process& demo) {
+        if (demo.waitForExit(kDemoBoundMs) < 0) {
+            ADD_FAILURE() << "the demo did not end within " << kDemoBoundMs << " ms";
+            return std::nullopt;
+        }
+        const std::string saved = path("demo-home") + "/Tarn/mainsave.tnc";
+        if (!std::filesystem::exists(saved)) return std::nullopt;
+        return saved;
+    }
+
+    // --- the connection manager's preset ---
+
+    // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one: the
+    // studio without its devices of the first bus that cannot run at the rate, saved at the rate. Nothing where the
+    // studio has no such preset (the tool makes none of fewer than two devices a plug-in drives), or where the tool
+    // fails (a failure of its own).
+    std::optional<std::string> managerPresetAt(UInt32 rate) {
+        std::size_t atTheRate = 0;
+        for (const StudioDevice* device : studio().devicesOnBus(0, true)) {
+            if (holdsRate(device->kind->rates, static_cast<int>(rate))) ++atTheRate;
+        }
+        if (atTheRate < kFewestDevicesOfAPreset) return std::nullopt;
+        QFile file(QString::fromStdString(m_seed.file()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << m_seed.file();
+            return std::nullopt;
+        }
+        QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
+        std::set<QString> gone;
+        for (const StudioDevice* device : studio().devicesOnBus(0, true)) {
+            if (!holdsRate(device->kind->rates, static_cast<int>(rate))) gone.insert(guidText(device->guid));
+        }
+        QJsonArray controllers = scenario.value("controllers").toArray();
+        for (qsizetype c = 0; c < controllers.size(); ++c) {
+            QJsonObject controller = controllers[c].toObject();
+            QJsonArray nodes = controller.value("nodes").toArray();
+            for (qsizetype n = 0; n < nodes.size(); ++n) {
+                QJsonObject node = nodes[n].toObject();
+                if (gone.count(node.value("guid").toString().toLower()) != 0) node["present"] = false;
+                nodes[n] = node;
+            }
+            controller["nodes"] = nodes;
+            controllers[c] = controller;
+        }
+        scenario["controllers"] = controllers;
+        QJsonObject patch = scenario.value("patch").toObject();
+        const auto names = [&gone](const QJsonValue& end) {
+            return gone.count(end.toObject().value("device").toString().toLower()) != 0;
+        };
+        if (gone.count(patch.value("clockMaster").toString().toLower()) != 0) patch.remove("clockMaster");
+        QJsonArray kept;
+        for (const QJsonValue& connection : patch.value("connections").toArray()) {
+            const QJsonObject ends = connection.toObject();
+            if (!names(ends.value("from")) && !names(ends.value("to"))) kept.append(connection);
+        }
+        patch["connections"] = kept;
+        patch["rate"] = static_cast<qint64>(rate);
+        scenario["patch"] = patch;
+        const std::string reduced = path("preset-studio.json");
+        QFile out(QString::fromStdString(reduced));
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(scenario).toJson()) < 0) {
+            ADD_FAILURE() << "cannot write " << reduced;
+            return std::nullopt;
+        }
+        out.close();
+
+        std::filesystem::create_directories(path("preset-home"));
+        const std::string preset = path("Studio " + std::to_string(rate) + ".tnx");
+        studiotest::Process tool({TARN_MANAGER_PRESET_TOOL, "--at-rate", std::to_string(rate), TarnTestRoot::stageDir(),
+                                  preset},
+                                 studiotest::environmentWith({{"HOME", path("preset-home")},
+                                                              {"TMPDIR", path("preset-home")},
+                                                              {"TARN_SIM_SCENARIO", reduced}}),
+                                 path("preset-tool.log"));
+        const int exit = tool.waitForExit(kPresetToolBoundMs);
+        if (exit != 0 || !std::filesystem::exists(preset)) {
+            ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit "
+                          << exit << "): " << lastLines(fileText(path("preset-tool.log")));
+            return std::nullopt;
+        }
+        return preset;
+    }
+    // "0x4c7e150d40658602", as a scenario file writes a GUID, in lower case.
+    static QString guidText(std::uint64_t guid) {
+        return QString("0x%1").arg(guid, 16, 16, QChar('0'));
+    }
+    static std::string lastLines(const std::string& text) {
+        constexpr std::size_t kShown = 600;
+        return text.size() <= kShown ? text : "..." + text.substr(text.size() - kShown);
+    }
+
+    // --- the patchbay ---
+
+    struct PatchbayRun {
+        std::vector<std::string> opening;  // what opening the file said
+        std::vector<std::string> applying;  // what Apply said
+        std::string handedOver;  // the document as Apply handed it to the enabler
+        std::string readBack;  // the Update file after Apply: the network's read-back
+        std::string saved;     // the document saved after Apply
+        std::vector<std::string> onTheSimulator;  // where the read-back and the simulator disagree, after Apply
+        std::vector<LiveDevice> live;  // the devices on the bus as Apply pairs the file's with them, before it
+        NetworkOnTheBus before;
+        NetworkOnTheBus after;
+    };
+
+    // The patchbay started on the network as it stands, the file opened in its main window, applied and saved as
+    // `savedName`, and the patchbay quit.
+    PatchbayRun patchbayAppliesAndSaves(const std::string& file, const std::string& savedName) {
+        PatchbayRun run;
+        CTarnAppMgr::ForgetDevicesNotManagedNote();
+        startAnotherProgram();
+        const std::string handOff = home() + "/Tarn/";
+        std::filesystem::create_directories(handOff);
+        run.before = readNetworkOnTheBus(net());
+        run.live = liveDevices();
+
+        platform::answerer::reset();
+        FSSpec spec = SpecOf(file);
+        OpenInMainWindow(&spec);
+        run.opening = Alerts();
+        if (document != nullptr) {
+            platform::answerer::reset();
+            LCommander::SwitchTarget(document->GetWindow());
+            const char* const kHandedOver[] = {"applytemp.tnc", "applytemp.tnx"};
+            for (const char* name : kHandedOver) std::filesystem::remove(handOff + name);
+            document->Apply(1000);
+            run.applying = Alerts();
+            for (const char* name : kHandedOver) {
+                if (std::filesystem::exists(handOff + name)) run.handedOver = fileText(handOff + name);
+            }
+            if (!refused(run.applying)) {
+                run.readBack = fileText(handOff + "updatetemp.tnc");
+                run.onTheSimulator = simulatorDisagreements(studio(), net(), m_idle, run.readBack);
+            }
+            run.after = readNetworkOnTheBus(net());
+            platform::answerer::reset();
+            platform::answerer::queue(platform::Answer::file(path(savedName)));
+            document->ObeyCommand(cmd_SaveAs, nullptr);
+            run.saved = fileText(path(savedName));
+            delete document;
+            document = nullptr;
+            window = nullptr;
+        }
+        stop();
+        return run;
+    }
+
+    static bool refusal(const std::string& alert) {
+        return std::any_of(std::begin(kRefusalMessages), std::end(kRefusalMessages),
+                           [&](std::size_t n) { return alert.rfind(PatchbayMessageTexts()[n - 1], 0) == 0; });
+    }
+    static bool refused(const std::vector<std::string>& alerts) {
+        return std::any_of(alerts.begin(), alerts.end(), refusal);
+    }
+
+    // Apply refused only for want of room, where the judge says the document's streams do not fit on the network
+    // as the patchbay found it, naming a device whose streams can have found none (none for the computer's), and
+    // changing nothing; any other refusal is a failure of the step.
+    void expectRefusedOnlyForWantOfRoom(const std::string& step, const PatchbayRun& run, bool isTemplate) {
+        for (const std::string& alert : run.applying) {
+            const std::size_t lineEnd = alert.find('\r');
+            const std::string message = alert.substr(0, lineEnd);
+            const std::string named = lineEnd == std::string::npos ? "" : alert.substr(lineEnd + 1);
+            if (!refusal(alert)) {
+                ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
+                continue;
+            }
+            if (message != PatchbayMessageTexts()[kNoRoomMessage - 1]) {
+                ADD_FAILURE() << step << ": Apply refused the file: " << alertText(alert);
+                continue;
+            }
+            const BusVerdict verdict =
+                judgeBus(studio(), requestOfConfiguration(studio(), run.handedOver, run.live, isTemplate));
+            if (verdict.fits()) {
+                ADD_FAILURE() << step << ": the bus has room for the file's streams (" << verdict.text()
+                              << "), yet Apply said: " << alertText(alert);
+            } else if (named.empty() || named.rfind(kPatchbayComputerLabel, 0) == 0) {
+                EXPECT_TRUE(verdict.mayBeShortOf(nullptr))
+                    << step << ": the computer is named, whose streams cannot have been the ones that found no room ("
+                    << verdict.text() << "): " << alertText(alert);
+            } else {
+                const bool may = std::any_of(verdict.mayFindNoRoom.begin(), verdict.mayFindNoRoom.end(),
+                                             [&](const BusShare* share) {
+                                                 return share->device != nullptr && patchbayLabel(*share->device) == named;
+                                             });
+                EXPECT_TRUE(may) << step << ": the streams of the device named cannot have been the ones that found no "
+                                 << "room (" << verdict.text() << "): " << alertText(alert);
+            }
+        }
+        EXPECT_TRUE(run.after == run.before) << step << ": the refused Apply changed the network:"
+                                             << NetworkOnTheBus::difference(run.before, run.after);
+    }
+
+    // --- TarnCoupla ---
+
+    // A join refused only for the rate the device cannot run at, or for want of room on the bus as the simulator
+    // held it before, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h).
+    void expectJoinRefusedWithItsCause(const std::string& said, const RefusedJoin& join) {
+        const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
+        if (!judged.failure.empty()) {
+            ADD_FAILURE() << judged.failure << ", yet the join was refused: " << said;
+            return;
+        }
+        EXPECT_EQ(said, judged.said) << "the join was refused; " << judged.why;
+    }
+
+    // A load TarnCoupla refused: only for want of room on the bus, where the judge says the file's streams do not fit
+    // on the network as it stood (nothing connected), in words that say so; the network left as it was.
+    void expectLoadRefusedForWantOfRoom(const std::string& step, const std::vector<std::string>& said,
+                                        const std::string& file, const std::vector<LiveDevice>& live,
+                                        const NetworkOnTheBus& before,
+                                        const CouplaInTurn& coupla) {
+        ASSERT_EQ(said.size(), 1u) << step << ": a refusal is said once:" << linesOf(said);
+        const std::string& text = said.front();
+        const std::string noRoom = VelmorTarn::ETarnDeviceNoResources().getDescription();
+        if (text.find(noRoom) == std::string::npos) {
+            ADD_FAILURE() << step << " was refused: " << text;
+            return;
+        }
+        const BusVerdict verdict = judgeBus(studio(), requestOfConfiguration(studio(), file, live, false));
+        EXPECT_FALSE(verdict.fits()) << step << ": the bus has room for the file's streams (" << verdict.text()
+                                     << "), yet it was refused: " << text;
+        // Whose streams found no room, as TarnCoupla names a device: one the judge says can have.
+        std::set<std::string> mayBeNamed;
+        for (const BusShare* share : verdict.mayFindNoRoom) {
+            mayBeNamed.insert("Device '" + (share->device != nullptr ? coupla.label(share->device->guid)
+                                                                      : std::string(kCouplaComputerLabel)) + "'");
+        }
+        const bool named = std::any_of(mayBeNamed.begin(), mayBeNamed.end(),
+                                       [&](const std::string& name) { return text.find(name) != std::string::npos; });
+        EXPECT_TRUE(named) << step << ": the refusal does not name whose streams can have found no room, of "
+                           << testing::PrintToString(mayBeNamed) << " (" << verdict.text() << "): " << text;
+        const NetworkOnTheBus after = readNetworkOnTheBus(net());
+        EXPECT_TRUE(after == before) << step << ": the refused load changed the network:"
+                                     << NetworkOnTheBus::difference(before, after);
+    }
+
+    // The devices TarnCoupla joined are those a link joins to the computer, each with the inputs a join connects
+    // (the judge's rules, read before the join: the selected audio channels and the MIDI inputs of its layout at
+    // the rate).
+    using JoinedInputs = std::vector<std::pair<const StudioDevice*, std::optional<JoinInputs>>>;
+    void expectJoinedAsAsked(const std::string& step, const std::string& text, const JoinedInputs& joined,
+                             UInt32 rate) {
+        std::set<std::uint64_t> linked;
+        std::map<std::uint64_t, std::map<FilePlugKind, int>> fromTheComputer;
+        for (const FileLink& link : linksOf(readConfigurationFile(text))) {
+            if (link.from.computer == link.to.computer) continue;
+            linked.insert(link.from.computer ? link.to.guid : link.from.guid);
+            if (link.from.computer) ++fromTheComputer[link.to.guid][link.kind];
+        }
+        std::set<std::uint64_t> asked;
+        for (const auto& [device, inputs] : joined) {
+            asked.insert(device->guid);
+            if (!inputs) continue;
+            std::map<FilePlugKind, int>& fed = fromTheComputer[device->guid];
+            EXPECT_EQ(fed[FilePlugKind::Audio], inputs->audio)
+                << step << ": the audio inputs of " << deviceText(studio(), device->guid) << " the computer feeds at "
+                << rate << " Hz";
+            EXPECT_EQ(fed[FilePlugKind::MIDI], inputs->midiInputs)
+                << step << ": the MIDI inputs of " << deviceText(studio(), device->guid) << " the computer feeds";
+        }
+        EXPECT_EQ(linked, asked) << step << ": the devices linked to the computer are not those joined";
+    }
+    // Of the links of the file before, those of the device gone are lost and no other, word clocks aside (a device
+    // that followed the one gone follows another clock now).
+    void expectOnlyItsLinksGone(const std::string& step, const std::string& before, std::uint64_t gone,
+                                const std::string& after) {
+        const auto withoutClocks = [](std::multiset<FileLink> links) {
+            std::erase_if(links, [](const FileLink& link) { return link.kind == FilePlugKind::Clock; });
+            return links;
+        };
+        std::multiset<FileLink> expected = withoutClocks(linksOf(readConfigurationFile(before)));
+        std::erase_if(expected, [&](const FileLink& link) {
+            return (!link.from.computer && link.from.guid == gone) || (!link.to.computer && link.to.guid == gone);
+        });
+        const LinkChanges changes = compareLinks(expected, withoutClocks(linksOf(readConfigurationFile(after))));
+        EXPECT_TRUE(changes.none()) << step << ":" << changesText(studio(), changes);
+    }
+
+    // --- what every step's files are judged by ---
+
+    // The file a step wrote against the one it started from, link by link, with every device whose audio it links
+    // clocked and at the network's rate.
+    void expectTheSameLinks(const std::string& step, const std::string& from, const Places& places,
+                            const std::string& to) {
+        const ConfigurationFile before = readConfigurationFile(from);
+        const ConfigurationFile after = readConfigurationFile(to);
+        if (!after.configuration) {
+            ADD_FAILURE() << step << ": the file written is no configuration";
+            return;
+        }
+        const LinkChanges changes = compareLinks(linksOf(before, places), linksOf(after));
+        EXPECT_TRUE(changes.none()) << step << ":" << changesText(studio(), changes);
+    }
+    void expectClockedAndAtTheRate(const std::string& step, const std::string& text, std::uint32_t rate,
+                                   const Places& places = {}) {
+        const ConfigurationFile file = readConfigurationFile(text);
+        for (const std::uint64_t guid : unclockedDevices(file, places)) {
+            ADD_FAILURE() << step << ": " << deviceText(studio(), guid)
+                          << " has its audio linked and no word-clock link";
+        }
+        for (const auto& [guid, other] : devicesAtAnotherRate(file, rate, places)) {
+            ADD_FAILURE() << step << ": " << deviceText(studio(), guid) << " is at " << other << " Hz, not "
+                          << rate << " Hz";
+        }
+    }
+    void expectTheNetworkShowsIt(const std::string& step, const std::vector<std::string>& disagreements) {
+        EXPECT_TRUE(disagreements.empty()) << step << ", the read-back against the simulator:" << linesOf(disagreements);
+    }
+    void expectTheNetworkShowsIt(const std::string& step, const std::string& readBack) {
+        expectTheNetworkShowsIt(step, simulatorDisagreements(studio(), net(), m_idle, readBack));
+    }
+
+    // A file the patchbay applied and saved: the network's read-back against the file it opened, the simulator
+    // against the read-back, the saved document against the read-back.
+    void judgeApplied(const std::string& step, const PatchbayRun& run, const std::string& opened, const Places& places,
+                      bool isTemplate, std::uint32_t rate) {
+        for (const std::string& alert : run.opening) {
+            // The note naming the devices on another interface, which a patchbay tells once as it starts, and a
+            // template's note that Apply finds its devices.
+            if (alert.rfind(PatchbayMessageTexts()[kNotManagedMessage - 1], 0) == 0) continue;
+            if (isTemplate && alert == PatchbayMessageTexts()[kTemplateWaitsForApplyMessage - 1]) continue;
+            ADD_FAILURE() << step << ": opening the file said: " << alertText(alert);
+        }
+        if (refused(run.applying)) {
+            expectRefusedOnlyForWantOfRoom(step, run, isTemplate);
+            return;
+        }
+        for (const std::string& alert : run.applying) ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
+        expectTheSameLinks(step + ", the network after Apply against the file opened", opened, places, run.readBack);
+        expectClockedAndAtTheRate(step + ", the network after Apply", run.readBack, rate);
+        expectTheNetworkShowsIt(step, run.onTheSimulator);
+        expectTheSameLinks(step + ", the document saved after Apply against the network", run.readBack, {}, run.saved);
+        expectClockedAndAtTheRate(step + ", the document saved after Apply", run.saved, rate);
+    }
+
+    SeedStudio m_seed;
+    AlertJournalScope m_journal{home() + "/alerts.log"};
+    // The bus with nothing connected, as TarnCoupla's start leaves it.
+    IdleBus m_idle;
+};
+
+TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTheFileBefore) {
+    if (!slowDevicesTheEnablerSees(studio()).slowed.empty()) {
+        GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; its own test checks why)";
+    }
+    const RoundTripPlan plan = drawRoundTripPlan(studio());
+    SCOPED_TRACE(planText(studio(), plan));
+    // The network's rate from the Preferences on: the plan's, or where they do not offer it (a failure of its own),
+    // the one the network runs at.
+    UInt32 rate = static_cast<UInt32>(plan.rate);
+    studiotest::Process demo = startDemo();
+
+    // 1. TarnCoupla joins the plan's devices at its rate and clock source, and saves.
+    const std::string joined = path("joined.tnc");
+    std::set<std::uint64_t> refused;
+    JoinedInputs kept;
+    {
+        SCOPED_TRACE("TarnCoupla joins and saves");
+        CouplaInTurn coupla;
+        m_idle = idleBus(net());
+        const int clockItem = plan.clock == ClockSource::Internal ? kInternalClockItem : kExternalClockItem;
+        EXPECT_EQ(coupla.chooseClockSource(clockItem), std::vector<std::string>{});
+        const std::vector<std::string> offered = coupla.chooseRate(rate);
+        EXPECT_EQ(offered, std::vector<std::string>{})
+            << "1. TarnCoupla's Preferences, with nothing connected, offer every rate a device of the studio runs at";
+        if (offered.empty()) {
+            EXPECT_EQ(coupla.rate(), rate) << "1. TarnCoupla's Preferences did not set the rate";
+        }
+        rate = coupla.rate();
+        // The joins the run made, as it saw them: no window.
+        std::set<std::uint64_t> made;
+        for (const StudioDevice* device : plan.joins) {
+            SCOPED_TRACE("1. TarnCoupla joins " + deviceText(studio(), device->guid));
+            const NetworkOnTheBus before = readNetworkOnTheBus(net());
+            const ComputerStreams computer(net().streamDevice());
+            const int asked = static_cast<int>(rate);
+            const RefusedJoin join{device, coupla.label(device->guid), rate, &computer, made,
+                                   joinInputsOf(net(), *device, asked), midiInputPlaceOf(net(), *device),
+                                   sendsOnTheBus(net(), *device, made)};
+            const std::vector<std::string> said = coupla.join(device->guid);
+            if (said.empty()) {
+                made.insert(device->guid);
+                kept.emplace_back(device, join.inputs);
+                continue;
+            }
+            refused.insert(device->guid);
+            ASSERT_EQ(said.size(), 1u) << "a refusal is said once:" << linesOf(said);
+            expectJoinRefusedWithItsCause(said.front(), join);
+            const NetworkOnTheBus after = readNetworkOnTheBus(net());
+            EXPECT_TRUE(after == before) << "the refused join changed the network:"
+                                         << NetworkOnTheBus::difference(before, after);
+        }
+        EXPECT_EQ(coupla.save(joined), std::vector<std::string>{});
+        expectTheNetworkShowsIt("1. TarnCoupla's save", fileText(joined));
+        expectJoinedAsAsked("1. TarnCoupla's save", fileText(joined), kept, rate);
+        expectClockedAndAtTheRate("1. TarnCoupla's save", fileText(joined), rate);
+
+        // The device joined first goes (under a device's clock, the one the computer follows): the others keep
+        // their links, and their word clock.
+        if (kept.size() > 1) {
+            const std::uint64_t gone = kept.front().first->guid;
+            const std::string step = "1. TarnCoupla disconnects " + deviceText(studio(), gone);
+            EXPECT_EQ(coupla.disconnect(gone), std::vector<std::string>{}) << step;
+            const std::string afterwards = path("disconnected.tnc");
+            EXPECT_EQ(coupla.save(afterwards), std::vector<std::string>{}) << step;
+            expectTheNetworkShowsIt(step, fileText(afterwards));
+            expectOnlyItsLinksGone(step, fileText(joined), gone, fileText(afterwards));
+            expectClockedAndAtTheRate(step, fileText(afterwards), rate);
+        }
+    }
+    const std::string joinedText = fileText(joined);
+
+    // 2. The patchbay opens TarnCoupla's file, applies it and saves it.
+    const PatchbayRun second = patchbayAppliesAndSaves(joined, "patched.tnc");
+    judgeApplied("2. the patchbay's Apply of TarnCoupla's file", second, joinedText, {}, false, rate);
+
+    // 3. TarnCoupla loads the patchbay's file and saves it.
+    const std::string reloaded = path("reloaded.tnc");
+    {
+        SCOPED_TRACE("TarnCoupla loads the patchbay's file");
+        CouplaInTurn coupla;
+        const std::string step = "3. TarnCoupla's load of the patchbay's file";
+        const NetworkOnTheBus before = readNetworkOnTheBus(net());
+        const std::vector<LiveDevice> live = liveDevices();
+        const std::vector<std::string> said = coupla.load(path("patched.tnc"));
+        if (said.empty()) {
+            EXPECT_EQ(coupla.save(reloaded), std::vector<std::string>{});
+            expectTheNetworkShowsIt(step, fileText(reloaded));
+            expectTheSameLinks(step, second.saved, {}, fileText(reloaded));
+            expectClockedAndAtTheRate(step, fileText(reloaded), rate);
+        } else {
+            expectLoadRefusedForWantOfRoom(step, said, second.saved, live, before, coupla);
+        }
+    }
+
+    // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply.
+    if (const std::optional<std::string> preset = managerPresetAt(rate)) {
+        const std::string presetText = fileText(*preset);
+        const std::vector<LiveDevice> live = liveDevices();
+        if (!devicesJoinedToTheComputer(studio(), presetText, live, true).empty()) {
+            const Places places(placesOfConfiguration(studio(), presetText, live, true));
+            expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);
+            const PatchbayRun fourth = patchbayAppliesAndSaves(*preset, "preset.tnc");
+            judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
+        }
+    }
+
+    // 5. The demo's saved configuration, through the patchbay's Apply.
+    if (const std::optional<std::string> demoFile = demoSavedConfiguration(demo)) {
+        const std::string demoText = fileText(*demoFile);
+        expectClockedAndAtTheRate("5. the demo's saved configuration", demoText,
+                                  static_cast<std::uint32_t>(studio().patch.rate));
+        const PatchbayRun fifth = patchbayAppliesAndSaves(*demoFile, "demo.tnc");
+        judgeApplied("5. the patchbay's Apply of the demo's saved configuration", fifth, demoText, {}, false,
+                     static_cast<std::uint32_t>(studio().patch.rate));
+    }
+
+    expectEveryAlertNamesACause(m_journal.file());
+}
+
+TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), false));
+
+// The round trip's own range meets every rate and both clock sources.
+TEST(RoundTripSeeds, MeetEveryRateAndBothClockSources) {
+    EXPECT_EQ(unmetByRoundTrips(roundTripSeeds()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tarn_test::studios
