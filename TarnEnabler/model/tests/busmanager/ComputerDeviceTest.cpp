@@ -31,6 +31,12 @@ protected:
                                                     kNone, "{" + name + "}", name);
         return computer().getPlug(id);
     }
+    // The output streams the computer has made on the stream device.
+    std::size_t outputStreams() {
+        std::size_t outputs = 0;
+        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
+        return outputs;
+    }
 };
 
 TEST_F(ComputerDevice, IdentifyBeepsAsOftenAsAsked) {
@@ -121,11 +127,6 @@ TEST_F(ComputerDevice, TheComputersInputClockPlugStaysAfterItsLastConnection) {
 // computer has an output of its own by then, whose stream stays.
 TEST_F(ComputerDevice, TheStreamSentWhileFollowingAClockGoesWhenTheComputerFollowsNone) {
     const UInt64 freeBefore = channelsAvailable();
-    auto outputStreams = [&] {
-        std::size_t outputs = 0;
-        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
-        return outputs;
-    };
     VelmorTarn::ITarnPlug* clockIn = plug(&computer(), kIn, kPlugTypeWordClock);
     VelmorTarn::ITarnPlug* deviceClockOut = plug(device(kGuidLow), kOut, kPlugTypeWordClock);
     for (const bool ownOutput : {false, true}) {
@@ -171,9 +172,7 @@ TEST_F(ComputerDevice, AStreamGoesWithItsLastPlugWhateverOrderThePlugsGoIn) {
             computer().deleteDynamicPlug(kOut, 0, type, static_cast<UInt32>(i + 1), id);
         }
 
-        std::size_t outputs = 0;
-        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
-        EXPECT_EQ(outputs, 0u);
+        EXPECT_EQ(outputStreams(), 0u);
         EXPECT_EQ(net().streamDevice().audioStreams().size(), 0u);
         EXPECT_EQ(channelsAvailable(), freeBefore);
     }
