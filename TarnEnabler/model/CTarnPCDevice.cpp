@@ -56,12 +56,19 @@ void CTarnPCDevice::deleteDynamicPlug(bool isDst, UInt32, UInt32 plugType, UInt3
         // The computer's one clock input stays for the life of the device.
         const bool inputClock = isDst && plugType == VelmorTarn::kPlugTypeWordClock;
         if (!inputClock) container->DisposePlug(plugId);
-        // A clock output that went before the last MIDI output of a stream the MIDI opened left the stream its
-        // placeholders: without a plug on it, nothing would take them down, and the stream would go on holding its
-        // channel and, at the next start, bandwidth.
-        if (!isDst && !usesOutputStream(isochID)) m_pcTransporter->DestroyUnusedOutputStream(isochID);
+        // An output stream no plug of the computer is on holds nothing but placeholders: nothing else would take
+        // them down, and the stream would go on holding its channel and, at the next start, bandwidth. A clock
+        // output that went before the last MIDI output of a stream the MIDI opened leaves its stream so; the input
+        // clock that follows no clock any more leaves so the stream the computer sent while it followed one.
+        if (!isDst) destroyIfUnused(isochID);
+        if (inputClock)
+            for (UInt32 stream : m_pcTransporter->outputIsochIDs()) destroyIfUnused(stream);
     }
     CPCTransporter::debug();
+}
+
+void CTarnPCDevice::destroyIfUnused(UInt32 isochID) {
+    if (!usesOutputStream(isochID)) m_pcTransporter->DestroyUnusedOutputStream(isochID);
 }
 
 bool CTarnPCDevice::usesOutputStream(UInt32 isochID) {

@@ -29,7 +29,8 @@ public:
                           UInt32 dataType, unsigned int sampleRate, unsigned int channel, const std::string& first,
                           const std::string& second) override;
     // Destroys the plug's stream and, except for the input clock plug, the plug. An output stream that no plug of
-    // the computer uses any more goes whole, with the placeholders that kept its layout.
+    // the computer uses any more goes whole, with the placeholders that kept its layout; when the input clock plug
+    // goes, so does every such output stream (the one the computer sent while it followed a clock).
     void deleteDynamicPlug(bool isDst, UInt32 isochID, UInt32 plugType, UInt32 sequence,
                            unsigned int plugId) override;
     // Neither applies to the computer: both fail with 1013.
@@ -46,6 +47,8 @@ protected:
 private:
     // Whether an output plug of the computer is on the output stream.
     bool usesOutputStream(UInt32 isochID);
+    // Destroys the output stream when no output plug of the computer is on it and it holds only placeholders.
+    void destroyIfUnused(UInt32 isochID);
 
     // The same object as m_transporter, which owns it.
     CPCTransporter* m_pcTransporter = nullptr;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ protected:
         UInt32 channelsHi;
         UInt32 channelsLo;
         bool operator==(const BusResources&) const = default;
+        friend void PrintTo(const BusResources& r, std::ostream* out) {
+            *out << r.units << " units, channels " << std::hex << r.channelsHi << ' ' << r.channelsLo << std::dec;
+        }
     };
     BusResources busResources() {
         return {net().irm().bandwidthAvailable(), net().irm().channelsAvailableHi(), net().irm().channelsAvailableLo()};
@@ -345,11 +349,11 @@ TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) 
 }
 
 // After a load made a device the clock master, Disconnect all leaves every device disconnected, also as the Devices
-// menu's entries tell it, and gives the bus its units back: a rate chosen afterwards joins none of them again, and
-// the devices joined then are the ones the person joins, refused or not for the bandwidth as on a fresh start. The
-// loaded clock master stays the clock source (External): the Talkback, joined first, clocks the computer, and the
-// WV9 after it is refused naming the computer, leaving the bus as the Talkback's join left it. No window names a
-// device the person did not join.
+// menu's entries tell it, and gives the bus its units and its channels back: a rate chosen afterwards joins none of
+// them again, and the devices joined then are the ones the person joins, refused or not for the bandwidth as on a
+// fresh start. The loaded clock master stays the clock source (External): the Talkback, joined first, clocks the
+// computer, and the WV9 after it is refused naming the computer, leaving the bus as the Talkback's join left it. No
+// window names a device the person did not join.
 TEST_F(BroadcastTruck, ARateChosenAfterDisconnectAllJoinsNothingThatWasConnectedBefore) {
     startTruck();
     const std::string path = savePatchbayNetwork();
@@ -364,12 +368,12 @@ TEST_F(BroadcastTruck, ARateChosenAfterDisconnectAllJoinsNothingThatWasConnected
     m_mainMenu->connectionMenu()->disconnectAllAction()->trigger();
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
     for (UInt64 guid : kDevices) EXPECT_FALSE(item(guid).isConnectedFlag()) << std::hex << guid;
-    EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
+    EXPECT_EQ(busResources(), fresh);
 
     chooseRate(96000);
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{});
-    EXPECT_EQ(net().irm().bandwidthAvailable(), fresh.units);
+    EXPECT_EQ(busResources(), fresh);
     EXPECT_EQ(preferences(&Preferences::clockSource).currentText().toStdString(), "External");
 
     choose(kTalkback, true);
@@ -378,6 +382,9 @@ TEST_F(BroadcastTruck, ARateChosenAfterDisconnectAllJoinsNothingThatWasConnected
     EXPECT_EQ(clockOf(computer()), device(kTalkback));
     EXPECT_EQ(followedChannel(computer()), clockChannel(device(kTalkback)));
     const BusResources withTheTalkback = busResources();
+    // The Talkback's join takes what it takes on a fresh start (the joins above): no stream of the loaded network
+    // starts again with it.
+    EXPECT_EQ(withTheTalkback.units, fresh.units - 559);
 
     choose(kWV9, true);
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device WV9: Device 'Streaming Driver "

@@ -31,6 +31,12 @@ protected:
                                                     kNone, "{" + name + "}", name);
         return computer().getPlug(id);
     }
+    // The output streams the computer has made on the stream device.
+    std::size_t outputStreams() {
+        std::size_t outputs = 0;
+        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
+        return outputs;
+    }
 };
 
 TEST_F(ComputerDevice, IdentifyBeepsAsOftenAsAsked) {
@@ -116,6 +122,32 @@ TEST_F(ComputerDevice, TheComputersInputClockPlugStaysAfterItsLastConnection) {
     EXPECT_TRUE(connectionsOf(clockIn).empty());
 }
 
+// Following a device's clock with no output of its own, the computer sends a stream of placeholders on a channel it
+// takes for it. When it follows no clock any more, that stream goes and gives its channel back, also where the
+// computer has an output of its own by then, whose stream stays.
+TEST_F(ComputerDevice, TheStreamSentWhileFollowingAClockGoesWhenTheComputerFollowsNone) {
+    const UInt64 freeBefore = channelsAvailable();
+    VelmorTarn::ITarnPlug* clockIn = plug(&computer(), kIn, kPlugTypeWordClock);
+    VelmorTarn::ITarnPlug* deviceClockOut = plug(device(kGuidLow), kOut, kPlugTypeWordClock);
+    for (const bool ownOutput : {false, true}) {
+        SCOPED_TRACE(ownOutput ? "with an output of its own" : "with no output of its own");
+        deviceClockOut->connect(clockIn, false);
+        ASSERT_EQ(outputStreams(), 1u);
+        ASSERT_EQ(net().streamDevice().audioStreams().size(), 2u);  // the placeholders
+        const UInt64 freeWhileFollowing = channelsAvailable();
+        ASSERT_NE(freeWhileFollowing, freeBefore);
+        VelmorTarn::ITarnPlug* out = ownOutput ? newOutputAudioPlug("To the desk") : nullptr;
+
+        deviceClockOut->disconnect(clockIn, false);
+
+        EXPECT_EQ(outputStreams(), ownOutput ? 1u : 0u);
+        EXPECT_EQ(net().streamDevice().audioStreams().size(), ownOutput ? 1u : 0u);
+        EXPECT_EQ(channelsAvailable(), ownOutput ? freeBefore & ~channelBit(out->getIsochChannel()) : freeBefore);
+        if (out != nullptr) computer().deleteDynamicPlug(kOut, 0, kPlugTypeAudio, 0, out->getPlugID());
+        EXPECT_EQ(channelsAvailable(), freeBefore);
+    }
+}
+
 // A MIDI output made first on a new stream of the computer's own numbering 0 gives the stream two placeholder audio
 // sequences before it; the computer's clock output for the same device rides on that stream. Whichever of the two
 // plugs goes last, the stream goes with it, placeholders and all, and gives its channel back: nothing of the
@@ -140,9 +172,7 @@ TEST_F(ComputerDevice, AStreamGoesWithItsLastPlugWhateverOrderThePlugsGoIn) {
             computer().deleteDynamicPlug(kOut, 0, type, static_cast<UInt32>(i + 1), id);
         }
 
-        std::size_t outputs = 0;
-        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
-        EXPECT_EQ(outputs, 0u);
+        EXPECT_EQ(outputStreams(), 0u);
         EXPECT_EQ(net().streamDevice().audioStreams().size(), 0u);
         EXPECT_EQ(channelsAvailable(), freeBefore);
     }
