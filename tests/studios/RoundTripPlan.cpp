@@ -96,6 +96,9 @@ std::vector<std::uint64_t> roundTripSeeds() {
             std::end(kSeedsOfOpenFaults))
             seeds.push_back(seed);
     }
+    // Studios past the range whose round trip met a fault now mended: 21 a computer whose file entry says no rate,
+    // opened while the network ran at another; 28 the computer's streams left at a slow device's speed after it went.
+    for (std::uint64_t seed : {21u, 28u}) seeds.push_back(seed);
     return seeds;
 }
 
