@@ -209,7 +209,8 @@ std::uint32_t CTarnAppMgr::BandwidthNeeded(const std::map<std::uint32_t, std::ve
         return false;
     });
     // A channel left taken is held by one stream: of those that may be sending on it, the one taking least is
-    // counted, nothing where one of them is charged already or its device is not in the model.
+    // counted, nothing where one of them is charged already or its device is not in the model. A stream left
+    // running is charged at the speed its device sends at, which the program that started it chose.
     for (const auto& [channel, streams] : leftSending) {
         std::optional<std::uint32_t> least;
         for (const TarnLeftStream& stream : streams) {
@@ -217,7 +218,10 @@ std::uint32_t CTarnAppMgr::BandwidthNeeded(const std::map<std::uint32_t, std::ve
             const std::uint32_t units =
                 found == devices.end() || found->second.connected
                     ? 0
-                    : TarnSentStreamCost(*found->second.list, limits, found->second.perQuadlet, stream.stream);
+                    : TarnSentStreamCost(*found->second.list, limits,
+                                         stream.speed != 0 ? ieee1394::QuadletUnits(stream.speed)
+                                                           : found->second.perQuadlet,
+                                         stream.stream);
             least = std::min(least.value_or(units), units);
         }
         needed += least.value_or(0);

@@ -31,6 +31,17 @@ std::optional<std::map<std::uint32_t, std::uint32_t>> OutputChannels(WrapHandle 
     return channels;
 }
 
+// The speed the device's streams go at, as its registers tell it (they all go at one); 0 when it cannot be read.
+std::uint32_t SendingSpeed(WrapHandle device) {
+    std::uint32_t speed = 0;
+    try {
+        if (wrap_device_getBusSpeed(device, &speed) == 0) return 0;
+    } catch (long) {
+        return 0;
+    }
+    return speed;
+}
+
 // Each of the device's streams on a channel of its own among them, every one taken on the bus.
 bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::uint64_t free) {
     std::set<std::uint32_t> distinct;
@@ -48,7 +59,11 @@ std::map<std::uint32_t, std::vector<TarnLeftStream>> TarnChannelsLeftSending() {
     const std::optional<std::uint64_t> free = TarnReadChannelsAvailable();
     if (!free) return left;
     // Every device's output streams, and how many streams of all the devices name each channel.
-    std::map<std::uint64_t, std::map<std::uint32_t, std::uint32_t>> streams;
+    struct Sender {
+        std::map<std::uint32_t, std::uint32_t> channels;
+        std::uint32_t speed = 0;
+    };
+    std::map<std::uint64_t, Sender> senders;
     std::map<std::uint32_t, std::uint32_t> named;
     TarnVisitWrapDevices([&](WrapHandle device) {
         if (wrap_device_isStreamingDriver(device) != 0) return TarnVisitNext::Device;
@@ -56,14 +71,15 @@ std::map<std::uint32_t, std::vector<TarnLeftStream>> TarnChannelsLeftSending() {
         wrap_device_getGUID(device, &guid);
         if (std::optional<std::map<std::uint32_t, std::uint32_t>> channels = OutputChannels(device)) {
             for (const auto& [stream, channel] : *channels) ++named[channel];
-            streams.emplace(guid, std::move(*channels));
+            senders.emplace(guid, Sender{std::move(*channels), SendingSpeed(device)});
         }
         return TarnVisitNext::Device;
     });
-    for (const auto& [guid, channels] : streams) {
+    for (const auto& [guid, sender] : senders) {
+        const std::map<std::uint32_t, std::uint32_t>& channels = sender.channels;
         if (!MayBeSending(channels, *free)) continue;
         if (channels.size() == 1 && named[channels.begin()->second] != 1) continue;
-        for (const auto& [stream, channel] : channels) left[channel].push_back({guid, stream});
+        for (const auto& [stream, channel] : channels) left[channel].push_back({guid, stream, sender.speed});
     }
     return left;
 }

@@ -7,10 +7,13 @@
 #include <map>
 #include <vector>
 
-// One output stream of a device: the device's GUID and the stream's ID among its outputs.
+// One output stream of a device: the device's GUID, the stream's ID among its outputs and the speed (Mbit/s) the
+// device sends at, as its registers tell it (0 when they cannot be read). The speed is the one the program that
+// started the stream chose, for the slowest device joined then, and may be slower than any the network needs now.
 struct TarnLeftStream {
     std::uint64_t guid = 0;
     std::uint32_t stream = 0;
+    std::uint32_t speed = 0;
 };
 
 // By channel, the channels the bus's resource manager (IEEE 1394) counts taken, each with the output streams of the

@@ -1,6 +1,5 @@
 #include "RoundTripPlan.h"
 
-#include <algorithm>
 #include <iterator>
 #include <set>
 
@@ -84,21 +83,13 @@ std::string planText(const GeneratedStudio& studio, const RoundTripPlan& plan) {
     return text;
 }
 
-// Studios of the range whose round trip meets a fault not mended yet, left out until it is; TARN_STUDIO_SEEDS runs
-// them. Seed 2: the patchbay started again weighs the streams its last run left running at the speed of the
-// computer's link, not at the slower one they run at (a VTR08 joined then slowed them), and refuses room the bus has.
-constexpr std::uint64_t kSeedsOfOpenFaults[] = {2};
-
 std::vector<std::uint64_t> roundTripSeeds() {
     std::vector<std::uint64_t> seeds;
-    for (std::uint64_t seed = kFirstSeed; seed <= kLastSeed; ++seed) {
-        if (std::find(std::begin(kSeedsOfOpenFaults), std::end(kSeedsOfOpenFaults), seed) ==
-            std::end(kSeedsOfOpenFaults))
-            seeds.push_back(seed);
-    }
+    for (std::uint64_t seed = kFirstSeed; seed <= kLastSeed; ++seed) seeds.push_back(seed);
     // Studios past the range whose round trip met a fault now mended: 21 a computer whose file entry says no rate,
-    // opened while the network ran at another; 28 the computer's streams left at a slow device's speed after it went.
-    for (std::uint64_t seed : {21u, 28u}) seeds.push_back(seed);
+    // opened while the network ran at another; 28 the computer's streams left at a slow device's speed after it went;
+    // 73 the streams a patchbay's last run left at a slow device's speed, weighed by the one started again.
+    for (std::uint64_t seed : {21u, 28u, 73u}) seeds.push_back(seed);
     return seeds;
 }
 

@@ -142,23 +142,37 @@ TEST_F(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
     EXPECT_EQ(net().irm().bandwidthAvailable(), applied);
 }
 
-// The truck, nothing else on its bus: the menu application joins the WV9 and the patchbay applies its configuration
-// and goes, leaving the WV9 sending, on the bus's first channel among others. The idle devices' registers name that
-// channel too, for every stream of theirs, as they started: a device's streams each run on a channel of their own, so
-// they are not sending, and the WV9's streams are what holds it. Started again, with no more room on the bus than
-// the file needs once the disconnection gives back what the WV9 holds, the patchbay applies the same file.
-class ThePatchbayStartedAgainBesideIdleDevices : public MainWindowStudio {
-protected:
-    void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kTruck));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(44100, {kWV9}, CouplaFile());
-        startAnotherProgram();
-    }
-    std::string CouplaFile() const { return home() + "/wv9.tnc"; }
+// A network the patchbay's last run left sending, nothing else on its bus, the menu application's configuration
+// applied and the patchbay gone:
+// - on the truck, the WV9 sends on the bus's first channel among others. The idle devices' registers name that
+//   channel too, for every stream of theirs, as they started: a device's streams each run on a channel of their own,
+//   so they are not sending, and the WV9's streams are what holds it;
+// - beside the VTR08, the VTR08 and the KSV send at S200, the speed the VTR08 takes, though the read-back joins
+//   neither: what they hold is what they take at S200, twice what the computer's S400 would take.
+// Started again, with no more room on the bus than the file needs once the disconnection gives back what the
+// devices hold, the patchbay applies the same file.
+struct LeftNetwork {
+    const char* name;
+    const char* studio;
+    UInt32 rate;
+    std::vector<std::uint64_t> devices;
+    bool onTheFirstChannel;  // a device left sending holds channel 0, which idle devices' registers name
 };
 
-TEST_F(ThePatchbayStartedAgainBesideIdleDevices, AppliesTheFileItsLastRunAppliedWithJustTheRoomItNeeds) {
+void PrintTo(const LeftNetwork& network, std::ostream* out) { *out << network.name; }
+
+class ThePatchbayStartedAgainOnWhatItLeft : public MainWindowStudio, public testing::WithParamInterface<LeftNetwork> {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
+        startAnotherProgram();
+    }
+    std::string CouplaFile() const { return home() + "/joined.tnc"; }
+};
+
+TEST_P(ThePatchbayStartedAgainOnWhatItLeft, AppliesTheFileItsLastRunAppliedWithJustTheRoomItNeeds) {
     const std::string text = fileText(CouplaFile());
     FSSpec file = SpecOf(CouplaFile());
     OpenInMainWindow(&file);
@@ -168,11 +182,14 @@ TEST_F(ThePatchbayStartedAgainBesideIdleDevices, AppliesTheFileItsLastRunApplied
     ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
     const UInt32 free = net().irm().bandwidthAvailable();
 
-    // The program goes; the WV9's streams go on, holding what they hold, its first on channel 0; another client
-    // takes what the bus has beyond what the file takes once they are given back.
+    // The program goes; the devices' streams go on, holding what they hold; another client takes what the bus has
+    // beyond what the file takes once they are given back.
     startAnotherProgram();
-    ASSERT_EQ(net().irm().channelsAvailableHi() >> 31, 0u) << "channel 0 is free";
+    if (GetParam().onTheFirstChannel) {
+        ASSERT_EQ(net().irm().channelsAvailableHi() >> 31, 0u) << "channel 0 is free";
+    }
     const UInt32 held = free + takes - net().irm().bandwidthAvailable();
+    ASSERT_GT(held, 0u);
     net().irm().takeBandwidth(net().irm().bandwidthAvailable() - (takes - held));
     platform::answerer::reset();
     OpenInMainWindow(&file);
@@ -181,6 +198,13 @@ TEST_F(ThePatchbayStartedAgainBesideIdleDevices, AppliesTheFileItsLastRunApplied
     EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
     EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
 }
+
+const LeftNetwork kLeftNetworks[] = {
+    {"WV9BesideIdleDevicesNamingItsChannel", kTruck, 44100, {kWV9}, true},
+    {"VTR08AndKSVAtS200", kVTR08Studio, 48000, {kVTR08, kBooth}, false},
+};
+INSTANTIATE_TEST_SUITE_P(Networks, ThePatchbayStartedAgainOnWhatItLeft, testing::ValuesIn(kLeftNetworks),
+                         [](const testing::TestParamInfo<LeftNetwork>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace document_test
