@@ -7,8 +7,6 @@
 // same HOME, the sample-rate window) taking the keyboard as it comes: Return answers it, without a click first.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,6 @@
 #include "StudioFixture.h"
 #include "StudioHandOff.h"
 #include "StudioNetwork.h"
-#include "StudioProcesses.h"
 #include "UiForm.h"
 #include "fwsim/daemon/SimClient.h"
 
@@ -163,14 +160,7 @@ protected:
     bool keeps(const std::string& line) {
         return m_x->waitUntil([&] { return readFile(preferences()).find(line) != std::string::npos; }, kWindowMs);
     }
-    std::string preferencesFolder() const { return home() + "/.config/Tarn"; }
-    std::string preferences() const { return preferencesFolder() + "/TarnManager.ini"; }
-    // Whether the file was written (or moved into place) since the watch began.
-    static bool writes(FileEvents& events, const std::string& file) {
-        const std::vector<std::string>& written = events.written();
-        return std::find(written.begin(), written.end(), std::filesystem::path(file).filename().string()) !=
-               written.end();
-    }
+    std::string preferences() const { return home() + "/.config/Tarn/TarnManager.ini"; }
 
     ManagerPerson m_person;
 };
@@ -195,13 +185,10 @@ TEST_F(ManagerWindowsTakeTheKeyboard, ReturnAnswersTheQuestionTheNoticeAtEachSta
     // manager then restores the preset it kept, for the device it kept it for, without a progress window.
     ASSERT_EQ(m_person.startManager(), "");
     manager = m_person.manager().pid();
-    // The notice's answer is kept first (written again as it was: its file's text may stay the same, and a time
-    // stamp may not move within its granularity, so the write itself is waited for); the load follows.
-    const XWindow notice = formWindow(manager, "DeterDialog");
-    FileEvents kept({preferencesFolder()});
-    ASSERT_EQ(answeredWithReturn(notice, "3-notice-again", manager), "");
-    ASSERT_TRUE(kept.waitUntil([&] { return writes(kept, preferences()); }, kWindowMs))
-        << "the notice's answer was not kept";
+    const auto keptBefore = modified(preferences());
+    ASSERT_EQ(answeredWithReturn(formWindow(manager, "DeterDialog"), "3-notice-again", manager), "");
+    // The notice's answer is kept first; the load follows.
+    ASSERT_TRUE(m_x->waitUntil([&] { return modified(preferences()) != keptBefore; }, kWindowMs));
     m_person.expectLoad();
     EXPECT_TRUE(keeps("DeterCheck=NO"));
     ASSERT_EQ(m_person.restoredAgain(), "");
@@ -211,10 +198,9 @@ TEST_F(ManagerWindowsTakeTheKeyboard, ReturnAnswersTheQuestionTheNoticeAtEachSta
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
     const XWindow rate =
         m_x->waitForWindow([&](const XWindow& w) { return w.pid == manager && w.title == "Sampling Rate"; }, kWindowMs);
-    FileEvents handedOff({std::filesystem::path(handOff()).parent_path().string()});
+    const auto handedOffBefore = modified(handOff());
     ASSERT_EQ(answeredWithReturn(rate, "4-sampling-rate", manager), "");
-    ASSERT_TRUE(handedOff.waitUntil([&] { return writes(handedOff, handOff()); }, kWindowMs))
-        << "the manager did not look at the bus";
+    ASSERT_TRUE(m_x->waitUntil([&] { return modified(handOff()) != handedOffBefore; }, kWindowMs));
     EXPECT_EQ(failuresToldBy(manager), std::vector<std::string>{});
 
     ASSERT_EQ(m_person.chooseInStatusMenu("Quit"), "");
