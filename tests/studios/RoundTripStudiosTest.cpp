@@ -85,6 +85,9 @@ constexpr int kPresetToolBoundMs = 120000;
 // The tool makes no preset where the studio at the rate leaves fewer than two devices a plug-in drives (the demo's
 // patch, which it makes, needs two); it says so in these words.
 constexpr const char* kTooFewDevicesForAPreset = "the studio needs two devices that a plug-in recognises";
+// The tool's word that the bus has no room for the studio's patch at the rate (at a double rate the streams take twice
+// the room), as the demo's patch tells it; the demo's studio runs judge that refusal against the bus.
+constexpr const char* kNoRoomForAPreset = "code 1005 (";
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -149,8 +152,8 @@ protected:
     // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one of a studio
     // (`--of-studio`: the studio patched as the demo patches it, saved at each of the manager's rates in turn, at a
     // rate some devices do not follow the studio without them). Nothing where the tool makes none: where fewer than
-    // two devices a plug-in drives are left to patch, `notMade` says so in the tool's words; any other failure is
-    // the tool's own.
+    // two devices a plug-in drives are left to patch, or the bus has no room for their patch at the rate, `notMade`
+    // says so in the tool's words; any other failure is the tool's own.
     std::optional<std::string> managerPresetAt(UInt32 rate, std::string& notMade) {
         const std::string root = path("preset-root");
         std::filesystem::create_directories(path("preset-home"));
@@ -164,9 +167,12 @@ protected:
             root + "/Library/Application Support/Tarn/Manager/Presets/Studio " + std::to_string(rate) + ".tnx";
         if (exit == 0 && std::filesystem::exists(preset)) return preset;
         const std::string said = fileText(path("preset-tool.log"));
-        const std::size_t tooFew = said.find(kTooFewDevicesForAPreset);
-        if (exit == 1 && tooFew != std::string::npos) {
-            notMade = said.substr(tooFew, said.find('\n', tooFew) - tooFew);
+        std::size_t why = std::string::npos;
+        for (const char* reason : {kTooFewDevicesForAPreset, kNoRoomForAPreset}) why = std::min(why, said.find(reason));
+        if (exit == 1 && why != std::string::npos) {
+            const std::size_t line = said.rfind('\n', why);
+            const std::size_t from = line == std::string::npos ? 0 : line + 1;
+            notMade = said.substr(from, said.find('\n', why) - from);
         } else {
             ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit "
                           << exit << "): " << lastLines(said);
