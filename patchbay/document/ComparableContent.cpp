@@ -1,13 +1,23 @@
 #include "ComparableContent.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
+#include <sstream>
+#include <vector>
 
 namespace {
 
 // An id as the writers put it: 8-4-4-4-12 hexadecimal digits in braces.
 constexpr std::size_t kGroupLengths[] = {8, 4, 4, 4, 12};
 constexpr std::size_t kIdLength = 38;  // with the braces and the four hyphens
+
+constexpr char kLinkStart[] = "<Patch ";
+
+bool IsLink(const std::string& line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    return start != std::string::npos && line.compare(start, std::size(kLinkStart) - 1, kLinkStart) == 0;
+}
 
 bool IsIdAt(const std::string& text, std::size_t at) {
     if (at + kIdLength > text.size() || text[at] != '{' || text[at + kIdLength - 1] != '}') return false;
@@ -38,5 +48,28 @@ std::string WithIdsNumbered(const std::string& configuration) {
         out += "{" + std::to_string(entry->second) + "}";
         i += kIdLength;
     }
+    return out;
+}
+
+std::string WithLinksSorted(const std::string& numbered) {
+    std::istringstream lines(numbered);
+    std::string out;
+    out.reserve(numbered.size());
+    std::vector<std::string> links;
+    const auto flush = [&] {
+        std::sort(links.begin(), links.end());
+        for (const std::string& link : links) out += link + '\n';
+        links.clear();
+    };
+    for (std::string line; std::getline(lines, line);) {
+        if (IsLink(line)) {
+            links.push_back(line);
+            continue;
+        }
+        flush();
+        out += line + '\n';
+    }
+    flush();
+    if (!numbered.empty() && numbered.back() != '\n' && !out.empty()) out.pop_back();
     return out;
 }

@@ -1,5 +1,6 @@
 // Two texts of the same document compare equal once the ids the file links its own elements by are numbered in
-// order of appearance; a text that links them otherwise, or differs anywhere else, does not.
+// order of appearance and its links put in one order; a text that links them otherwise, or differs anywhere else,
+// does not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,20 @@ TEST(ComparableContent, TextThatIsNoIdIsKept) {
                                    "{6ba7b810-9dad-11d1-80b4-00c04fd430cg}", "GUID=\"4c7e150000000001\"", "{6ba7b810"}) {
         EXPECT_EQ(WithIdsNumbered(text), text);
     }
+}
+
+
+TEST(ComparableContent, LinksListedInAnotherOrderAgreeAndOtherLinksDoNot) {
+    const std::string links = "<Network>\n  <Patch s=\"{1}\" d=\"{2}\" />\n  <Patch s=\"{0}\" d=\"{3}\" />\n</Network>";
+    const std::string reordered =
+        "<Network>\n  <Patch s=\"{0}\" d=\"{3}\" />\n  <Patch s=\"{1}\" d=\"{2}\" />\n</Network>";
+    const std::string other = "<Network>\n  <Patch s=\"{0}\" d=\"{2}\" />\n  <Patch s=\"{1}\" d=\"{3}\" />\n</Network>";
+    EXPECT_EQ(WithLinksSorted(links), WithLinksSorted(reordered));
+    EXPECT_EQ(WithLinksSorted(reordered), reordered);
+    EXPECT_NE(WithLinksSorted(other), WithLinksSorted(links));
+    // Only links move, and only among the links next to each other.
+    const std::string apart = "  <Patch s=\"{1}\" />\n<Rate/>\n  <Patch s=\"{0}\" />\n";
+    EXPECT_EQ(WithLinksSorted(apart), apart);
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ TEST_P(CouplaConfigurationOnADevicesClock, KeepsEveryLinkAppliedReadBackAndSaved
     document->Apply(1000);
     EXPECT_EQ(Alerts(), std::vector<std::string>{});
     EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    EXPECT_FALSE(document->IsModified()) << "Apply left the document as its file";
 
     platform::answerer::reset();
     platform::answerer::queue(platform::Answer::file(home() + "/applied.tnc"));
