@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -148,9 +147,10 @@ public:
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
-    // The allocation units the model's connected streams would take, each device's at the speed they would run at;
-    // with, once for each channel given as left taken, a stream that may be sending on it (TarnLeftStreams.h).
-    std::uint32_t BandwidthNeeded(const std::map<std::uint32_t, std::vector<TarnLeftStream>>& leftSending = {});
+    // The allocation units the model's connected streams would take, each device's at the speed they would run at,
+    // or at the one they go at for a device given as sending; with, once for each channel given as left taken, a
+    // stream that may be sending on it (TarnLeftStreams.h).
+    std::uint32_t BandwidthNeeded(const TarnLiveSending& sending = {});
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.

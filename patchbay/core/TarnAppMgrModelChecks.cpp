@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "TarnAppMgr.h"
 #include "IsochAllocationUnits.h"
@@ -192,36 +191,43 @@ void CTarnAppMgr::NoteTooManyDevices() {
 
 void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
-std::uint32_t CTarnAppMgr::BandwidthNeeded(const std::map<std::uint32_t, std::vector<TarnLeftStream>>& leftSending) {
+std::uint32_t CTarnAppMgr::BandwidthNeeded(const TarnLiveSending& sending) {
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     std::uint32_t needed = 0;
-    // Each device's list and the units a quadlet takes on its bus; a device with a connected output is charged every
-    // stream it sends already.
+    // Each device's list, the units a quadlet of its streams takes, and whether it is charged for streams of its own.
     struct Charged {
         const CTarnNodeList* list;
         std::uint32_t perQuadlet;
-        bool connected;
+        bool charged;
     };
     std::map<std::uint64_t, Charged> devices;
     VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost, std::uint32_t perQuadlet) {
+        const CTarnAudioNode* audio = list.GetAudioNode();
+        if (audio == nullptr) {
+            needed += cost;
+            return false;
+        }
+        // A device sending already holds what its streams take at the speed they go at, which the program that
+        // started them chose.
+        const auto sent = sending.speeds.find(audio->GetGuid());
+        if (sent != sending.speeds.end()) {
+            perQuadlet = ieee1394::QuadletUnits(sent->second);
+            cost = TarnStreamCost(list, limits, perQuadlet);
+        }
         needed += cost;
-        if (const CTarnAudioNode* audio = list.GetAudioNode()) devices[audio->GetGuid()] = {&list, perQuadlet, cost != 0};
+        devices[audio->GetGuid()] = {&list, perQuadlet, cost != 0};
         return false;
     });
     // A channel left taken is held by one stream: of those that may be sending on it, the one taking least is
-    // counted, nothing where one of them is charged already or its device is not in the model. A stream left
-    // running is charged at the speed its device sends at, which the program that started it chose.
-    for (const auto& [channel, streams] : leftSending) {
+    // counted, nothing where one of them is charged already or its device is not in the model.
+    for (const auto& [channel, streams] : sending.left) {
         std::optional<std::uint32_t> least;
         for (const TarnLeftStream& stream : streams) {
             const auto found = devices.find(stream.guid);
             const std::uint32_t units =
-                found == devices.end() || found->second.connected
+                found == devices.end() || found->second.charged
                     ? 0
-                    : TarnSentStreamCost(*found->second.list, limits,
-                                         stream.speed != 0 ? ieee1394::QuadletUnits(stream.speed)
-                                                           : found->second.perQuadlet,
-                                         stream.stream);
+                    : TarnSentStreamCost(*found->second.list, limits, found->second.perQuadlet, stream.stream);
             least = std::min(least.value_or(units), units);
         }
         needed += least.value_or(0);

@@ -10,43 +10,35 @@ namespace {
 
 constexpr std::uint32_t kAudioPlugType = 0;
 constexpr std::uint32_t kMIDIPlugType = 1;
+// The wrapper's number of the bus whose resource manager's registers are read.
+constexpr std::uint32_t kReadBus = 0;
 
-// The channel each output stream of a device names, by stream; nothing when the device cannot be asked.
-std::optional<std::map<std::uint32_t, std::uint32_t>> OutputChannels(WrapHandle device) {
-    std::map<std::uint32_t, std::uint32_t> channels;
-    try {
-        for (std::uint32_t type : {kAudioPlugType, kMIDIPlugType}) {
-            std::vector<std::uint32_t> ids(wrap_device_getNumPlugs(device, false, type));
-            if (ids.empty()) continue;
-            wrap_device_getPlugIds(device, false, type, ids.data(), static_cast<std::uint32_t>(ids.size()));
-            for (std::uint32_t id : ids) {
-                WrapHandle plug = nullptr;
-                if (wrap_device_getPlug(device, false, type, id, &plug) == nullptr) continue;
-                channels.emplace(wrap_plug_getIsochID(plug), wrap_plug_getIsochChannel(plug));
-            }
+// Calls visit(stream ID, channel, whether the plug is connected) for each output plug of the device.
+template <typename Visit>
+void VisitOutputPlugs(WrapHandle device, Visit&& visit) {
+    for (std::uint32_t type : {kAudioPlugType, kMIDIPlugType}) {
+        std::vector<std::uint32_t> ids(wrap_device_getNumPlugs(device, false, type));
+        if (ids.empty()) continue;
+        wrap_device_getPlugIds(device, false, type, ids.data(), static_cast<std::uint32_t>(ids.size()));
+        for (std::uint32_t id : ids) {
+            WrapHandle plug = nullptr;
+            if (wrap_device_getPlug(device, false, type, id, &plug) == nullptr) continue;
+            WrapPlugConnection first{};
+            WrapPlugConnectionList connections{1, 0, &first};
+            wrap_plug_getConnections(plug, &connections);
+            visit(wrap_plug_getIsochID(plug), wrap_plug_getIsochChannel(plug), connections.count != 0);
         }
-    } catch (long) {
-        return std::nullopt;
     }
-    return channels;
 }
 
-// The speed the device's streams go at, as its registers tell it (they all go at one); 0 when it cannot be read.
-std::uint32_t SendingSpeed(WrapHandle device) {
-    std::uint32_t speed = 0;
-    try {
-        if (wrap_device_getBusSpeed(device, &speed) == 0) return 0;
-    } catch (long) {
-        return 0;
-    }
-    return speed;
-}
-
-// Each of the device's streams on a channel of its own among them, every one taken on the bus.
-bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::uint64_t free) {
+// Each of the device's streams on a channel of its own among them, every one taken on the bus and none by this
+// computer's streams.
+bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::uint64_t free,
+                  const std::set<std::uint32_t>& computers) {
     std::set<std::uint32_t> distinct;
     for (const auto& [stream, channel] : channels) {
         if (channel > kTarnHighestChannel || (free & TarnChannelBit(channel)) != 0) return false;
+        if (computers.count(channel) != 0) return false;
         distinct.insert(channel);
     }
     return !channels.empty() && distinct.size() == channels.size();
@@ -54,32 +46,43 @@ bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::u
 
 }  // namespace
 
-std::map<std::uint32_t, std::vector<TarnLeftStream>> TarnChannelsLeftSending() {
-    std::map<std::uint32_t, std::vector<TarnLeftStream>> left;
+TarnLiveSending TarnReadLiveSending() {
+    TarnLiveSending live;
     const std::optional<std::uint64_t> free = TarnReadChannelsAvailable();
-    if (!free) return left;
-    // Every device's output streams, and how many streams of all the devices name each channel.
-    struct Sender {
-        std::map<std::uint32_t, std::uint32_t> channels;
-        std::uint32_t speed = 0;
-    };
-    std::map<std::uint64_t, Sender> senders;
+    // Every device's output streams with the channel each names, how many streams of all the devices name each
+    // channel, and the channels this computer's connected outputs send on.
+    std::map<std::uint64_t, std::map<std::uint32_t, std::uint32_t>> streams;
     std::map<std::uint32_t, std::uint32_t> named;
-    TarnVisitWrapDevices([&](WrapHandle device) {
-        if (wrap_device_isStreamingDriver(device) != 0) return TarnVisitNext::Device;
-        std::uint64_t guid = 0;
-        wrap_device_getGUID(device, &guid);
-        if (std::optional<std::map<std::uint32_t, std::uint32_t>> channels = OutputChannels(device)) {
-            for (const auto& [stream, channel] : *channels) ++named[channel];
-            senders.emplace(guid, Sender{std::move(*channels), SendingSpeed(device)});
+    std::set<std::uint32_t> computers;
+    TarnVisitWrapDevicesByBus([&](WrapHandle device, std::uint32_t bus) {
+        if (bus != kReadBus) return TarnVisitNext::Stop;
+        try {
+            if (wrap_device_isStreamingDriver(device) != 0) {
+                VisitOutputPlugs(device, [&](std::uint32_t, std::uint32_t channel, bool connected) {
+                    if (connected) computers.insert(channel);
+                });
+                return TarnVisitNext::Device;
+            }
+            std::uint64_t guid = 0;
+            wrap_device_getGUID(device, &guid);
+            std::map<std::uint32_t, std::uint32_t> channels;
+            VisitOutputPlugs(device, [&](std::uint32_t stream, std::uint32_t channel, bool) {
+                channels.emplace(stream, channel);
+            });
+            for (const auto& [stream, channel] : channels) ++named[channel];
+            streams.emplace(guid, std::move(channels));
+            if (std::uint32_t speed = 0; wrap_device_getBusSpeed(device, &speed) != 0 && speed != 0) {
+                live.speeds.emplace(guid, speed);
+            }
+        } catch (long) {
         }
         return TarnVisitNext::Device;
     });
-    for (const auto& [guid, sender] : senders) {
-        const std::map<std::uint32_t, std::uint32_t>& channels = sender.channels;
-        if (!MayBeSending(channels, *free)) continue;
+    if (!free) return live;
+    for (const auto& [guid, channels] : streams) {
+        if (!MayBeSending(channels, *free, computers)) continue;
         if (channels.size() == 1 && named[channels.begin()->second] != 1) continue;
-        for (const auto& [stream, channel] : channels) left[channel].push_back({guid, stream, sender.speed});
+        for (const auto& [stream, channel] : channels) live.left[channel].push_back({guid, stream});
     }
-    return left;
+    return live;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,9 @@ constexpr UInt32 kVTR08Takes = 968 + 751;
 // The KSV's stream, 135 + 8 x (8 x 5 + 5) = 495; the computer's one stream carries the KSV's 4 channels after the
 // VTR08's 8, and a MIDI sequence: 135 + 8 x (8 x (12 + 1) + 5) = 1007.
 constexpr UInt32 kVTR08AndKSVTakes = 968 + 495 + 1007;
+
+// IEEE 1394 BANDWIDTH_AVAILABLE after a bus reset.
+constexpr UInt32 kFullBandwidth = 4915;
 
 struct Room {
     const char* name;
@@ -105,74 +109,56 @@ const Room kRooms[] = {
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
 
-// The live-broadcast truck, beside another client's 600 units: the patchbay applies the menu application's
-// configuration of the QD4, the WV9 and the Stage Box on the QD4's clock and goes, leaving the devices sending (what
-// their streams hold stays taken on the bus until a program stops them). Started again, it applies the same file:
-// Apply's disconnection gives back what the devices hold, so the check counts it once, and the network holds every
-// link again, with as much bandwidth taken as after the first Apply.
-class ThePatchbayStartedAgain : public MainWindowStudio {
-protected:
-    void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_BROADCAST_TRUCK_SCENARIO));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, {kQD4, kWV9, kStageBox}, CouplaFile(), ClockSource::External);
-        startAnotherProgram();
-    }
-    std::string CouplaFile() const { return home() + "/truck.tnc"; }
-};
-
-TEST_F(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesHoldOnce) {
-    const std::string text = fileText(CouplaFile());
-    FSSpec file = SpecOf(CouplaFile());
-    OpenInMainWindow(&file);
-    const UInt32 before = net().irm().bandwidthAvailable();
-    document->Apply(1000);
-    ASSERT_EQ(Alerts(), std::vector<std::string>{});
-    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
-    const UInt32 applied = net().irm().bandwidthAvailable();
-
-    // The program goes; the devices' streams go on, holding what they hold.
-    startAnotherProgram();
-    ASSERT_LT(net().irm().bandwidthAvailable(), before);
-    platform::answerer::reset();
-    OpenInMainWindow(&file);
-    document->Apply(1000);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{});
-    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
-    EXPECT_EQ(net().irm().bandwidthAvailable(), applied);
-}
-
-// A network the patchbay's last run left sending, nothing else on its bus, the menu application's configuration
-// applied and the patchbay gone:
-// - on the truck, the WV9 sends on the bus's first channel among others. The idle devices' registers name that
-//   channel too, for every stream of theirs, as they started: a device's streams each run on a channel of their own,
-//   so they are not sending, and the WV9's streams are what holds it;
-// - beside the VTR08, the VTR08 and the KSV send at S200, the speed the VTR08 takes, though the read-back joins
+// A network the patchbay's last run left sending, the menu application's configuration applied and the patchbay
+// gone (what the devices' streams hold stays taken on the bus until a program stops them):
+// - the live-broadcast truck beside another client's 600 units, the QD4, the WV9 and the Stage Box on the QD4's
+//   clock. The Stage Box sends its one stream on the channel the idle Commentary's register names too, as two KSVs
+//   of one layout do: neither can be told to be the one sending (the channel could be another client's), so the
+//   Stage Box's stream, 135 + 4 x (8 x 5 + 5) = 315 units at 48 kHz and S400, is weighed as taken;
+// - the truck with nothing else on its bus, the WV9 sending on the bus's first channel among others. The idle
+//   devices' registers name that channel too, for every stream of theirs, as they started: a device's streams each
+//   run on a channel of their own, so they are not sending, and the WV9's streams are what holds it;
+// - beside the VTR08, the VTR08 and the KSV sending at S200, the speed the VTR08 takes, though the read-back joins
 //   neither: what they hold is what they take at S200, twice what the computer's S400 would take.
-// Started again, with no more room on the bus than the file needs once the disconnection gives back what the
-// devices hold, the patchbay applies the same file.
+// Started again, the patchbay applies the same file where the bus has just the room it needs once the
+// disconnection gives back what the devices hold, and refuses it before anything changes with a unit less: what
+// they hold is counted once, no less and no more.
 struct LeftNetwork {
     const char* name;
-    const char* studio;
+    const char* studio;      // the scenario's text, or its file where fromFile
+    bool fromFile;
     UInt32 rate;
     std::vector<std::uint64_t> devices;
+    ClockSource clock;
     bool onTheFirstChannel;  // a device left sending holds channel 0, which idle devices' registers name
+    UInt32 uncounted;        // the units of streams left sending that cannot be told to be so
 };
 
 void PrintTo(const LeftNetwork& network, std::ostream* out) { *out << network.name; }
 
-class ThePatchbayStartedAgainOnWhatItLeft : public MainWindowStudio, public testing::WithParamInterface<LeftNetwork> {
+const LeftNetwork kLeftNetworks[] = {
+    {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, 315},
+    {"WV9BesideIdleDevicesNamingItsChannel", kTruck, false, 44100, {kWV9}, ClockSource::Computer, true, 0},
+    {"VTR08AndKSVAtS200", kVTR08Studio, false, 48000, {kVTR08, kBooth}, ClockSource::Computer, false, 0},
+};
+
+// Each network, with just the room (0) or a unit less (1).
+class ThePatchbayStartedAgain : public MainWindowStudio,
+                                public testing::WithParamInterface<std::tuple<LeftNetwork, UInt32>> {
 protected:
+    const LeftNetwork& Network() const { return std::get<0>(GetParam()); }
+    UInt32 Short() const { return std::get<1>(GetParam()); }
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
+        startNetwork(Network().fromFile ? fwsim::SimNetwork::fromScenarioFile(Network().studio)
+                                        : fwsim::SimNetwork::fromScenarioText(Network().studio));
         std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
+        JoinInMenuApplication(Network().rate, Network().devices, CouplaFile(), Network().clock);
         startAnotherProgram();
     }
     std::string CouplaFile() const { return home() + "/joined.tnc"; }
 };
 
-TEST_P(ThePatchbayStartedAgainOnWhatItLeft, AppliesTheFileItsLastRunAppliedWithJustTheRoomItNeeds) {
+TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesHoldOnce) {
     const std::string text = fileText(CouplaFile());
     FSSpec file = SpecOf(CouplaFile());
     OpenInMainWindow(&file);
@@ -183,28 +169,87 @@ TEST_P(ThePatchbayStartedAgainOnWhatItLeft, AppliesTheFileItsLastRunAppliedWithJ
     const UInt32 free = net().irm().bandwidthAvailable();
 
     // The program goes; the devices' streams go on, holding what they hold; another client takes what the bus has
-    // beyond what the file takes once they are given back.
+    // beyond what the file takes once they are given back, and the unit the case leaves short.
     startAnotherProgram();
-    if (GetParam().onTheFirstChannel) {
+    if (Network().onTheFirstChannel) {
         ASSERT_EQ(net().irm().channelsAvailableHi() >> 31, 0u) << "channel 0 is free";
     }
-    const UInt32 held = free + takes - net().irm().bandwidthAvailable();
-    ASSERT_GT(held, 0u);
-    net().irm().takeBandwidth(net().irm().bandwidthAvailable() - (takes - held));
+    const UInt32 left = net().irm().bandwidthAvailable();
+    ASSERT_LT(left, free + takes) << "the devices hold nothing";
+    const UInt32 held = free + takes - left;
+    net().irm().takeBandwidth(left - (takes - held + Network().uncounted) + Short());
+    const UInt32 before = net().irm().bandwidthAvailable();
+    const std::set<tarn_test::Connection> sending = connections();
     platform::answerer::reset();
     OpenInMainWindow(&file);
     document->Apply(1000);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{});
-    EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
-    EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
+    if (Short() == 0) {
+        EXPECT_EQ(Alerts(), std::vector<std::string>{});
+        EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+        EXPECT_EQ(net().irm().bandwidthAvailable(), Network().uncounted);
+    } else {
+        EXPECT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, Message(40).size()), Message(40));
+        EXPECT_EQ(connections(), sending);
+        EXPECT_EQ(net().irm().bandwidthAvailable(), before);
+    }
 }
 
-const LeftNetwork kLeftNetworks[] = {
-    {"WV9BesideIdleDevicesNamingItsChannel", kTruck, 44100, {kWV9}, true},
-    {"VTR08AndKSVAtS200", kVTR08Studio, 48000, {kVTR08, kBooth}, false},
+INSTANTIATE_TEST_SUITE_P(Networks, ThePatchbayStartedAgain,
+                         testing::Combine(testing::ValuesIn(kLeftNetworks), testing::Values(0u, 1u)),
+                         [](const testing::TestParamInfo<std::tuple<LeftNetwork, UInt32>>& param) {
+                             return std::string(std::get<0>(param.param).name) +
+                                    (std::get<1>(param.param) == 0 ? "WithJustTheRoom" : "WithAUnitLess");
+                         });
+
+// The truck: the patchbay applies a configuration of the QD4 and the WV9, then one of the WV9 alone. The
+// disconnection stopped the QD4, whose registers keep naming the channels it sent on, 0 and 2: the computer's
+// stream now runs on channel 0, and another client takes channel 2. Applying the first configuration again, with a
+// unit less than it needs once the live network's streams are given back, is refused before anything changes: the
+// QD4, all of whose channels are taken, is not sending, for this computer holds one of them.
+class ThePatchbayReapplying : public MainWindowStudio {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioText(kTruck));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(44100, {kQD4, kWV9}, Both(), ClockSource::Computer, [this](CTarnBusContainer& joined) {
+            std::vector<VelmorTarn::ITarnDevice*> devices;
+            joined.getAllDevices(devices);
+            for (VelmorTarn::ITarnDevice* device : devices) {
+                if (device->getGUID() == kQD4) joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
+            }
+            ASSERT_TRUE(joined.saveConfiguration(QString::fromStdString(WV9Alone())));
+        });
+        startAnotherProgram();
+    }
+    std::string Both() const { return home() + "/both.tnc"; }
+    std::string WV9Alone() const { return home() + "/wv9.tnc"; }
 };
-INSTANTIATE_TEST_SUITE_P(Networks, ThePatchbayStartedAgainOnWhatItLeft, testing::ValuesIn(kLeftNetworks),
-                         [](const testing::TestParamInfo<LeftNetwork>& param) { return std::string(param.param.name); });
+
+TEST_F(ThePatchbayReapplying, CountsNoStreamOfADeviceThatNamesAChannelThisComputerHolds) {
+    FSSpec both = SpecOf(Both());
+    FSSpec alone = SpecOf(WV9Alone());
+    OpenInMainWindow(&both);
+    const UInt32 takes = document->GetManager().BandwidthNeeded();
+    document->Apply(1000);
+    OpenInMainWindow(&alone);
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(fileText(WV9Alone())));
+
+    const UInt32 held = kFullBandwidth - net().irm().bandwidthAvailable();
+    ASSERT_EQ(net().irm().channelsAvailableHi() >> 28, 0x7u) << "the computer's stream is not on channel 0";
+    net().irm().takeChannel(2);
+    net().irm().takeBandwidth(net().irm().bandwidthAvailable() - (takes - held) + 1);
+    const UInt32 before = net().irm().bandwidthAvailable();
+    const std::set<tarn_test::Connection> live = connections();
+    OpenInMainWindow(&both);
+    document->Apply(1000);
+    EXPECT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, Message(40).size()), Message(40));
+    EXPECT_EQ(connections(), live);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), before);
+}
 
 }  // namespace
 }  // namespace document_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -31,9 +32,10 @@ namespace document_test {
 enum class ClockSource { Computer, External };
 
 // Joins the devices to the computer at the rate and on the clock source, in that order, and saves the configuration
-// to file.
+// to file; then, where given, does more before the menu application ends.
 inline void JoinInMenuApplication(UInt32 rate, const std::vector<std::uint64_t>& guids, const std::string& file,
-                                  ClockSource clock = ClockSource::Computer) {
+                                  ClockSource clock = ClockSource::Computer,
+                                  const std::function<void(CTarnBusContainer&)>& then = {}) {
     VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
     {
         CTarnBusContainer container(service);
@@ -54,6 +56,7 @@ inline void JoinInMenuApplication(UInt32 rate, const std::vector<std::uint64_t>&
             container.connectDeviceToStreamingDriver(*found, container.streamingDriver(), false, 0, 1);
         }
         ASSERT_TRUE(container.saveConfiguration(QString::fromStdString(file)));
+        if (then) then(container);
     }
     VelmorTarn::releaseCMS();
 }
