@@ -9,6 +9,11 @@
 //
 //   tarn_manager_presets <stage folder> <output system root>
 //
+// The preset at one of the rates made as these are, of another studio, its scenario file named (what a test of the
+// presets on that studio runs, so that the preset it judges is the tool's own):
+//
+//   tarn_manager_presets --of-studio <scenario> <rate> <stage folder> <output system root>
+//
 // The IOKit stand-in builds its network once per process, so the studio without a device is saved by a second
 // run of the tool on a scenario without it:
 //
@@ -19,6 +24,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -61,6 +67,7 @@ constexpr const char* kStudioScenario = "/Library/Application Support/Tarn/Simul
 constexpr const char* kScenarioVariable = "TARN_SIM_SCENARIO";
 constexpr const char* kDaemonSocketVariable = "TARN_SIM_SOCKET";
 constexpr const char* kAtRateOption = "--at-rate";
+constexpr const char* kOfStudioOption = "--of-studio";
 constexpr const char* kPropertyList = "/Applications/Tarn Tools/TarnManager.app/Contents/Resources/TarnManager.plist";
 constexpr const char* kApplicationConfiguration = "/Library/Application Support/Tarn/AppConfig/ApplicationProperties.tnp";
 
@@ -266,11 +273,14 @@ std::string configurationWithout(const std::string& stage, const std::string& sc
     return file.readAll().toStdString();
 }
 
-void makePresets(const std::string& stage, const std::filesystem::path& out, const std::vector<UInt32>& rates) {
+// The presets at the rates made (each of those the studio is saved at when not told), the studio saved at each of
+// `rates` in turn.
+void makePresets(const std::string& stage, const std::filesystem::path& out, const std::vector<UInt32>& rates,
+                 const std::vector<UInt32>& made) {
     const Pass whole = runPass(rates);
     writeFile(out / std::string(kPropertyList).substr(1), propertyList(whole.rows));
     std::filesystem::path scratch;
-    for (UInt32 rate : rates) {
+    for (UInt32 rate : made) {
         std::string configuration = whole.rates.at(rate).configuration;
         const std::set<UInt64>& lagging = whole.rates.at(rate).lagging;
         // A device that cannot run at the rate would keep its own in the preset, and the enabler refuses a bus
@@ -326,8 +336,10 @@ int run(const std::string& stage, const std::function<void()>& job) {
 
 int main(int argc, char** argv) {
     const bool atRate = argc == 5 && std::string(argv[1]) == kAtRateOption;
-    if (argc != 3 && !atRate) {
-        std::fprintf(stderr, "usage: tarn_manager_presets <stage folder> <output system root>\n");
+    const bool ofStudio = argc == 6 && std::string(argv[1]) == kOfStudioOption;
+    if (argc != 3 && !atRate && !ofStudio) {
+        std::fprintf(stderr, "usage: tarn_manager_presets [--of-studio <scenario> <rate>] <stage folder> <output "
+                             "system root>\n");
         return 2;
     }
     unsetenv(kDaemonSocketVariable);
@@ -336,11 +348,20 @@ int main(int argc, char** argv) {
             const auto rate = static_cast<UInt32>(std::stoul(argv[2]));
             return run(argv[3], [&] { saveAtRate(rate, argv[4]); });
         }
+        const std::vector<UInt32> rates(std::begin(kPresetRates), std::end(kPresetRates));
+        if (ofStudio) {
+            setenv(kScenarioVariable, argv[2], 1);
+            const auto rate = static_cast<UInt32>(std::stoul(argv[3]));
+            if (std::find(rates.begin(), rates.end(), rate) == rates.end()) {
+                std::fprintf(stderr, "tarn_manager_presets: the manager has no preset at %s Hz\n", argv[3]);
+                return 2;
+            }
+            return run(argv[4], [&] { makePresets(argv[4], argv[5], rates, {rate}); });
+        }
         unsetenv(kScenarioVariable);  // the presets are those of the built-in studio
         const std::string stage = argv[1];
         const std::filesystem::path out = argv[2];
-        const std::vector<UInt32> rates(std::begin(kPresetRates), std::end(kPresetRates));
-        return run(stage, [&] { makePresets(stage, out, rates); });
+        return run(stage, [&] { makePresets(stage, out, rates, rates); });
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tarn_manager_presets: %s\n", error.what());
         return 1;

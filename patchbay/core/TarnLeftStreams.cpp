@@ -1,5 +1,7 @@
 #include "TarnLeftStreams.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -12,6 +14,9 @@ constexpr std::uint32_t kAudioPlugType = 0;
 constexpr std::uint32_t kMIDIPlugType = 1;
 // The wrapper's number of the bus whose resource manager's registers are read.
 constexpr std::uint32_t kReadBus = 0;
+
+// The channel each output stream of a device names, by stream.
+using Channels = std::map<std::uint32_t, std::uint32_t>;
 
 // Calls visit(stream ID, channel, whether the plug is connected) for each output plug of the device.
 template <typename Visit>
@@ -33,7 +38,7 @@ void VisitOutputPlugs(WrapHandle device, Visit&& visit) {
 
 // Each of the device's streams on a channel of its own among them, every one taken on the bus and none by this
 // computer's streams.
-bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::uint64_t free,
+bool MayBeSending(const Channels& channels, std::uint64_t free,
                   const std::set<std::uint32_t>& computers) {
     std::set<std::uint32_t> distinct;
     for (const auto& [stream, channel] : channels) {
@@ -44,6 +49,34 @@ bool MayBeSending(const std::map<std::uint32_t, std::uint32_t>& channels, std::u
     return !channels.empty() && distinct.size() == channels.size();
 }
 
+// A channel is held by one stream. A device that names a channel no other device that may be sending names is the
+// one sending there, and so on each of its channels: a device naming one of those is not sending.
+void RuleOutDevicesOnHeldChannels(std::map<std::uint64_t, Channels>& candidates) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<std::uint32_t, std::uint32_t> namers;
+        for (const auto& [guid, channels] : candidates) {
+            for (const auto& [stream, channel] : channels) ++namers[channel];
+        }
+        std::set<std::uint64_t> sure;
+        std::set<std::uint32_t> held;
+        for (const auto& [guid, channels] : candidates) {
+            const bool alone = std::any_of(channels.begin(), channels.end(),
+                                           [&](const auto& named) { return namers[named.second] == 1; });
+            if (!alone) continue;
+            sure.insert(guid);
+            for (const auto& [stream, channel] : channels) held.insert(channel);
+        }
+        for (auto device = candidates.begin(); device != candidates.end();) {
+            const bool out = sure.count(device->first) == 0 &&
+                             std::any_of(device->second.begin(), device->second.end(),
+                                         [&](const auto& named) { return held.count(named.second) != 0; });
+            device = out ? candidates.erase(device) : std::next(device);
+            changed = changed || out;
+        }
+    }
+}
+
 }  // namespace
 
 TarnLiveSending TarnReadLiveSending() {
@@ -51,7 +84,7 @@ TarnLiveSending TarnReadLiveSending() {
     const std::optional<std::uint64_t> free = TarnReadChannelsAvailable();
     // Every device's output streams with the channel each names, how many streams of all the devices name each
     // channel, and the channels this computer's connected outputs send on.
-    std::map<std::uint64_t, std::map<std::uint32_t, std::uint32_t>> streams;
+    std::map<std::uint64_t, Channels> streams;
     std::map<std::uint32_t, std::uint32_t> named;
     std::set<std::uint32_t> computers;
     TarnVisitWrapDevicesByBus([&](WrapHandle device, std::uint32_t bus) {
@@ -65,7 +98,7 @@ TarnLiveSending TarnReadLiveSending() {
             }
             std::uint64_t guid = 0;
             wrap_device_getGUID(device, &guid);
-            std::map<std::uint32_t, std::uint32_t> channels;
+            Channels channels;
             VisitOutputPlugs(device, [&](std::uint32_t stream, std::uint32_t channel, bool) {
                 channels.emplace(stream, channel);
             });
@@ -79,9 +112,14 @@ TarnLiveSending TarnReadLiveSending() {
         return TarnVisitNext::Device;
     });
     if (!free) return live;
-    for (const auto& [guid, channels] : streams) {
+    std::map<std::uint64_t, Channels> candidates;
+    for (auto& [guid, channels] : streams) {
         if (!MayBeSending(channels, *free, computers)) continue;
         if (channels.size() == 1 && named[channels.begin()->second] != 1) continue;
+        candidates.emplace(guid, std::move(channels));
+    }
+    RuleOutDevicesOnHeldChannels(candidates);
+    for (const auto& [guid, channels] : candidates) {
         for (const auto& [stream, channel] : channels) live.left[channel].push_back({guid, stream});
     }
     return live;

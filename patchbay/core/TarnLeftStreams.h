@@ -25,7 +25,8 @@ struct TarnLiveSending {
     // no longer sends (after a disconnection, or as it started), so only what a talker holds can say so: a device's
     // transporter starts every output stream at once, each on a channel of its own, so a device may be sending only
     // where its streams name as many channels, every one taken. A device of one stream, which names no second
-    // channel to tell it by, counts only on a channel no other device's stream names. Where several devices may be
+    // channel to tell it by, counts only on a channel no other device's stream names. A device alone in naming one of
+    // its channels sends on all of them, so a device naming one of those does not. Where several devices may still be
     // sending on one channel, one of them is: the channel is held once.
     std::map<std::uint32_t, std::vector<TarnLeftStream>> left;
 };

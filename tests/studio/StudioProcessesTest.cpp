@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ using namespace studiotest;
 namespace {
 
 constexpr int kLaunchMs = 20000;
+constexpr int kStopMs = 2000;
 const std::string kProgram = "/bin/sleep";
 
 class LaunchedProgram : public ::testing::Test {
@@ -29,9 +31,30 @@ protected:
         m_folder = name;
         becomeSubreaper();
     }
+    // The programs the launchers started detached are this test's children (its subreaper's) until adopted: those an
+    // assertion that failed early left unadopted end with the test, as the ones it adopted do.
     void TearDown() override {
+        for (const pid_t child : childrenOfThisTest()) Process::adopt(child).stop(kStopMs);
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
+    }
+    // This process's children, running or ended and not yet reaped, from each one's parent in /proc.
+    static std::vector<pid_t> childrenOfThisTest() {
+        std::vector<pid_t> children;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            // "pid (comm) state ppid ...": the command may hold spaces and parentheses, so read after the last ')'.
+            const std::string stat = readFile(entry.path().string() + "/stat");
+            const std::size_t end = stat.rfind(')');
+            if (end == std::string::npos) continue;
+            std::istringstream rest(stat.substr(end + 1));
+            char state = 0;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == getpid()) children.push_back(std::stoi(name));
+        }
+        return children;
     }
 
     // A launcher that starts kProgram detached, writes its process number into `pidFile`, and runs on (as kProgram

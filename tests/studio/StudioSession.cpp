@@ -62,6 +62,10 @@ TempFolder::~TempFolder() {
 
 namespace {
 
+// Sessions at once of one test (ctest runs in one build folder, sessions side by side in one process): more would
+// be a run gone astray, told as such rather than making folders without end.
+constexpr int kFoldersBeside = 64;
+
 // The folder, made where it is missing and locked for this process (flock on the folder itself, which goes with the
 // process); -1 when another process holds it.
 int holdFolder(const std::string& folder) {
@@ -80,11 +84,17 @@ StudioSession::~StudioSession() {
 }
 
 void StudioSession::open() {
+    // The folder, or the first of "<artifacts>-2", "-3", ... that no session holds: every session running at once,
+    // in this process or another, keeps one of its own.
+    const std::string asked = m_artifacts;
     m_artifactsHeld = holdFolder(m_artifacts);
-    if (m_artifactsHeld < 0) {
-        m_artifacts += "-" + std::to_string(getpid());
+    for (int beside = 2; m_artifactsHeld < 0 && beside <= kFoldersBeside; ++beside) {
+        m_artifacts = asked + "-" + std::to_string(beside);
         m_artifactsHeld = holdFolder(m_artifacts);
-        if (m_artifactsHeld < 0) throw std::runtime_error("another run holds " + m_artifacts);
+    }
+    if (m_artifactsHeld < 0) {
+        throw std::runtime_error("other sessions hold " + asked + " and the " + std::to_string(kFoldersBeside - 1) +
+                                 " folders beside it");
     }
     // What an earlier run left goes.
     std::error_code ec;

@@ -42,9 +42,9 @@ private:
 class StudioSession {
 public:
     // Screenshots, logs and the journal go to `artifacts`, emptied when the session opens.
-    // A run of the same test going on meanwhile (another ctest in the same build folder) holds the folder: the
-    // session keeps its files in "<artifacts>-<process>" beside it then, so that the logs and the journal it reads
-    // back are its own.
+    // A session of the same test open meanwhile (another ctest in the same build folder, or another session of this
+    // process) holds the folder: the session keeps its files in the first of "<artifacts>-2", "<artifacts>-3", ...
+    // beside it that no session holds then, so that the logs and the journal it reads back are its own.
     explicit StudioSession(std::string artifacts) : m_artifacts(std::move(artifacts)) {}
     ~StudioSession();
     StudioSession(const StudioSession&) = delete;

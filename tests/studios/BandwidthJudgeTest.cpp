@@ -31,21 +31,6 @@
 namespace tarn_test::studios {
 namespace {
 
-// A studio of the computer and one device of the kind at that speed.
-GeneratedStudio studioOf(const DeviceKind& kind, int speed) {
-    GeneratedStudio studio;
-    StudioBus& bus = studio.buses.emplace_back();
-    bus.computerGuid = 0x000A27005E0000A1;
-    StudioDevice& device = bus.devices.emplace_back();
-    device.kind = &kind;
-    device.guid = kind.guidPrefix << 24 | 1;
-    device.speed = speed;
-    device.params = kind.params;
-    if (kind.variation == Variation::VTR08Model) device.params = R"("model": 8, "version": "V1.0")";
-    device.modelName = kind.modelName;
-    return studio;
-}
-
 class JudgeOnTheSimulator : public ServiceStudioFixture {
 protected:
     // The studio's network, enumerated by a service of its own (the one before given back).
@@ -69,7 +54,7 @@ TEST_F(JudgeOnTheSimulator, EachKindTakesWhatItsRowSaysAtEveryRateAndSpeed) {
         if (!kind.plugIn) continue;
         SCOPED_TRACE(kind.key);
         const int fastest = kSpeedsMbps[std::bit_width(kind.speeds) - 1];
-        const GeneratedStudio studio = studioOf(kind, fastest);
+        const GeneratedStudio studio = studioOfOneDevice(kind, fastest);
         const StudioDevice& expected = studio.buses[0].devices[0];
         for (int speed : {100, 200, 400}) {
             if (speed > fastest) continue;
@@ -110,7 +95,7 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
         for (const bool ownClock : {false, true}) {
             if (ownClock && std::string(kind.key) != "wv9") continue;
             SCOPED_TRACE(std::string(kind.key) + (ownClock ? " on its own clock" : ""));
-            const GeneratedStudio studio = studioOf(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
+            const GeneratedStudio studio = studioOfOneDevice(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
             const std::uint64_t guid = studio.buses[0].devices[0].guid;
             restartService(studio);
             VelmorTarn::ITarnDevice* live = device(guid);
@@ -373,7 +358,7 @@ TEST_F(JudgeOnTheSimulator, EachKindsJoinRulesAndUnitKeysAreWhatItsPlugInSays) {
     for (const DeviceKind& kind : kDeviceKinds) {
         if (!kind.plugIn) continue;
         SCOPED_TRACE(kind.key);
-        const GeneratedStudio studio = studioOf(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
+        const GeneratedStudio studio = studioOfOneDevice(kind, kSpeedsMbps[std::bit_width(kind.speeds) - 1]);
         const StudioDevice& studioDevice = studio.buses[0].devices[0];
         for (int rate : kRates) {
             if (!holdsRate(kind.rates, rate)) continue;
@@ -402,12 +387,7 @@ TEST_F(JudgeOnTheSimulator, EachKindsJoinRulesAndUnitKeysAreWhatItsPlugInSays) {
 TEST_F(JudgeOnTheSimulator, AKsvsMidiInputPlaceIsWhatItsConnectionPointHolds) {
     for (const char* key : {"ksv", "ksv-midi"}) {
         SCOPED_TRACE(key);
-        const DeviceKind* kind = nullptr;
-        for (const DeviceKind& each : kDeviceKinds) {
-            if (std::string(each.key) == key) kind = &each;
-        }
-        ASSERT_NE(kind, nullptr);
-        const GeneratedStudio studio = studioOf(*kind, 400);
+        const GeneratedStudio studio = studioOfOneDevice(kindOfKey(key), 400);
         restartService(studio);
         // The receiving MIDI connection point: 4 of the studio set, 1 of the MIDI-interface set.
         const UInt32 point = std::string(key) == "ksv" ? 4 : 1;

@@ -227,7 +227,8 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
             // takes bandwidth no plug uses, and may be refused for it.
             std::vector<StreamShape> asked = computer.madeAndHeld();
             std::sort(asked.begin(), asked.end());
-            const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*inputs, midiPlace, laidNumberedZero(asked));
+            const std::vector<StreamShape> layout =
+                computerStreamsAJoinMakes(*inputs, midiPlace, numbersTheNextStreamZero(computer.heldBefore()));
             EXPECT_EQ(asked, layout) << "the computer's streams the join made, against those the join makes";
             // The device sends: its registers show its output running (a test device's streams are its plug-in's
             // alone).

@@ -40,7 +40,8 @@ JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, fwsim::SimN
         return judged;
     }
     const std::vector<StreamShape> made = join.computer->madeAtTheirFullest();
-    const std::vector<StreamShape> layout = computerStreamsAJoinMakes(*join.inputs, join.midiPlace, laidNumberedZero(made));
+    const std::vector<StreamShape> layout = computerStreamsAJoinMakes(
+        *join.inputs, join.midiPlace, numbersTheNextStreamZero(join.computer->heldBefore()));
     if (!within(made, layout)) {
         judged.failure = "the refused join made the computer's streams " + testing::PrintToString(made) +
                          ", more than the join makes: " + testing::PrintToString(layout);

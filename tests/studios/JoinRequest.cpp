@@ -186,9 +186,7 @@ std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std
     return streams;
 }
 
-bool laidNumberedZero(const std::vector<StreamShape>& made) {
-    return std::any_of(made.begin(), made.end(), [](const StreamShape& stream) { return stream.audio != 0; });
-}
+bool numbersTheNextStreamZero(const std::vector<StreamShape>& heldBefore) { return heldBefore.empty(); }
 
 bool sendsOnTheBus(fwsim::SimNetwork& net, const StudioDevice& device, const std::set<std::uint64_t>& joined) {
     if (modelOf<fwsim::TestNodeModel>(net, device.guid) != nullptr) return joined.count(device.guid) != 0;

@@ -52,13 +52,15 @@ std::optional<std::uint32_t> midiInputPlaceOf(fwsim::SimNetwork& net, const Stud
 // there (one sequence, every MIDI input a part of it), whatever place the device's input listened at; MIDI that
 // shares the device's audio stream follows the audio, one sequence further where the device's MIDI input listened
 // at place 1; a stream the computer numbers 0 that would carry no audio carries the placeholders, its MIDI after
-// them. The number the computer gives a new stream is its own bookkeeping: numberedZero says whether the run's
-// calls laid audio sequences on the stream of a device whose join sends it none (the placeholders). Sorted.
+// them. numberedZero: whether the computer numbers the join's new stream 0 (numbersTheNextStreamZero). Sorted.
 std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std::optional<std::uint32_t> midiPlace,
                                                    bool numberedZero);
-// Whether the run's calls laid audio sequences on a stream the join made toward a device whose join sends it no
-// audio: the placeholders of the stream the computer numbers 0 (computerStreamsAJoinMakes's numberedZero).
-bool laidNumberedZero(const std::vector<StreamShape>& made);
+// Whether the computer numbers the next stream it makes 0, from its output streams held before the join (the stream
+// device's, ComputerStreams::heldBefore): it gives a new stream the lowest number none of its streams holds, and the
+// runs judged make the computer's streams by joins alone, none of them going before a later join but those a refused
+// join made and took down again, so the streams it holds are numbered from 0 on without a gap, and a new one is
+// numbered 0 exactly where it held none.
+bool numbersTheNextStreamZero(const std::vector<StreamShape>& heldBefore);
 
 // Whether the device sends now: its registers show its output running, or, a test device, the run joined it.
 bool sendsOnTheBus(fwsim::SimNetwork& net, const StudioDevice& device, const std::set<std::uint64_t>& joined);

@@ -20,6 +20,7 @@
 #include "FileText.h"
 #include "HostPath.h"
 #include "ItCMS.h"
+#include "MacErrors.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayLabel.h"
@@ -326,6 +327,18 @@ protected:
 
     SeedStudio m_seed;
     AlertJournalScope m_journal{home() + "/alerts.log"};
+    // The live devices a restore of the preset gives a place (as the judge pairs them) that do not say they run at
+    // the rate.
+    std::vector<std::uint64_t> placedOffTheRate(const std::string& text, const std::vector<LiveDevice>& live,
+                                                int rate) const {
+        std::vector<std::uint64_t> off;
+        for (const auto& [fileGuid, liveGuid] : placesOfConfiguration(m_seed.studio(), text, live, true)) {
+            const auto device = std::find_if(live.begin(), live.end(),
+                                             [&](const LiveDevice& d) { return d.guid == liveGuid; });
+            if (device != live.end() && !holdsRate(device->rates, rate)) off.push_back(liveGuid);
+        }
+        return off;
+    }
     bool m_patched = false;  // the whole patch was made
 };
 
@@ -366,7 +379,50 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
 // it names that are not here the service keeps as placeholders while it restores the others, and lets go), and the
 // network then written to the hand-off file as the manager writes it: the file, opened in the patchbay, passes
 // Apply's word-clock check, every device that carries audio, the computer among them, having its word clock. A
-// preset the studio cannot take (no room for its streams, a rate its devices do not run at) hands nothing off.
+// preset may be refused only where the studio cannot take it, as the manager's loads are judged: for want of room,
+// where the judge says its streams do not fit on the network as it stood (the devices paired by what they said they
+// run at before the load), or for its rate, where a device it gives a place does not run at the rate; it hands
+// nothing off then. A preset the judge says the studio takes is loaded.
+// The enabler's codes a preset's restore may fail with where the studio cannot take it: no room on the bus, no
+// channel free, the rate refused.
+constexpr ETarnCode kNoRoomCode = 1005;
+constexpr ETarnCode kNoChannelsCode = 1012;
+constexpr ETarnCode kUnsupportedRateCode = 1018;
+constexpr ETarnCode kParamErrorCode = 1011;
+constexpr ETarnCode kNoWordClockMasterCode = static_cast<ETarnCode>(kIOReturnNoSpace);
+
+// Restores of a preset that meet a fault not mended yet, each with the code it fails with: there the test takes that
+// failure, and that one alone, and says so where it is gone (the entry goes with the mend).
+struct KnownRestoreFault {
+    const char* studioCase;  // the case's name: "Seed240", "KeptTheatre"
+    const char* rate;
+    ETarnCode code;
+    const char* fault;
+};
+constexpr const char* kSubstitutedKsvRefused =
+    "the KSV put in the place of the preset's, stopped by the change from 48 to 44.1 kHz, has its connection to the "
+    "computer refused as a parameter error";
+const KnownRestoreFault kKnownRestoreFaults[] = {
+    {"Seed240", "44100", kParamErrorCode, kSubstitutedKsvRefused},
+    {"KeptPostProductionSuite", "44100", kParamErrorCode, kSubstitutedKsvRefused},
+    {"KeptPostProductionBeside1800Units", "44100", kParamErrorCode, kSubstitutedKsvRefused},
+    {"KeptPostProductionOnTwoInterfaces", "44100", kParamErrorCode, kSubstitutedKsvRefused},
+    {"Seed25", "88200", kNoWordClockMasterCode,
+     "the restore at 88.2 kHz finds no word-clock master, told with the stream device's code for a short buffer"},
+    {"Seed25", "96000", kNoWordClockMasterCode,
+     "the restore at 96 kHz finds no word-clock master, told with the stream device's code for a short buffer"},
+};
+
+// The known fault of this case's restore at the rate; none where it has none.
+const KnownRestoreFault* knownRestoreFault(const std::string& rate) {
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string studioCase = test.substr(test.rfind('/') + 1);
+    for (const KnownRestoreFault& known : kKnownRestoreFaults) {
+        if (studioCase == known.studioCase && rate == known.rate) return &known;
+    }
+    return nullptr;
+}
+
 TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestoresPassesApplysWordClockCheck) {
     if (!slowDevicesTheEnablerSees(m_seed.studio()).slowed.empty()) {
         GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; the start's case checks why)";
@@ -376,18 +432,40 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestor
         SCOPED_TRACE(std::string("the preset at ") + rate);
         const std::string text = fileText(presets + "Studio " + rate + ".tnx");
         ASSERT_FALSE(text.empty());
+        const std::vector<LiveDevice> live =
+            liveDevicesOf(net(), m_seed.studio(), ratesTheDevicesSay(m_seed.studio(), net()));
+        const BusVerdict verdict = judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, true));
+        const std::vector<std::uint64_t> offRate = placedOffTheRate(text, live, std::stoi(rate));
         VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
-        bool loaded = true;
+        // The service fails with the enabler's code.
+        ETarnCode refused = 0;
         try {
             service->setConfiguration(text, true, true, true);
+        } catch (ETarnCode code) {
+            refused = code != 0 ? code : -1;
         } catch (...) {
-            loaded = false;
+            refused = -1;
         }
         busManager()->destroyAllPlaceholderDevices();
         std::string handOff;
-        if (loaded) service->getConfiguration(handOff);
+        if (refused == 0) service->getConfiguration(handOff);
         VelmorTarn::releaseCMS();
-        if (!loaded) continue;
+        if (refused == kNoRoomCode || refused == kNoChannelsCode) {
+            EXPECT_FALSE(verdict.fits()) << "refused for want of room (" << refused << "), where the preset's streams "
+                                         << "fit: " << verdict.text();
+            continue;
+        }
+        if (refused == kUnsupportedRateCode) {
+            EXPECT_FALSE(offRate.empty()) << "refused for its rate, where every device it places runs at " << rate;
+            continue;
+        }
+        if (const KnownRestoreFault* known = knownRestoreFault(rate)) {
+            EXPECT_EQ(refused, known->code) << "the known fault (" << known->fault
+                                            << ") is gone or another came: take its entry out of the known ones";
+            if (refused == known->code) continue;
+        }
+        ASSERT_EQ(refused, 0) << "the load failed";
+        EXPECT_TRUE(verdict.fits()) << "loaded, where the judge says its streams do not fit: " << verdict.text();
 
         FSSpec file = FileIn(std::string("cmsave-") + rate + ".tnc", handOff);
         platform::answerer::reset();

@@ -24,11 +24,6 @@
 // patchbay starts it and ended as it ends (WrapNetworkFixture); the demo is run as a program on its own network,
 // beside them. The patchbay refuses to start on a studio where a device slows others: such a studio is skipped. The
 // seeds are the round trip's own range (RoundTripPlan.h) unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -82,11 +77,17 @@ constexpr std::size_t kTemplateWaitsForApplyMessage = 116;
 // The demo ends within this (it runs in about a second).
 constexpr int kDemoBoundMs = 60000;
 // The connection manager's presets are made by its build tool, one a rate, from a studio as the demo patches it,
-// without the devices that cannot run at the rate (demo/ManagerPresets.cpp); the staged ones are the built-in
+// without the devices that do not follow the rate (demo/ManagerPresets.cpp); the staged ones are the built-in
 // studio's, whose devices another studio lacks, and the patchbay applies no template whose devices it does not find.
-// The round trip has the tool make the preset of the studio at the rate.
-constexpr int kPresetToolBoundMs = 60000;
-constexpr std::size_t kFewestDevicesOfAPreset = 2;
+// The round trip has the tool make the presets of the studio (its first run and one for each rate some devices do
+// not follow, each within this).
+constexpr int kPresetToolBoundMs = 120000;
+// The tool makes no preset where the studio at the rate leaves fewer than two devices a plug-in drives (the demo's
+// patch, which it makes, needs two); it says so in these words.
+constexpr const char* kTooFewDevicesForAPreset = "the studio needs two devices that a plug-in recognises";
+// The tool's word that the bus has no room for the studio's patch at the rate (at a double rate the streams take twice
+// the room), as the demo's patch tells it; the demo's studio runs judge that refusal against the bus.
+constexpr const char* kNoRoomForAPreset = "code 1005 (";
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -148,79 +149,35 @@ protected:
 
     // --- the connection manager's preset ---
 
-    // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one: the
-    // studio without its devices of the first bus that cannot run at the rate, saved at the rate. Nothing where the
-    // studio has no such preset (the tool makes none of fewer than two devices a plug-in drives), or where the tool
-    // fails (a failure of its own).
-    std::optional<std::string> managerPresetAt(UInt32 rate) {
-        std::size_t atTheRate = 0;
-        for (const StudioDevice* device : studio().devicesOnBus(0, true)) {
-            if (holdsRate(device->kind->rates, static_cast<int>(rate))) ++atTheRate;
-        }
-        if (atTheRate < kFewestDevicesOfAPreset) return std::nullopt;
-        QFile file(QString::fromStdString(m_seed.file()));
-        if (!file.open(QIODevice::ReadOnly)) {
-            ADD_FAILURE() << "cannot read " << m_seed.file();
-            return std::nullopt;
-        }
-        QJsonObject scenario = QJsonDocument::fromJson(file.readAll()).object();
-        std::set<QString> gone;
-        for (const StudioDevice* device : studio().devicesOnBus(0, true)) {
-            if (!holdsRate(device->kind->rates, static_cast<int>(rate))) gone.insert(guidText(device->guid));
-        }
-        QJsonArray controllers = scenario.value("controllers").toArray();
-        for (qsizetype c = 0; c < controllers.size(); ++c) {
-            QJsonObject controller = controllers[c].toObject();
-            QJsonArray nodes = controller.value("nodes").toArray();
-            for (qsizetype n = 0; n < nodes.size(); ++n) {
-                QJsonObject node = nodes[n].toObject();
-                if (gone.count(node.value("guid").toString().toLower()) != 0) node["present"] = false;
-                nodes[n] = node;
-            }
-            controller["nodes"] = nodes;
-            controllers[c] = controller;
-        }
-        scenario["controllers"] = controllers;
-        QJsonObject patch = scenario.value("patch").toObject();
-        const auto names = [&gone](const QJsonValue& end) {
-            return gone.count(end.toObject().value("device").toString().toLower()) != 0;
-        };
-        if (gone.count(patch.value("clockMaster").toString().toLower()) != 0) patch.remove("clockMaster");
-        QJsonArray kept;
-        for (const QJsonValue& connection : patch.value("connections").toArray()) {
-            const QJsonObject ends = connection.toObject();
-            if (!names(ends.value("from")) && !names(ends.value("to"))) kept.append(connection);
-        }
-        patch["connections"] = kept;
-        patch["rate"] = static_cast<qint64>(rate);
-        scenario["patch"] = patch;
-        const std::string reduced = path("preset-studio.json");
-        QFile out(QString::fromStdString(reduced));
-        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(scenario).toJson()) < 0) {
-            ADD_FAILURE() << "cannot write " << reduced;
-            return std::nullopt;
-        }
-        out.close();
-
+    // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one of a studio
+    // (`--of-studio`: the studio patched as the demo patches it, saved at each of the manager's rates in turn, at a
+    // rate some devices do not follow the studio without them). Nothing where the tool makes none: where fewer than
+    // two devices a plug-in drives are left to patch, or the bus has no room for their patch at the rate, `notMade`
+    // says so in the tool's words; any other failure is the tool's own.
+    std::optional<std::string> managerPresetAt(UInt32 rate, std::string& notMade) {
+        const std::string root = path("preset-root");
         std::filesystem::create_directories(path("preset-home"));
-        const std::string preset = path("Studio " + std::to_string(rate) + ".tnx");
-        studiotest::Process tool({TARN_MANAGER_PRESET_TOOL, "--at-rate", std::to_string(rate), TarnTestRoot::stageDir(),
-                                  preset},
+        studiotest::Process tool({TARN_MANAGER_PRESET_TOOL, "--of-studio", m_seed.file(), std::to_string(rate),
+                                  TarnTestRoot::stageDir(), root},
                                  studiotest::environmentWith({{"HOME", path("preset-home")},
-                                                              {"TMPDIR", path("preset-home")},
-                                                              {"TARN_SIM_SCENARIO", reduced}}),
+                                                              {"TMPDIR", path("preset-home")}}),
                                  path("preset-tool.log"));
         const int exit = tool.waitForExit(kPresetToolBoundMs);
-        if (exit != 0 || !std::filesystem::exists(preset)) {
+        const std::string preset =
+            root + "/Library/Application Support/Tarn/Manager/Presets/Studio " + std::to_string(rate) + ".tnx";
+        if (exit == 0 && std::filesystem::exists(preset)) return preset;
+        const std::string said = fileText(path("preset-tool.log"));
+        std::size_t why = std::string::npos;
+        for (const char* reason : {kTooFewDevicesForAPreset, kNoRoomForAPreset}) why = std::min(why, said.find(reason));
+        if (exit == 1 && why != std::string::npos) {
+            const std::size_t line = said.rfind('\n', why);
+            const std::size_t from = line == std::string::npos ? 0 : line + 1;
+            notMade = said.substr(from, said.find('\n', why) - from);
+        } else {
             ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit "
-                          << exit << "): " << lastLines(fileText(path("preset-tool.log")));
-            return std::nullopt;
+                          << exit << "): " << lastLines(said);
         }
-        return preset;
-    }
-    // "0x4c7e150d40658602", as a scenario file writes a GUID, in lower case.
-    static QString guidText(std::uint64_t guid) {
-        return QString("0x%1").arg(guid, 16, 16, QChar('0'));
+        return std::nullopt;
     }
     static std::string lastLines(const std::string& text) {
         constexpr std::size_t kShown = 600;
@@ -573,15 +530,14 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     }
 
     // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply.
-    if (const std::optional<std::string> preset = managerPresetAt(rate)) {
+    std::string presetNotMade;
+    if (const std::optional<std::string> preset = managerPresetAt(rate, presetNotMade)) {
         const std::string presetText = fileText(*preset);
         const std::vector<LiveDevice> live = liveDevices();
-        if (!devicesJoinedToTheComputer(studio(), presetText, live, true).empty()) {
-            const Places places(placesOfConfiguration(studio(), presetText, live, true));
-            expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);
-            const PatchbayRun fourth = patchbayAppliesAndSaves(*preset, "preset.tnc");
-            judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
-        }
+        const Places places(placesOfConfiguration(studio(), presetText, live, true));
+        expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);
+        const PatchbayRun fourth = patchbayAppliesAndSaves(*preset, "preset.tnc");
+        judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
     }
 
     // 5. The demo's saved configuration, through the patchbay's Apply.
@@ -595,6 +551,10 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     }
 
     expectEveryAlertNamesACause(m_journal.file());
+    if (!presetNotMade.empty()) {
+        GTEST_SKIP() << "4. the manager's preset tool made no preset of the studio at " << rate
+                     << " Hz, so none was applied: " << presetNotMade;
+    }
 }
 
 TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), false));

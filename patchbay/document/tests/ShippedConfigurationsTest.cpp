@@ -11,6 +11,7 @@
 
 #include "DemoRun.h"
 #include "DocumentStudio.h"
+#include "ETarnException.h"
 #include "FileText.h"
 #include "HostPath.h"
 #include "ITarnBusManager.h"
@@ -23,6 +24,8 @@ namespace {
 
 // The built-in studio's word-clock master, the KSV device.
 constexpr UInt64 kKSV = 0x4C7E15F000070001ull;
+// Apply's refusal of a file the enabler did not load, in the patchbay's message list (the enabler's words below it).
+constexpr int kLoadFailedMessage = 12;
 // Apply's word-clock refusals in the patchbay's message list.
 constexpr int kUnclockedAudioMessage = 84;
 constexpr int kNoClockMasterMessage = 91;
@@ -31,7 +34,7 @@ constexpr int kNoClockMasterMessage = 91;
 // the device whose clock the computer follows once a preset, its hand-off or the demo's patch is applied on it, and
 // whether it holds every device the presets name (elsewhere the patchbay, which restores a preset without putting
 // other devices in their place, passes its word-clock check and then has its load refused for the devices that are
-// not here).
+// not here, in the enabler's words, which name none of them).
 struct Studio {
     const char* name;
     const char* scenarioFile;
@@ -125,7 +128,13 @@ TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsApplied) {
         SCOPED_TRACE(std::string("Studio ") + rate);
         const std::vector<std::string> alerts = Applied(Preset(rate), true);
         EXPECT_EQ(WordClockRefusals(alerts), std::vector<std::string>{});
-        if (!GetParam().holdsThePresetsDevices) continue;
+        if (!GetParam().holdsThePresetsDevices) {
+            // Past the word-clock check, the load: refused, as the devices the preset names are not here.
+            EXPECT_EQ(alerts, std::vector<std::string>{Message(kLoadFailedMessage) + "\r" +
+                                                       VelmorTarn::ETarnRestoreNotAllDevicesFound().getDescription()});
+            continue;
+        }
+        EXPECT_EQ(alerts, std::vector<std::string>{});
         EXPECT_EQ(ClockingTheComputer(), std::vector<UInt64>{GetParam().master});
         EXPECT_EQ(busManager()->getSampleRate(), std::stoul(rate));
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <stdexcept>
 
 namespace tarn_test::studios {
 
@@ -88,6 +90,27 @@ unsigned GeneratedStudio::commonRates() const {
     unsigned rates = kAllRates;
     for (const StudioDevice* d : devicesOnBus(0, true)) rates &= d->kind->rates;
     return rates;
+}
+
+const DeviceKind& kindOfKey(const char* key) {
+    for (const DeviceKind& kind : kDeviceKinds) {
+        if (std::strcmp(kind.key, key) == 0) return kind;
+    }
+    throw std::invalid_argument(std::string("no device kind ") + key);
+}
+
+GeneratedStudio studioOfOneDevice(const DeviceKind& kind, int speed) {
+    GeneratedStudio studio;
+    StudioBus& bus = studio.buses.emplace_back();
+    bus.computerGuid = 0x000A27005E0000A1;
+    StudioDevice& device = bus.devices.emplace_back();
+    device.kind = &kind;
+    device.guid = kind.guidPrefix << 24 | 1;
+    device.speed = speed;
+    device.params = kind.params;
+    if (kind.variation == Variation::VTR08Model) device.params = R"("model": 8, "version": "V1.0")";
+    device.modelName = kind.modelName;
+    return studio;
 }
 
 }  // namespace tarn_test::studios

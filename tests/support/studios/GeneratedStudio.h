@@ -87,4 +87,9 @@ struct GeneratedStudio {
     unsigned commonRates() const;
 };
 
+// The kind of that key (DeviceKind::key); throws std::invalid_argument for a key no kind has.
+const DeviceKind& kindOfKey(const char* key);
+// A studio of the computer and one device of the kind, at that speed, with the kind's parameters and model name.
+GeneratedStudio studioOfOneDevice(const DeviceKind& kind, int speed);
+
 }  // namespace tarn_test::studios
