@@ -79,13 +79,26 @@ void clockStep(const char* words, bool rethrow, Step step) {
 // A rate text as a number; a text that is not a number is 0.
 UInt32 rateOf(const std::string& text) { return static_cast<UInt32>(std::strtoul(text.c_str(), nullptr, 10)); }
 
-// Joins the two clock plugs and checks that both devices took their roles.
-void joinClockPlugs(ITarnDevice* master, ITarnDevice* slave, const ClockPlugs& plugs) {
-    // Without a clock output on the master or a clock input on the slave there is no link to make.
-    if (!plugs.found()) throw VelmorTarn::ETarnDeviceInvalidPlug();
-    traceClockLink("CTarnBusContainer::connectClockPlugs connect Device", master, slave, plugs);
-    plugs.source->connect(plugs.destination, false);
+// The role the device reports ("On" or "Off"); none when it does not answer.
+std::optional<std::string> reportedRole(ITarnDevice* device) {
+    std::string role;
+    try {
+        if (device->getHALProperty(kIsWordClockMaster, role) != noErr) return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    return role;
+}
 
+// Whether the link from the master's clock output to the slave's clock input is made.
+bool linked(const ClockPlugs& plugs) {
+    std::vector<ITarnPlug*> destinations;
+    plugs.source->getConnections(destinations);
+    return std::find(destinations.begin(), destinations.end(), plugs.destination) != destinations.end();
+}
+
+// Switches the master on and the slave off, and checks that both took their roles.
+void takeClockRoles(ITarnDevice* master, ITarnDevice* slave) {
     if (!master->isStreamingDriver()) {
         clockStep("Setting 'WordClockMaster' property failed ", false,
                   [&] { master->setHALProperty(kWordClockMaster, kOn); });
@@ -109,6 +122,29 @@ void joinClockPlugs(ITarnDevice* master, ITarnDevice* slave, const ClockPlugs& p
                 throw VelmorTarn::ETarnDeviceSampleRateMismatch(master);
             }
         });
+    }
+}
+
+// Joins the two clock plugs and checks that both devices took their roles. A link refused (its roles, or the link
+// itself) is taken down again, and a master that reported it was no master before is switched off again: nothing
+// of it stays for the caller to undo.
+void joinClockPlugs(ITarnDevice* master, ITarnDevice* slave, const ClockPlugs& plugs) {
+    // Without a clock output on the master or a clock input on the slave there is no link to make.
+    if (!plugs.found()) throw VelmorTarn::ETarnDeviceInvalidPlug();
+    traceClockLink("CTarnBusContainer::connectClockPlugs connect Device", master, slave, plugs);
+    const std::optional<std::string> masterRole =
+        master->isStreamingDriver() ? std::nullopt : reportedRole(master);
+    try {
+        plugs.source->connect(plugs.destination, false);
+        takeClockRoles(master, slave);
+    } catch (...) {
+        try {
+            if (linked(plugs)) plugs.source->disconnect(plugs.destination, false);
+            if (masterRole == kOff) master->setHALProperty(kWordClockMaster, kOff);
+        } catch (...) {
+            TarnTrace("CTarnBusContainer::connectClockPlugs: the refused clock link could not be undone\n");
+        }
+        throw;
     }
 }
 
@@ -203,14 +239,7 @@ std::exception_ptr CTarnBusContainer::linkClock(ITarnDevice* master, ITarnDevice
         connectClockPlugs(master, slave);
         return nullptr;
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        // The slave followed no clock before: a link there now is the one just made, whose roles were refused.
-        try {
-            if (!clockSourcesOf(slave).empty()) disconnectClockPlugs(master, slave);
-        } catch (...) {
-            TarnTrace("CTarnBusContainer::linkClock: the refused clock link could not be taken down\n");
-        }
-        return failure;
+        return std::current_exception();
     }
 }
 
@@ -218,19 +247,27 @@ std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::clockAgain(const st
                                                                         ITarnDevice* streamingDriver) {
     std::vector<ClockLoss> losses;
     if (m_connectedDevicesAway) return losses;
-    // The followers still connected that follow no clock now, in the order they were connected.
+    // The devices still connected that follow no clock now, in the order they were connected: the followers of the
+    // device that went, and the others (on a clock of their own).
     std::vector<ITarnDevice*> unclocked;
+    std::vector<ITarnDevice*> ownClock;
     for (ITarnDevice* device : devicesInConnectionOrder()) {
-        if (std::find(followers.begin(), followers.end(), device) == followers.end()) continue;
-        if (device->isConnected() && clockSourcesOf(device).empty()) unclocked.push_back(device);
+        if (!device->isConnected() || !clockSourcesOf(device).empty()) continue;
+        const bool follower = std::find(followers.begin(), followers.end(), device) != followers.end();
+        (follower ? unclocked : ownClock).push_back(device);
     }
-    if (unclocked.empty()) return losses;
+    const bool computerFollowed = std::find(followers.begin(), followers.end(), streamingDriver) != followers.end();
+    const bool computerUnclocked = computerFollowed && deviceClockingTheComputer(streamingDriver) == nullptr;
+    if (unclocked.empty() && !computerUnclocked) return losses;
     // Under a device's clock the computer follows the first of them that can give it one, as it follows the first
-    // device joined; under the computer's, each of them follows the computer.
+    // device joined; where none of them can and the computer followed the device that went, the first of the others
+    // that can. Under the computer's clock, each of them follows the computer.
     const bool deviceClocks = m_clockMaster != streamingDriver;
     std::vector<ClockLoss> refused;  // the candidates that could not clock the computer, each with why
     if (deviceClocks && deviceClockingTheComputer(streamingDriver) == nullptr) {
-        for (ITarnDevice* candidate : unclocked) {
+        std::vector<ITarnDevice*> candidates = unclocked;
+        if (computerUnclocked) candidates.insert(candidates.end(), ownClock.begin(), ownClock.end());
+        for (ITarnDevice* candidate : candidates) {
             const std::exception_ptr failure = linkClock(candidate, streamingDriver);
             if (!failure) break;
             refused.push_back({candidate, failure});
@@ -238,9 +275,15 @@ std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::clockAgain(const st
     }
     ITarnDevice* clock = deviceClocks ? deviceClockingTheComputer(streamingDriver) : streamingDriver;
     if (clock == nullptr) {
-        // Every one of them was refused: neither the computer nor any of them has a clock to follow.
+        // No connected device could be given the clock: nothing is connected that could clock the computer.
+        if (refused.empty()) return losses;
+        // Every one of them was refused: neither the computer nor the followers have a clock to follow. The computer
+        // is told why the first one tried, the one a join would have made its clock, could not be; the others keep
+        // the clock they follow.
         losses.push_back({streamingDriver, refused.front().cause});
-        losses.insert(losses.end(), refused.begin(), refused.end());
+        for (const ClockLoss& loss : refused) {
+            if (std::find(unclocked.begin(), unclocked.end(), loss.device) != unclocked.end()) losses.push_back(loss);
+        }
         return losses;
     }
     for (ITarnDevice* device : unclocked) {

@@ -8,6 +8,7 @@
 
 #include "ApplicableConfiguration.h"
 #include "CTarnBusContainer.h"
+#include "ConnectionMenu.h"
 #include "CouplaProperties.h"
 #include "ETarnException.h"
 #include "HandOffFile.h"
@@ -90,10 +91,27 @@ void CTarnBusContainer::handingOffAfter(Load load) {
     SaveConfigurationForExtensions();
 }
 
+void CTarnBusContainer::tookLoadedNetwork(const std::string& configuration, bool substitute) {
+    // The clock source is the one the load left, read from the bus, whether or not the Preferences were filled.
+    getClockMaster();
+    if (m_connectionMenu == nullptr) return;
+    if (const auto pairing = VelmorTarn::pairingWithTheBus(configuration, m_busManagers, substitute))
+        m_connectionMenu->numberConnections(pairing->joinedToTheComputer);
+}
+
 void CTarnBusContainer::loadLastConfiguration() {
     handingOffAfter([&] {
         if (CouplaProperties::c_bPersistenceEnabled) {
             withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
+            // The service keeps the last configuration as it writes the live one: the live one now lists the
+            // devices in the order the restored file did.
+            std::string restored;
+            try {
+                m_cms->getConfiguration(restored);
+            } catch (...) {
+                TarnTrace("CTarnBusContainer::loadLastConfiguration: the restored configuration could not be read\n");
+            }
+            tookLoadedNetwork(restored, false);
             setMetadata();
             if (isPresetLoaded()) presetValid();
         }
@@ -112,6 +130,7 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
                 throw VelmorTarn::ETarnFileOperationException();
             }
             m_cms->setConfiguration(text, isTemplate, kKeepPlaceholders, kLastRestoreFlag);
+            tookLoadedNetwork(text, isTemplate);
             setMetadata();
             if (isPresetLoaded()) presetValid();
         });

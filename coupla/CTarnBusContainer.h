@@ -101,7 +101,8 @@ public:
     void setDevicesClockMaster(bool on);
     // Joins the master's first clock output to the slave's first clock input and checks that both took their
     // roles (1020: the slave still claims the clock; 1022: the master runs at another rate). Without either
-    // plug, ETarnDeviceInvalidPlug.
+    // plug, ETarnDeviceInvalidPlug. A link refused is taken down again, and its master given back the role it
+    // reported before ("Off" stays "Off").
     void connectClockPlugs(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
     // The same from the master's clock output with that plug id.
     void connectClockPlugs(VelmorTarn::ITarnDevice* master, UInt32 sourcePlugId, VelmorTarn::ITarnDevice* slave);
@@ -115,7 +116,8 @@ public:
                                                VelmorTarn::ITarnDevice* streamingDriver);
 
     // A device left without a word clock: the device whose clock it followed was disconnected, and no other clock
-    // could be given to it, for the cause given (the failure of the last link tried).
+    // could be given to it, for the cause given (why its link was refused; for the computer, why the first device
+    // tried as its clock, the one a join would have made its clock, could not be).
     struct ClockLoss {
         VelmorTarn::ITarnDevice* device;
         std::exception_ptr cause;
@@ -125,7 +127,8 @@ public:
     void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool input);
     // The devices that followed the device's word clock and stay connected then follow a clock again, as a join
     // gives them one: under a device's clock the first of them in the connection order clocks the computer and the
-    // others follow it. Returns those left without a clock.
+    // others follow it; a computer that followed it alone follows the first connected device on a clock of its own.
+    // Returns those left without a clock, the computer among them.
     std::vector<ClockLoss> disconnectFromAll(VelmorTarn::ITarnDevice* device,
                                              VelmorTarn::ITarnDevice* streamingDriver);
     // Never fails over the service's disconnect; afterwards the preset is withdrawn, the Devices menu shows every
@@ -229,15 +232,18 @@ private:
     void withConnectedDevicesAway(const std::function<void()>& change);
     // The devices, the computer among them, whose clock input follows one of the device's clock outputs.
     std::vector<VelmorTarn::ITarnDevice*> clockFollowersOf(VelmorTarn::ITarnDevice* device);
-    // The followers of a device that went that are still connected and follow no clock now are given one as a join
-    // gives it, in the connection order; returns those that could not be given one.
+    // The followers of a device that went that are still connected and follow no clock now, the computer among
+    // them, are given one as a join gives it, in the connection order; returns those that could not be given one.
     std::vector<ClockLoss> clockAgain(const std::vector<VelmorTarn::ITarnDevice*>& followers,
                                       VelmorTarn::ITarnDevice* streamingDriver);
-    // Links the master's clock to the slave's clock input as a join does; a link whose roles the devices do not
-    // take goes again. Null when linked, else the failure.
+    // Links the master's clock to the slave's clock input as a join does (a link refused leaves nothing behind).
+    // Null when linked, else the failure.
     std::exception_ptr linkClock(VelmorTarn::ITarnDevice* master, VelmorTarn::ITarnDevice* slave);
     // The devices of the network, those connected first in the order they were connected, the computer's not.
     std::vector<VelmorTarn::ITarnDevice*> devicesInConnectionOrder();
+    // After a load of the configuration succeeded: the clock master is the one the bus names now, and the devices
+    // it joined come next in the connection order, in the order it lists them (substitute: spares stood in).
+    void tookLoadedNetwork(const std::string& configuration, bool substitute);
     // Runs a load; a failure withdraws the preset and leaves as it came.
     template <class Load>
     void withdrawingPresetOnFailure(Load load);

@@ -135,6 +135,15 @@ void ConnectionMenu::getConnectionOrder(std::vector<ConnectionMenuDeviceListItem
     items.insert(items.end(), connected.begin(), connected.end());
 }
 
+void ConnectionMenu::numberConnections(const std::vector<std::uint64_t>& joined) {
+    for (std::uint64_t guid : joined) {
+        if (auto found = m_itemsByGUID.find(guid); found != m_itemsByGUID.end()) found->second->takeConnectionNumber();
+    }
+    for (const auto& [guid, item] : m_itemsByGUID) {
+        if (std::find(joined.begin(), joined.end(), guid) == joined.end()) item->takeConnectionNumber();
+    }
+}
+
 void ConnectionMenu::forceDeviceMenuUpdate() {
     for (const auto& [guid, item] : m_itemsByGUID) item->reflectConnectionState();
 }

@@ -67,6 +67,9 @@ public:
     virtual void debugDeviceList();
     // Appends the connected items by ascending connection number, equal numbers in ascending GUID order.
     void getConnectionOrder(std::vector<ConnectionMenuDeviceListItem*>& items);
+    // After a load: the devices it joined (by GUID, in the order its file lists them) come next in the connection
+    // order, every other device after them, whatever was joined by hand before.
+    void numberConnections(const std::vector<std::uint64_t>& joined);
     void forceDeviceMenuUpdate();
     void setDeviceNames();
     // How the menu and the warnings name an item's device: its label (deviceLabel), and its GUID in parentheses

@@ -180,12 +180,13 @@ void ConnectionMenuDeviceListItem::setUpMenuItems() {
 // A code is raised again as its exception class first; a code without a class and any other exception are
 // shown too, so that no failure of a command goes unreported or ends the application. unknownText is what a
 // failure that is neither an exception nor a code says; empty: nothing is shown for it. A failure met after the
-// FireWire network went says that the network has not answered: the device is not to blame.
+// FireWire network went says that the network has not answered: the device is not to blame. Every text shown
+// starts with lead, whatever the failure was.
 void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, const QString& unknownText,
                                                      const std::function<std::string(std::exception&)>& describe,
-                                                     const std::function<void()>& work) {
-    const auto show = [&caption](const QString& message) {
-        showWarning(caption, fireWireNetworkPresent() ? message : networkSilentText());
+                                                     const std::function<void()>& work, const QString& lead) {
+    const auto show = [&caption, &lead](const QString& message) {
+        showWarning(caption, lead + (fireWireNetworkPresent() ? message : networkSilentText()));
     };
     try {
         try {
@@ -202,8 +203,10 @@ void ConnectionMenuDeviceListItem::reportingFailures(const QString& caption, con
     }
 }
 
+void ConnectionMenuDeviceListItem::takeConnectionNumber() { m_connectionNumber = ++m_connectionCounter; }
+
 void ConnectionMenuDeviceListItem::connectDevice() {
-    m_connectionNumber = ++m_connectionCounter;
+    takeConnectionNumber();
     const std::string name = m_device->getNameString(kModelName);
     // A failed connect has already been rolled back, taking this device's links down: the person must learn of it,
     // and of which device could not join. Where the bus had no room for the computer's streams for it rather than
@@ -241,14 +244,13 @@ void ConnectionMenuDeviceListItem::disconnectDevice() {
                       [&] { losses = m_busContainer->disconnectFromAll(m_device, m_streamingDriverDevice); });
     afterDisconnect();
     // A device that followed this one's clock and could be given no other goes on without one: the person learns
-    // which, and why.
+    // which, and why: the line naming it comes first, whatever the cause (a code without a class too).
     for (const CTarnBusContainer::ClockLoss& loss : losses) {
-        const QString lost = "Device '" + m_connectionMenu->labelOfDevice(loss.device) +
-                             "' follows no word clock since '" + gone + "' was disconnected.\n";
-        reportingFailures(
-            tr("Clock Warning"), lost + tr("Unknown error."),
-            [&](std::exception& e) { return lost.toStdString() + VelmorTarn::translateException(e); },
-            [&] { std::rethrow_exception(loss.cause); });
+        const QString label = m_connectionMenu->labelOfDevice(loss.device);
+        const QString lost = QString::fromStdString(VelmorTarn::deviceNamed(label.toStdString())) +
+                             " follows no word clock since '" + gone + "' was disconnected.\n";
+        reportingFailures(tr("Clock Warning"), tr("Unknown error."), VelmorTarn::translateException,
+                          [&] { std::rethrow_exception(loss.cause); }, lost);
     }
 }
 

@@ -69,6 +69,8 @@ public:
 
     bool isConnectedFlag() const { return m_connected; }
     std::uint32_t connectionNumber() const { return m_connectionNumber; }
+    // The next number of the connection order, as a join takes it.
+    void takeConnectionNumber();
     VelmorTarn::ITarnDevice* device() const { return m_device; }
     VelmorTarn::ItCMS* cms() const { return m_cms; }
     CPlugInManager& guiPlugInManager() const { return m_guiPlugInManager; }
@@ -97,10 +99,10 @@ private:
     bool refreshFromDevice();
     void enableByConnectionRule(bool connected);
     void afterDisconnect();
-    // describe gives the text of an exception the work throws.
+    // describe gives the text of an exception the work throws; lead comes before every text shown.
     void reportingFailures(const QString& caption, const QString& unknownText,
                            const std::function<std::string(std::exception&)>& describe,
-                           const std::function<void()>& work);
+                           const std::function<void()>& work, const QString& lead = QString());
     ChannelMap readInputMap();
     ChannelMap readOutputMap();
 

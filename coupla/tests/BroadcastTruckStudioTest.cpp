@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include "Answerer.h"
@@ -79,6 +81,26 @@ protected:
         std::vector<VelmorTarn::ITarnPlug*> sources;
         clockInput(device)->getConnections(sources);
         return sources.empty() ? nullptr : sources.front()->getParentDevice();
+    }
+
+    // The role the device reports ("IsWordClockMaster").
+    std::string roleOf(UInt64 guid) {
+        std::string role;
+        device(guid)->getHALProperty("IsWordClockMaster", role);
+        return role;
+    }
+    // The application ended, its connections kept as the last configuration, and started again on a fresh studio,
+    // the start-up restore due at once. The application properties the application reads as it starts keep no
+    // configuration: the switch is set after they were read.
+    void restartRestoring() {
+        CouplaProperties::c_bPersistenceEnabled = true;
+        endApplication();
+        closeNetwork();
+        startTruck();
+        CouplaProperties::c_bPersistenceEnabled = true;
+        m_mainMenu->restoreTimer()->setInterval(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
     // The network as the patchbay's Apply leaves it with the WV9 made the only master and QD4 OUT 1 -> ZK16 IN 1:
@@ -323,7 +345,132 @@ TEST_F(BroadcastTruck, DevicesLeftWithoutAClockWhenTheOneTheyFollowedGoesAreName
     EXPECT_EQ(connectedDevices(), std::vector<UInt64>{kTalkback});
     EXPECT_EQ(clockOf(computer()), nullptr);
     EXPECT_EQ(clockOf(device(kTalkback)), nullptr);
+    // The link refused leaves the Talkback as it was, no master.
+    EXPECT_EQ(roleOf(kTalkback), "Off");
 }
+
+// A device that clocked the computer alone (the others follow another device's clock, or one of their own, as a
+// configuration loaded leaves them): when it is disconnected, the computer follows the first device connected that
+// follows no clock, and the others keep theirs.
+TEST_F(BroadcastTruck, WhenTheDeviceClockingTheComputerAloneGoesTheComputerFollowsTheNextOnItsOwnClock) {
+    startTruck();
+    plug(device(kStageBox), false, VelmorTarn::kPlugTypeWordClock)->connect(clockInput(computer()), false);
+    plug(device(kWV9), false, VelmorTarn::kPlugTypeWordClock)->connect(clockInput(device(kCommentary)), false);
+    const std::string path = home() + "/Tarn/alone.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(path)));
+    endApplication();
+    closeNetwork();
+    startTruck();
+    loadFile(kLoadConfiguration, path);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    ASSERT_EQ(clockOf(computer()), device(kStageBox));
+
+    choose(kStageBox, false);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    VelmorTarn::ITarnDevice* const clock = clockOf(computer());
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->isConnected());
+    EXPECT_NE(clock, device(kCommentary));
+    EXPECT_EQ(followedChannel(computer()), clockChannel(clock));
+    EXPECT_EQ(clockOf(device(kCommentary)), device(kWV9));
+}
+
+// The start-up restore of a network a device clocked: disconnecting that device hands its clock on as under any
+// device's clock (one of those left clocks the computer, the other follows it), though the Preferences were never
+// opened.
+TEST_F(BroadcastTruck, AfterTheStartUpRestoreTheClockOfADeviceDisconnectedGoesToTheNextDevice) {
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, kExternalClock);
+    choose(kStageBox, true);
+    choose(kWV9, true);
+    choose(kCommentary, true);
+    restartRestoring();
+    CouplaProperties::c_bPersistenceEnabled = false;
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    ASSERT_EQ(connectedDevices(), (std::vector<UInt64>{kStageBox, kCommentary, kWV9}));
+    ASSERT_EQ(clockOf(computer()), device(kStageBox));
+
+    choose(kStageBox, false);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    VelmorTarn::ITarnDevice* const clock = clockOf(computer());
+    ASSERT_TRUE(clock == device(kWV9) || clock == device(kCommentary)) << clock;
+    VelmorTarn::ITarnDevice* const other = clock == device(kWV9) ? device(kCommentary) : device(kWV9);
+    EXPECT_EQ(clockOf(clock), nullptr);
+    EXPECT_EQ(clockOf(other), clock);
+}
+
+// Devices joined by a load come in the connection order as the file lists them, whatever was joined by hand before:
+// when the loaded master (the Stage Box, which clocks the computer and the others) is disconnected, the first of the
+// others in the file clocks the computer and the rest follow it.
+struct LoadOrderCase {
+    const char* name;
+    std::vector<UInt64> fileOrder;  // the devices joined as the file lists them
+    UInt64 joinedBefore;            // joined by hand and disconnected again before the load
+    UInt64 nextClock;
+};
+
+// The file with its devices in the order given: the devices the order leaves out (the computer) keep their places
+// before them.
+std::string withDevicesInOrder(const std::string& text, const std::vector<UInt64>& order) {
+    static const std::regex kDevice(R"re(<IEEE1394Device [^>]*GUID="([0-9a-fA-F]+)"[\s\S]*?</IEEE1394Device>\s*)re");
+    std::map<UInt64, std::string> devices;
+    std::string ordered;
+    std::size_t end = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kDevice); it != std::sregex_iterator(); ++it) {
+        if (end == 0) ordered = text.substr(0, static_cast<std::size_t>(it->position()));
+        const UInt64 guid = std::stoull((*it)[1].str(), nullptr, 16);
+        if (std::find(order.begin(), order.end(), guid) == order.end()) ordered += it->str();
+        else devices[guid] = it->str();
+        end = static_cast<std::size_t>(it->position() + it->length());
+    }
+    EXPECT_EQ(devices.size(), order.size());
+    for (UInt64 guid : order) ordered += devices[guid];
+    return ordered + text.substr(end);
+}
+
+class LoadOrderOnBroadcastTruck : public BroadcastTruck, public testing::WithParamInterface<LoadOrderCase> {};
+
+TEST_P(LoadOrderOnBroadcastTruck, TheFirstOfTheFileClocksTheComputerWhenTheLoadedMasterGoes) {
+    const std::vector<UInt64> joined = {kStageBox, kCommentary, kWV9};
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, kExternalClock);
+    for (UInt64 guid : joined) choose(guid, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const std::string saved = home() + "/Tarn/joined.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(saved)));
+    endApplication();
+    closeNetwork();
+    const std::string path = home() + "/Tarn/ordered.tnc";
+    const std::string ordered = withDevicesInOrder(fileText(saved), GetParam().fileOrder);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << ordered;
+    startTruck();
+    choose(GetParam().joinedBefore, true);
+    choose(GetParam().joinedBefore, false);
+    loadFile(kLoadConfiguration, path);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    ASSERT_EQ(clockOf(computer()), device(kStageBox));
+
+    choose(kStageBox, false);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(clockOf(computer()), device(GetParam().nextClock));
+    for (UInt64 guid : joined) {
+        if (guid == kStageBox || guid == GetParam().nextClock) continue;
+        EXPECT_EQ(clockOf(device(guid)), device(GetParam().nextClock)) << std::hex << guid;
+    }
+}
+
+// The device the file lists first after the master was joined by hand before the load, so that a connection number
+// kept from that join would put it last.
+const LoadOrderCase kLoadOrders[] = {
+    {"CommentaryFirst", {kStageBox, kCommentary, kWV9}, kCommentary, kCommentary},
+    {"WV9First", {kWV9, kCommentary, kStageBox}, kWV9, kWV9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, LoadOrderOnBroadcastTruck, testing::ValuesIn(kLoadOrders),
+                         [](const testing::TestParamInfo<LoadOrderCase>& p) { return std::string(p.param.name); });
 
 // A configuration whose streams the bus has no room for at its rate (the Talkback and the WV9 joined at 48 kHz, the
 // file then set to 96 kHz, where beside the S200 node they do not fit) is refused naming whose streams found no room,

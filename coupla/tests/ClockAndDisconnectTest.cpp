@@ -66,6 +66,24 @@ TEST_F(Clock, AMasterThatCannotBeSwitchedOnIsOnlyTraced) {
               CallLog{"connect A:clock-out bus0-computer:computer-clock-in restart"});
 }
 
+// A link refused takes itself down again and gives the master back the role it reported: one that said it was no
+// master is switched off again, one that said it was keeps its role.
+TEST_F(Clock, ARefusedLinkLeavesNoLinkAndGivesTheMasterItsRoleBack) {
+    for (const std::string before : {"Off", "On"}) {
+        deviceA->halProperties["IsWordClockMaster"] = before;
+        deviceA->halProperties["ActualSFC"] = "44100";
+        startLogging();
+        EXPECT_THROW(container().connectClockPlugs(deviceA, computer), VelmorTarn::ETarnDeviceSampleRateMismatch);
+        const CallLog switchedBack = {"connect A:clock-out bus0-computer:computer-clock-in restart",
+                                      "A WordClockMaster=On",
+                                      "disconnect A:clock-out bus0-computer:computer-clock-in",
+                                      "A WordClockMaster=Off"};
+        EXPECT_EQ(entriesStartingWith(log, {"connect", "disconnect", "A WordClockMaster"}),
+                  before == "Off" ? switchedBack : CallLog(switchedBack.begin(), switchedBack.end() - 1))
+            << before;
+    }
+}
+
 TEST_F(Clock, ASlaveThatCannotBeSwitchedOffFailsWithTheCode) {
     deviceA->failingHALProperty = "WordClockMaster";
     EXPECT_THROW(container().connectClockPlugs(computer, deviceA), ETarnCode);
@@ -181,6 +199,7 @@ struct FollowersCase {
     std::vector<bool> refuses;  // whether B and C report another rate than they run at, and so cannot be masters
     CallLog links;              // the clock links made after A went
     CallLog lost;               // the devices left without a clock, with the device its failure names
+    bool cabled = false;        // B and C follow a clock of their own, not A's: A clocked the computer alone
 };
 
 class ClockFollowers : public ContainerFixture, public testing::WithParamInterface<FollowersCase> {
@@ -202,7 +221,9 @@ protected:
         if (GetParam().deviceClocks) container().setClockMaster(deviceA);
         FakePlug& aClockOut = *deviceA->plugs.front();
         if (GetParam().deviceClocks) aClockOut.connect(&computerClockIn, true);
-        for (FakeDevice* device : {deviceB, deviceC}) aClockOut.connect(device->plugs[1].get(), true);
+        if (!GetParam().cabled) {
+            for (FakeDevice* device : {deviceB, deviceC}) aClockOut.connect(device->plugs[1].get(), true);
+        }
         for (std::size_t i = 0; i < GetParam().refuses.size(); ++i) {
             if (GetParam().refuses[i]) (i == 0 ? deviceB : deviceC)->halProperties["ActualSFC"] = "44100";
         }
@@ -244,6 +265,10 @@ const FollowersCase kFollowersCases[] = {
      {"bus0-computer: B", "B: B", "C: C"}},
     {"UnderTheComputersClockTheyFollowTheComputer", false, {true, true},
      {"bus0-computer:clock-out B:clock-in", "bus0-computer:clock-out C:clock-in"}, {}},
+    {"AComputerThatFollowedItAloneFollowsTheFirstOnItsOwnClock", true, {false, false},
+     {"B:clock-out bus0-computer:clock-in"}, {}, true},
+    {"OrTheNextThatCanClockIt", true, {true, false}, {"C:clock-out bus0-computer:clock-in"}, {}, true},
+    {"WhenNoneCanTheComputerAloneIsNamedWithTheFirstCause", true, {true, true}, {}, {"bus0-computer: B"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClockFollowers, testing::ValuesIn(kFollowersCases),

@@ -115,13 +115,13 @@ public:
         return false;
     }
     bool setHALProperty(const std::string& key, const std::string& value) override {
-        if (key == failingHALProperty) throw ETarnCode{1016};
+        if (key == failingHALProperty) throw ETarnCode{failingHALPropertyCode};
         m_log.push_back(name + " " + key + "=" + value);
         halProperties[key] = value;
         return true;
     }
     OSStatus getHALProperty(const std::string& key, std::string& value) override {
-        if (key == failingHALProperty) throw ETarnCode{1016};
+        if (key == failingHALProperty) throw ETarnCode{failingHALPropertyCode};
         value = halProperties[key];
         return 0;
     }
@@ -214,7 +214,8 @@ public:
     UInt32 sampleRate = 44100;
     std::vector<UInt32> sampleRates;  // the rates it runs at, as it lists them
     std::map<std::string, std::string> halProperties;
-    std::string failingHALProperty;  // reading or writing it fails with 1016
+    std::string failingHALProperty;  // reading or writing it fails with failingHALPropertyCode
+    ETarnCode failingHALPropertyCode = 1016;
     std::vector<std::unique_ptr<FakePlug>> plugs;
     std::vector<UInt32> typesWithoutContainer;
     UInt32 nextId = 1;

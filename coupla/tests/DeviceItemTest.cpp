@@ -78,6 +78,28 @@ TEST_F(ClockCheck, ADeviceRefusingEitherReadOnlyTracesAndTheCheckRunsOn) {
     }
 }
 
+// A device that followed the clock of the device disconnected and could be given no other is named on the warning's
+// first line, also where the cause is a code of no class of the enabler's (its role could not be set).
+class ClockLossWarning : public DevicesMenuFixture {};
+
+TEST_F(ClockLossWarning, NamesTheDeviceBeforeACauseThatIsAPlainCode) {
+    FakeDevice& b = bus0->addDevice("B", kGuidB);
+    b.addPlug(true, VelmorTarn::kPlugTypeWordClock, "clock-in");
+    b.connectedOverride = b.connected = true;
+    FakePlug& aClock = deviceA->addPlug(false, VelmorTarn::kPlugTypeWordClock, "clock-out");
+    computer->addPlug(false, VelmorTarn::kPlugTypeWordClock, "computer-clock-out");
+    aClock.connect(b.plugs.front().get(), true);
+    attach();
+    b.failingHALProperty = "WordClockMaster";
+    b.failingHALPropertyCode = kIOReturnInternalError;
+
+    item(kGuidA).disconnectDevice();
+
+    const Warning lost{"Clock Warning", "Device 'B' follows no word clock since 'A' was disconnected.\n"
+                                        "Unknown error (" + std::to_string(kIOReturnInternalError) + ")."};
+    EXPECT_EQ(warnings(), std::vector<Warning>{lost});
+}
+
 class StateChange : public DevicesMenuFixture {
 protected:
     StateChange() {
