@@ -10,6 +10,7 @@
 #include "PatchbayResourceIds.h"
 #include "Script.h"
 #include "StDialogHandler.h"
+#include "TarnAlertDialog.h"
 #include "TarnMessageBox.h"
 
 StDeleter<CRoutaGUI> CRoutaGUI::sAutoDel;
@@ -73,7 +74,7 @@ void CRoutaGUI::RegisterClasses() {
 }
 
 bool CRoutaGUI::ShowConfirmBox(LCommander* super) {
-    StDialogHandler handler(static_cast<ResIDT>(PatchbayResources().CONFIRM_SAVE_ID), super);
+    StTarnAlertDialog handler(static_cast<ResIDT>(PatchbayResources().CONFIRM_SAVE_ID), super);
     for (;;) {
         const MessageT message = handler.DoDialog();
         if (message == msg_OK) return true;
@@ -83,8 +84,7 @@ bool CRoutaGUI::ShowConfirmBox(LCommander* super) {
 
 void CRoutaGUI::ShowMessageBox(LCommander* super, Str255 text) {
     Initialize();
-    TarnBeforeAlert();
-    StDialogHandler handler(PPob_MessageDialog, super);
+    StTarnAlertDialog handler(PPob_MessageDialog, super);
     if (auto* box = dynamic_cast<CRoutaMessageBox*>(handler.GetDialog())) box->SetMessageString(text);
     while (handler.DoDialog() != msg_OK) {
     }

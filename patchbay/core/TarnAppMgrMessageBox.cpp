@@ -5,8 +5,7 @@
 #include "PatchbayParamText.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
-#include "StDialogHandler.h"
-#include "TarnMessageBox.h"
+#include "TarnAlertDialog.h"
 
 namespace {
 
@@ -21,8 +20,7 @@ void CTarnAppMgr::ShowMessageBox(short first, short second) {
     GetIndString(secondText, PatchbayResources().STR_LanguageType, second);
     ParamText(firstText, secondText, kEmpty, kEmpty);
 
-    TarnBeforeAlert();
-    StDialogHandler handler(PPob_TwoStringDialog, LCommander::GetTarget());
+    StTarnAlertDialog handler(PPob_TwoStringDialog, LCommander::GetTarget());
     FillParamTexts(handler.GetDialog());
     if (auto* dialog = dynamic_cast<LDialogBox*>(handler.GetDialog())) dialog->SetDefaultButton(kTwoStringOKButton);
     while (handler.DoDialog() != msg_OK) {

@@ -68,9 +68,15 @@ void AlertText(const std::string& text, Str255 shown) {
     std::memcpy(shown + 1, bytes.data(), bytes.size());
 }
 
-std::function<void()>& BeforeAlert() {
-    static std::function<void()> beforeAlert;
-    return beforeAlert;
+// What goes before every alert, and whose it is.
+struct BeforeAlertHook {
+    const void* owner = nullptr;
+    std::function<void()> run;
+};
+
+BeforeAlertHook& BeforeAlert() {
+    static BeforeAlertHook hook;
+    return hook;
 }
 
 const unsigned char kOK[3] = {2, 'O', 'K'};
@@ -95,11 +101,17 @@ SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText)
 
 }  // namespace
 
-void TarnSetBeforeAlert(std::function<void()> beforeAlert) { BeforeAlert() = std::move(beforeAlert); }
+void TarnSetBeforeAlert(const void* owner, std::function<void()> beforeAlert) {
+    BeforeAlert() = BeforeAlertHook{owner, std::move(beforeAlert)};
+}
+
+void TarnClearBeforeAlert(const void* owner) {
+    if (BeforeAlert().owner == owner) BeforeAlert() = BeforeAlertHook{};
+}
 
 void TarnBeforeAlert() {
     // A copy: what it runs may clear or set it again.
-    const std::function<void()> run = BeforeAlert();
+    const std::function<void()> run = BeforeAlert().run;
     if (run) run();
 }
 

@@ -35,11 +35,16 @@ void TarnMessageBox(const std::string& text, UInt16 style);
 std::string TarnAlertFitted(const std::string& macRoman);
 // The characters of a text as an alert holds them: one byte each.
 std::size_t TarnAlertLength(const std::string& text);
-// What goes before every alert and message box of the patchbay: the window showing work in hand (the main window's
+// What goes before every alert and question of the patchbay: the window showing work in hand (the main window's
 // "Working" window) is taken down, as the work has stopped and the window would stay drawn behind the alert while
-// the person reads it. The main window sets it while that window shows, and clears it (empty) when it goes.
-void TarnSetBeforeAlert(std::function<void()> beforeAlert);
-// Runs it; every message box runs it before it shows.
+// the person reads it. The main window sets it, as its owner, while that window shows, and clears it when it goes;
+// a clear by anyone but the owner of what is set leaves it, so that one window's end of work does not take away
+// another's.
+void TarnSetBeforeAlert(const void* owner, std::function<void()> beforeAlert);
+void TarnClearBeforeAlert(const void* owner);
+// Runs it. Two things run it, and every alert and question of the patchbay passes through one of them: the
+// standard alert of this file's boxes (the asks before an edit among them), and the alert dialogs' handler
+// (StTarnAlertDialog, TarnAlertDialog.h).
 void TarnBeforeAlert();
 // A name shortened in its middle ("Studio rrr…rrr.tnc") to at most that many characters, so that the alert that
 // names it keeps the rest of its text; a name that fits as it is.

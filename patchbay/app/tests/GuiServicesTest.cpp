@@ -21,6 +21,7 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "Script.h"
+#include "TarnMessageBox.h"
 #include "TarnResources.h"
 #include "TarnTestRoot.h"
 #include "TestMainBundle.h"
@@ -144,6 +145,35 @@ TEST_F(GuiServicesTest, TheConfirmBoxEndsOnlyOnOKOrCancel) {
         EXPECT_TRUE(stillRunning) << c.name;
         EXPECT_FALSE(turns.cameTooLate) << c.name;
         EXPECT_EQ(LWindow::FetchFrontWindow(), nullptr) << c.name;
+    }
+}
+
+// The confirm and message boxes are alerts too: what goes before every alert of the patchbay (the main window's
+// "Working" window taken down) has run when each shows.
+TEST_F(GuiServicesTest, TheConfirmAndMessageBoxesComeAfterWhatGoesBeforeEveryAlert) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+    };
+    char text[] = "The studio was changed elsewhere.";
+    const Case cases[] = {
+        {"confirm", [this] { CRoutaGUI::ShowConfirmBox(&owner); }},
+        {"message", [&] { CRoutaGUI::ShowMessageBox(&owner, text); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        std::vector<bool> ranWhenShown;
+        TarnSetBeforeAlert(this, [&] { ran = true; });
+        Turns turns;
+        turns.actions = {[&](LDialogBox* d) {
+            ranWhenShown.push_back(ran);
+            d->ListenToMessage(msg_OK, nullptr);
+        }};
+        turns.Post();
+        c.show();
+        TarnClearBeforeAlert(this);
+        EXPECT_EQ(ranWhenShown, std::vector<bool>{true});
     }
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Alerts.h"
 #include "CGUIConnectionView.h"
 #include "CLMenuAdapter.h"
 #include "CPlugSelectorWind.h"
@@ -12,14 +11,16 @@
 #include "LMenu.h"
 #include "LString.h"
 #include "PatchbayResourceIds.h"
-#include "Resources.h"
 #include "RoutaCommandRecords.h"
+#include "TarnMessageBox.h"
 #include "UDesktopServices.h"
 
 namespace {
 
 // The caution text asked before the selected cable is removed: string 48 of the message list.
 constexpr SInt16 kConfirmDisconnectString = 48;
+// The MFC style bits of a caution.
+constexpr UInt16 kCautionStyle = 0x30;
 // Items of the removal menu before the plug items: the menu's own item, a separator and, for a group, "ALL".
 // Choosing up to item 3 removes the whole cable; item 3 + n removes pair n.
 constexpr SInt32 kWholeCableItems = 3;
@@ -136,24 +137,8 @@ bool CGUIConnectionView::HandleKeyPress(const EventRecord& event) {
 
     LCommander* target = LCommander::GetTarget();
     StPausedTimer paused(GetMainWindow());
-    Str255 message;
-    GetIndString(message, PatchbayResources().STR_LanguageType, kConfirmDisconnectString);
-    static const unsigned char kEmpty[] = {0};
-    AlertStdAlertParamRec param{};
-    param.movable = true;
-    param.helpButton = false;
-    param.filterProc = UModalAlerts::GetModalEventFilter();
-    param.defaultText = kAlertDefaultOKText;
-    param.cancelText = kAlertDefaultCancelText;
-    param.otherText = nullptr;
-    param.defaultButton = kAlertStdAlertOKButton;
-    param.cancelButton = kAlertStdAlertCancelButton;
-    param.position = kWindowAlertPositionParentWindowScreen;
-    SInt16 hit = 0;
-    UDesktop::Deactivate();
-    StandardAlert(kAlertCautionAlert, message, kEmpty, &param, &hit);
-    UDesktop::Activate();
-    if (hit == kAlertStdAlertOKButton) {
+    // Asked as every caution of the patchbay is, so that what goes before an alert goes before it too.
+    if (AfxMessageBoxConfirm(kConfirmDisconnectString, kCautionStyle, 0) == kAlertStdAlertOKButton) {
         SwitchTarget(target);
         PostDisconnect(m_pSelectedCable, 0);
     }

@@ -283,7 +283,7 @@ void CRoutaMainWind::ShowProgressBarWindow(UInt32 steps) {
     m_pProgressWind->UpdatePort();
     // An alert while it shows ends the work it stands for: the alert takes it down, so that it is not left drawn
     // behind the alert until OK.
-    TarnSetBeforeAlert([this] { HideProgressBarWindow(); });
+    TarnSetBeforeAlert(this, [this] { HideProgressBarWindow(); });
 }
 
 void CRoutaMainWind::SetPosProgressBarWinddow(UInt32 position) {
@@ -304,7 +304,7 @@ void CRoutaMainWind::TakeProgressFromOtherThread() {
 }
 
 void CRoutaMainWind::HideProgressBarWindow() {
-    TarnSetBeforeAlert({});
+    TarnClearBeforeAlert(this);
     m_progress.SetTarget(nullptr);
     m_progressFromThread.store(kNoProgressFromThread);
     if (m_pProgressWind == nullptr) return;

@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "PatchbayResourceIds.h"
 #include "TarnAudioNode.h"
+#include "TarnMessageBox.h"
 #include "TarnQuickDrawQt.h"
 
 namespace {
@@ -143,6 +144,21 @@ TEST_F(CableRemovalTest, DeleteAsksFirstAndCancelKeepsTheCable) {
     EXPECT_EQ(alert.choices[1].text, "Cancel");
     EXPECT_TRUE(recorder->posted.empty());
     EXPECT_EQ(panel->GetSelectedCable(), single);
+}
+
+// The Delete key's ask is one of the patchbay's alerts: what goes before every one of them (the main window's
+// "Working" window taken down) has run when it is asked.
+TEST_F(CableRemovalTest, DeleteAsksAfterWhatGoesBeforeEveryAlert) {
+    Select(single);
+    bool ran = false;
+    std::vector<bool> ranWhenAsked;
+    TarnSetBeforeAlert(this, [&] { ran = true; });
+    answerer::whenAsked([&](const platform::Question&) { ranWhenAsked.push_back(ran); });
+    answerer::queue(platform::Answer::button(1));  // "Cancel"
+    EXPECT_TRUE(panel->HandleKeyPress(pptest::KeyEvent(char_Backspace)));
+    answerer::whenAsked({});
+    TarnClearBeforeAlert(this);
+    EXPECT_EQ(ranWhenAsked, std::vector<bool>{true});
 }
 
 TEST_F(CableRemovalTest, DeleteConfirmedRemovesTheWholeCable) {

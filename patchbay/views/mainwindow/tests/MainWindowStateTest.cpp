@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "CFRunLoop.h"
@@ -12,7 +14,9 @@
 #include "CProgressBarWind.h"
 #include "CResourceInfoDialog.h"
 #include "ListLayouts.h"
+#include "Answerer.h"
 #include "CarbonEvents.h"
+#include "LDialogBox.h"
 #include "LException.h"
 #include "LMultiPanelView.h"
 #include "LProgressBar.h"
@@ -24,8 +28,10 @@
 #include "PlatformClock.h"
 #include "QDPorts.h"
 #include "QDRects.h"
+#include "TarnAlertDialog.h"
 #include "TarnAppMgr.h"
 #include "TarnCarbonTesting.h"
+#include "TarnMessageBox.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
 
@@ -330,6 +336,62 @@ TEST_F(MainWindowTest, ProgressCommandsShowMoveAndHideTheProgressWindow) {
     EXPECT_TRUE(window->ProcessCommand(cmd_RoutaHideProgress, nullptr));
     EXPECT_EQ(window->GetProgressBarWind(), nullptr);
     EXPECT_EQ(window->GetProgressCtrl()->GetTarget(), nullptr);
+}
+
+// Every alert and question of the patchbay is read with the "Working" window gone, whichever way it comes: a
+// standard alert (the Delete key's ask among them) and an alert dialog (the message, two-string and confirm boxes).
+TEST_F(MainWindowTest, TheWorkingWindowGoesBeforeEveryKindOfAlert) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+    };
+    const Case cases[] = {
+        {"standard alert", [] { AfxMessageBoxConfirm(48, 0x30, 0); }},
+        {"alert dialog",
+         [] {
+             StTarnAlertDialog handler(PPob_MessageDialog, LCommander::GetTarget());
+             while (handler.DoDialog() != msg_OK) {
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->ShowProgressBarWindow(100);
+        ASSERT_NE(window->GetProgressBarWind(), nullptr);
+        std::vector<bool> workingShown;
+        const auto look = [&] {
+            CProgressBarWind* working = window->GetProgressBarWind();
+            workingShown.push_back(working != nullptr && working->IsVisible());
+        };
+        platform::answerer::reset();
+        platform::answerer::whenAsked([&](const platform::Question&) { look(); });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                auto* dialog = dynamic_cast<LDialogBox*>(LWindow::FetchFrontWindow());
+                if (dialog == nullptr) return;
+                look();
+                dialog->ListenToMessage(msg_OK, nullptr);
+            },
+            Qt::QueuedConnection);
+        c.show();
+        platform::answerer::whenAsked({});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(workingShown, std::vector<bool>{false});
+        EXPECT_EQ(window->GetProgressBarWind(), nullptr);
+    }
+}
+
+// The "Working" window's end takes away what it set to go before an alert, and only that: what another has set
+// since stays.
+TEST_F(MainWindowTest, TheWorkingWindowsEndClearsOnlyWhatItSetBeforeAnAlert) {
+    window->ShowProgressBarWindow(100);
+    int other = 0;
+    TarnSetBeforeAlert(&other, [&other] { ++other; });
+    window->HideProgressBarWindow();
+    TarnBeforeAlert();
+    TarnClearBeforeAlert(&other);
+    EXPECT_EQ(other, 1);
 }
 
 TEST_F(MainWindowTest, PositionsFromAnotherThreadMoveTheBarOnTheNextTimerRun) {
