@@ -17,6 +17,7 @@
 #include "PatchbayResourceIds.h"
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
+#include "TarnAlertLists.h"
 #include "TarnDeviceNames.h"
 #include "TarnDrawnConnections.h"
 #include "TarnFileMgr.h"
@@ -154,14 +155,17 @@ CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted
 // A load the bus had no bandwidth for, though the estimate found room: the patchbay's text, then on a line of its own
 // the device whose streams did not fit, named as the patchbay's own bandwidth check names one when the document
 // holds it, or as the enabler named it otherwise; last, that the network was disconnected for the load, which
-// leaves it without any connection.
+// leaves it without any connection. Composed as every alert that lists devices is, so that a long name gives way
+// to the line counting it and the last line always shows.
 void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
     const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
     const CTarnBaseNode* node = QuotedNode(manager, quoted);
-    std::string text = TarnMessageText(kMsgNoResources);
-    if (node != nullptr) text += "\r" + TarnDeviceName(node);
-    else if (!quoted.name.empty()) text += "\r" + quoted.name;
-    TarnMessageBox(text + "\r" + TarnMessageText(kMsgDisconnectedForTheLoad), kCaution);
+    std::vector<std::string> devices;
+    if (node != nullptr) devices.push_back(TarnDeviceName(node));
+    else if (!quoted.name.empty()) devices.push_back(quoted.name);
+    TarnMessageBox(TarnAlertListsText({{TarnMessageText(kMsgNoResources), devices},
+                                       {TarnMessageText(kMsgDisconnectedForTheLoad), {}}}),
+                   kCaution);
 }
 
 // A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its

@@ -15,6 +15,7 @@
 #include "TarnModelWalk.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
+#include "TarnText.h"
 
 namespace document_test {
 namespace {
@@ -93,8 +94,19 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 // The studio fits what the bus had free when Apply measured it, but another client of the bus takes what the
 // disconnection gave back before the enabler loads: the enabler runs out on the first device whose streams need
 // bandwidth, and the alert names that device after the bandwidth text and says that the network, disconnected for
-// the load, holds no connections now.
-TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
+// the load, holds no connections now. A name too long to fit beside both gives way to the line counting it, as in
+// every alert that lists devices, and the last line still shows.
+struct RunOutCase {
+    const char* nickname;
+    const char* device;
+};
+
+class BusRunsOut : public NineDevices, public ::testing::WithParamInterface<RunOutCase> {};
+
+TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
+    if (*GetParam().nickname != '\0') {
+        document->GetManager().SearchAudioNode(kZK16)->SetNickname(DupXMLstr(GetParam().nickname));
+    }
     int measured = 0;
     application.measureBandwidth = [this, &measured] {
         const std::uint32_t free = net().irm().bandwidthAvailable();
@@ -105,9 +117,17 @@ TEST_F(NineDevices, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rZK16 (4c7e15000b120001)\r" + Message(117)});
+    EXPECT_EQ(Alerts(),
+              std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(117)});
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BusRunsOut,
+    ::testing::Values(RunOutCase{"", "ZK16 (4c7e15000b120001)"},
+                      RunOutCase{"The card in the left rack of the mixing room that clocks every other device of "
+                                 "the studio, kept apart from the broadcast racks",
+                                 "...and 1 more not shown."}));
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
 // one master.
