@@ -87,14 +87,21 @@ void WrapDelete() {
     state.m_pItCMS = nullptr;
 }
 
+namespace {
+
+// The text in the caller's buffer of `size` bytes, cut to fit and terminated.
+void TellInto(char* buffer, UInt32 size, const std::string& text) {
+    if (buffer == nullptr || size == 0) return;
+    const std::size_t length = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
 UInt32 WrapNetworkTrouble(long failure, char* detail, UInt32 size) {
     const VelmorTarn::NetworkTrouble trouble = VelmorTarn::networkTrouble(failure);
-    const auto tell = [detail, size](const std::string& text) {
-        if (detail == nullptr || size == 0) return;
-        const std::size_t length = std::min<std::size_t>(text.size(), size - 1);
-        std::memcpy(detail, text.data(), length);
-        detail[length] = '\0';
-    };
+    const auto tell = [detail, size](const std::string& text) { TellInto(detail, size, text); };
     switch (trouble.kind) {
         case VelmorTarn::NetworkTroubleKind::HeldElsewhere:
             return TARN_WRAP_NETWORK_HELD;
@@ -112,6 +119,14 @@ UInt32 WrapNetworkTrouble(long failure, char* detail, UInt32 size) {
             break;
     }
     return TARN_WRAP_NETWORK_TROUBLE_UNKNOWN;
+}
+
+bool WrapStudioFileFault(char* file, UInt32 fileSize, char* fault, UInt32 faultSize) {
+    const VelmorTarn::StudioFileRefusal refusal = VelmorTarn::studioFileRefusal();
+    if (refusal.file.empty()) return false;
+    TellInto(file, fileSize, refusal.file);
+    TellInto(fault, faultSize, refusal.fault);
+    return true;
 }
 
 UInt32 WrapGetNumBuses(UInt32* count) {

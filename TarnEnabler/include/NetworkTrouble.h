@@ -32,4 +32,12 @@ struct NetworkTrouble {
 constexpr ETarnCode kNoFailure = 0;
 NetworkTrouble networkTrouble(ETarnCode failure);
 
+// Where the trouble is StudioFileUnreadable: the file and the fault its detail names, apart, for a program that puts
+// them in its own words (a path may hold ": " itself); both empty otherwise.
+struct StudioFileRefusal {
+    std::string file;
+    std::string fault;
+};
+StudioFileRefusal studioFileRefusal();
+
 }  // namespace VelmorTarn

@@ -23,4 +23,9 @@ NetworkTrouble networkTrouble(ETarnCode failure) {
     return {};
 }
 
+StudioFileRefusal studioFileRefusal() {
+    TarnIOStudioRefusal refusal = TarnIOStudioFileRefusal();
+    return {std::move(refusal.file), std::move(refusal.fault)};
+}
+
 }  // namespace VelmorTarn

@@ -47,6 +47,10 @@ TARN_WRAP_EXPORT void WrapDelete(void);
 #define TARN_WRAP_STUDIO_UNREADABLE 2
 #define TARN_WRAP_STREAM_DEVICE_FAILED 3
 TARN_WRAP_EXPORT uint32_t WrapNetworkTrouble(long failure, char* detail, uint32_t size);
+/* Where WrapNetworkTrouble answers TARN_WRAP_STUDIO_UNREADABLE: the file and the fault its text names, apart, each in
+ * a buffer of the caller's (cut to fit, terminated), for a caller that puts them in its own words (a path may hold
+ * ": " itself); false, the buffers left as they were, where the studio's file was not refused. */
+TARN_WRAP_EXPORT bool WrapStudioFileFault(char* file, uint32_t fileSize, char* fault, uint32_t faultSize);
 
 /* Lookups. Bus number N is the N-th bus manager; device index N is the N-th device of the bus, the computer's
  * own streaming-driver device last. An index at or beyond the count leaves the out-parameter untouched. */

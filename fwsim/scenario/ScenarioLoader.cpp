@@ -176,6 +176,13 @@ std::unique_ptr<Network> networkOf(const QJsonObject& root, std::string& name) {
     return network;
 }
 
+// A refusal: the source and the fault, apart and as one text.
+void refuse(ScenarioLoad& load, const std::string& source, const std::string& fault) {
+    load.source = source;
+    load.fault = fault;
+    load.error = source + ": " + fault;
+}
+
 }  // namespace
 
 ScenarioLoad loadScenarioText(const std::string& json, const std::string& sourceName) {
@@ -190,17 +197,17 @@ ScenarioLoad loadScenarioText(const std::string& json, const std::string& source
             fault ? describeFault(*fault)
                   : describePosition(positionOf(json, static_cast<std::size_t>(parseError.offset))) + ": " +
                         parseError.errorString().toStdString();
-        load.error = sourceName + ": not valid JSON at " + where;
+        refuse(load, sourceName, "not valid JSON at " + where);
         return load;
     }
     if (!document.isObject()) {
-        load.error = sourceName + ": expected a JSON object at the top";
+        refuse(load, sourceName, "expected a JSON object at the top");
         return load;
     }
     try {
         load.network = networkOf(document.object(), load.name);
     } catch (const ScenarioFault& e) {
-        load.error = sourceName + ": " + e.what();
+        refuse(load, sourceName, e.what());
     }
     return load;
 }
@@ -209,7 +216,7 @@ ScenarioLoad loadScenarioFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         ScenarioLoad load;
-        load.error = path + ": cannot be read: " + file.errorString().toStdString();
+        refuse(load, path, "cannot be read: " + file.errorString().toStdString());
         return load;
     }
     return loadScenarioText(file.readAll().toStdString(), path);

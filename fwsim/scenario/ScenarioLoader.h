@@ -24,6 +24,10 @@ struct ScenarioLoad {
     std::unique_ptr<Network> network;  // null when refused
     std::string name;
     std::string error;                 // why the scenario was refused, naming the place of the fault
+    // The same apart, for a program that says them in its own words: what the scenario came from (its file) and
+    // the fault; error is "<source>: <fault>".
+    std::string source;
+    std::string fault;
 };
 
 ScenarioLoad loadScenarioText(const std::string& json, const std::string& sourceName);

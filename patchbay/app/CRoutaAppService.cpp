@@ -19,15 +19,13 @@ constexpr long kUnknownFailure = 1001;
 // Room for the fault the enabler names (a file's path and what is wrong with it).
 constexpr std::size_t kFaultRoom = 2048;
 
-// The message with ^0 given the fault, "<file>: <why>": where the whole would not fit the alert, the file's path
-// gives up its middle, never the words that say why.
-std::string StudioUnreadableText(const std::string& fault) {
+// The message with ^0 given "<file>: <why>", the two as the enabler gives them apart (a path may hold ": " itself):
+// where the whole would not fit the alert, the file's path gives up its middle, never the words that say why.
+std::string StudioUnreadableText(const std::string& file, const std::string& fault) {
     std::string text = TarnMessageText(kStudioUnreadableMessage);
     const std::size_t at = text.find("^0");
     if (at == std::string::npos) return text;
-    const std::size_t colon = fault.find(": ");
-    const std::string file = fault.substr(0, colon);
-    const std::string why = colon == std::string::npos ? std::string() : fault.substr(colon);
+    const std::string why = ": " + fault;
     const std::size_t rest = TarnAlertLength(text) - 2 + TarnAlertLength(why);
     text.replace(at, 2, TarnNameBeside(file, rest) + why);
     return text;
@@ -58,9 +56,14 @@ bool CRoutaApp::StartService() {
             // The library's words for the enabler's code, and what of the computer's stream device failed.
             m_serviceRefusal = fault;
             return false;
-        case TARN_WRAP_STUDIO_UNREADABLE:
-            m_serviceRefusal = StudioUnreadableText(fault);
+        case TARN_WRAP_STUDIO_UNREADABLE: {
+            char file[kFaultRoom] = {0};
+            char why[kFaultRoom] = {0};
+            // Given apart whenever the trouble is the studio's file.
+            if (!WrapStudioFileFault(file, sizeof file, why, sizeof why)) break;
+            m_serviceRefusal = StudioUnreadableText(file, why);
             return false;
+        }
         default:
             break;
     }

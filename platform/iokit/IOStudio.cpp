@@ -18,9 +18,9 @@ namespace iokitsim {
 namespace {
 
 // Why the studio's file was refused; written once, by buildStudio, before anyone can read it.
-std::string& studioFileFault() {
-    static std::string fault;
-    return fault;
+TarnIOStudioRefusal& studioFileFault() {
+    static TarnIOStudioRefusal refusal;
+    return refusal;
 }
 
 void buildStudio() {
@@ -29,7 +29,7 @@ void buildStudio() {
     const bool fromVariable = named != nullptr && *named != '\0';
     fwsim::ScenarioLoad load = fromVariable ? fwsim::loadScenarioFile(named) : fwsim::loadStudioScenario();
     if (!load.network) {
-        studioFileFault() = load.error;
+        studioFileFault() = TarnIOStudioRefusal{load.source, load.fault};
         platform::SayOnStartupStandardError(std::string("IOKit: no simulated FireWire network: the ") +
                                             (fromVariable ? "scenario named by TARN_SIM_SCENARIO" : "built-in studio") +
                                             " was refused: " + load.error + "\n");
@@ -52,8 +52,13 @@ fwsim::Network* activeNetwork() {
 
 }  // namespace iokitsim
 
-std::string TarnIOStudioFileFault() {
+TarnIOStudioRefusal TarnIOStudioFileRefusal() {
     // Made (or refused) as the first registry call makes it; a machine with a network has no fault to tell.
     if (iokitsim::activeNetwork() != nullptr) return {};
     return iokitsim::studioFileFault();
+}
+
+std::string TarnIOStudioFileFault() {
+    const TarnIOStudioRefusal refusal = TarnIOStudioFileRefusal();
+    return refusal.file.empty() ? std::string() : refusal.file + ": " + refusal.fault;
 }

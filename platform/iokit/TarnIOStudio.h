@@ -11,3 +11,11 @@
 // studio, or has no studio of its own to make (a program on the simulator daemon's shared studio, a test's network).
 // The first call looks for the studio as the first registry call does.
 std::string TarnIOStudioFileFault();
+
+// The same two apart, for a program that puts them in its own words (a path may hold ": " itself): the file, and
+// what is wrong with it without the file's name; both empty where TarnIOStudioFileFault is.
+struct TarnIOStudioRefusal {
+    std::string file;
+    std::string fault;
+};
+TarnIOStudioRefusal TarnIOStudioFileRefusal();

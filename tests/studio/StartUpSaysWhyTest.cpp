@@ -156,6 +156,10 @@ TEST_F(StartUpSaysWhy, EveryProgramSaysOnceWhatItMakesOfAPatienceItCannotUseAsIt
 // standard error, naming the file and the fault. Each program's window says the same: that the studio's file could
 // not be read, and why, rather than that a device or the network failed.
 TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy) {
+    // A fault longer than the patchbay's alert holds beside the file's path.
+    const char* const kLongFault =
+        R"({ "name": "Bad", "controllers": [], "a key the studio's file knows nothing of, whose words go on past )"
+        R"(what one line of an alert holds, so that the patchbay has to give up some of the file's path": 1 })";
     const struct {
         const char* name;
         const char* text;  // none: the file is missing
@@ -164,11 +168,9 @@ TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy
         {"unknown-key.json", R"({ "name": "Bad", "controllers": [], "colour": "red" })", "colour"},
         {"not-json.json", "{ this is not JSON", "not valid JSON"},
         {"missing.json", nullptr, "cannot be read"},
-        // A fault longer than the patchbay's alert holds beside the file's path.
-        {"long-fault.json",
-         R"({ "name": "Bad", "controllers": [], "a key the studio's file knows nothing of, whose words go on past )"
-         R"(what one line of an alert holds, so that the patchbay has to give up some of the file's path": 1 })",
-         "unknown key"},
+        {"long-fault.json", kLongFault, "unknown key"},
+        // The same in a folder whose name holds ": ", as the fault's own words do.
+        {"Take: 2/long-fault.json", kLongFault, "unknown key"},
     };
     // The window's words, after the program's caption, as the journal writes them; the fault follows.
     const std::map<std::string, std::string> kSaid = {
@@ -187,6 +189,7 @@ TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy
             const std::string folder = m_folder + "/" + std::to_string(started.size());
             fs::create_directories(folder);
             const std::string file = folder + "/" + f.name;
+            fs::create_directories(fs::path(file).parent_path());
             if (f.text != nullptr) std::ofstream(file) << f.text;
             started.push_back(std::make_unique<Started>(
                 program, folder, std::map<std::string, std::string>{{"TARN_SIM_SCENARIO", file}}));
