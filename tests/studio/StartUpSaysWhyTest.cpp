@@ -169,8 +169,9 @@ TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy
         {"not-json.json", "{ this is not JSON", "not valid JSON"},
         {"missing.json", nullptr, "cannot be read"},
         {"long-fault.json", kLongFault, "unknown key"},
-        // The same in a folder whose name holds ": ", as the fault's own words do.
-        {"Take: 2/long-fault.json", kLongFault, "unknown key"},
+        // The same in a folder whose name holds ": ", as the fault's own words do, far from the file's name.
+        {"Take: 2/the studio of the second take, as the band left it after the evening session/long-fault.json",
+         kLongFault, "unknown key"},
     };
     // The window's words, after the program's caption, as the journal writes them; the fault follows.
     const std::map<std::string, std::string> kSaid = {
