@@ -399,14 +399,13 @@ struct KnownRestoreFault {
     ETarnCode code;
     const char* fault;
 };
-constexpr const char* kSubstitutedKsvRefused =
-    "the KSV put in the place of the preset's, stopped by the change from 48 to 44.1 kHz, has its connection to the "
-    "computer refused as a parameter error";
+constexpr const char* kComputerInputTaken =
+    "the computer's input for the VTR08's stream is asked at the stream id where the input the restore found again by "
+    "its endpoint (made before the load) already hears the first KSV, and is refused as a parameter error";
 const KnownRestoreFault kKnownRestoreFaults[] = {
-    {"Seed240", "44100", kParamErrorCode, kSubstitutedKsvRefused},
-    {"KeptPostProductionSuite", "44100", kParamErrorCode, kSubstitutedKsvRefused},
-    {"KeptPostProductionBeside1800Units", "44100", kParamErrorCode, kSubstitutedKsvRefused},
-    {"KeptPostProductionOnTwoInterfaces", "44100", kParamErrorCode, kSubstitutedKsvRefused},
+    {"KeptPostProductionSuite", "44100", kParamErrorCode, kComputerInputTaken},
+    {"KeptPostProductionBeside1800Units", "44100", kParamErrorCode, kComputerInputTaken},
+    {"KeptPostProductionOnTwoInterfaces", "44100", kParamErrorCode, kComputerInputTaken},
     {"Seed25", "88200", kNoWordClockMasterCode,
      "the restore at 88.2 kHz finds no word-clock master, told with the stream device's code for a short buffer"},
     {"Seed25", "96000", kNoWordClockMasterCode,
