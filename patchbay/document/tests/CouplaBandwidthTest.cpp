@@ -105,6 +105,8 @@ const Room kRooms[] = {
     {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, false},
     {"VTR08AndKSVWithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes,
      kVTR08AndKSVTakes, true},
+    {"VTR08AndKSVWithAUnitLess", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes, kVTR08AndKSVTakes - 1,
+     false},
 };
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(
 //   devices' registers name that channel too, for every stream of theirs, as they started: a device's streams each
 //   run on a channel of their own, so they are not sending, and the WV9's streams are what holds it;
 // - beside the VTR08, the VTR08 and the KSV sending at S200, the speed the VTR08 takes, though the read-back joins
-//   neither: what they hold is what they take at S200, twice what the computer's S400 would take.
+//   neither: what they hold is what they take at S200, twice what the computer's S400 would take; joined in either
+//   order, which numbers the computer's streams to them the other way round.
 // Started again, the patchbay applies the same file where the bus has just the room it needs once the
 // disconnection gives back what the devices hold, and refuses it before anything changes with a unit less: what
 // they hold is counted once, no less and no more.
@@ -140,6 +143,7 @@ const LeftNetwork kLeftNetworks[] = {
     {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, 315},
     {"WV9BesideIdleDevicesNamingItsChannel", kTruck, false, 44100, {kWV9}, ClockSource::Computer, true, 0},
     {"VTR08AndKSVAtS200", kVTR08Studio, false, 48000, {kVTR08, kBooth}, ClockSource::Computer, false, 0},
+    {"KSVAndVTR08AtS200", kVTR08Studio, false, 48000, {kBooth, kVTR08}, ClockSource::Computer, false, 0},
 };
 
 // Each network, with just the room (0) or a unit less (1).
