@@ -12,10 +12,13 @@
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "MainWindowStudio.h"
+#include "PatchbayMessageNumbers.h"
 #include "RoutaCommandRecords.h"
 
 namespace document_test {
 namespace {
+
+using tarn_test::kNoRoomMessage;
 
 // What Apply takes of the loft's bus at S400 (4 units a quadlet) at 44.1 kHz (8 data blocks a packet), each stream
 // 135 units of overhead and 5 quadlets around its data blocks:
@@ -91,7 +94,7 @@ TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBefore
         EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
     } else {
         // The computer comes last in the file: its stream is the one that no longer fits.
-        EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rStreaming Driver"});
+        EXPECT_EQ(Alerts(), std::vector<std::string>{Message(kNoRoomMessage) + "\rStreaming Driver"});
         EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
         EXPECT_EQ(net().irm().bandwidthAvailable(), GetParam().free);
     }
@@ -193,7 +196,8 @@ TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
         EXPECT_EQ(net().irm().bandwidthAvailable(), Network().uncounted);
     } else {
         EXPECT_EQ(Alerts().size(), 1u);
-        EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, Message(40).size()), Message(40));
+        const std::string noRoom = Message(kNoRoomMessage);
+        EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, noRoom.size()), noRoom);
         EXPECT_EQ(connections(), sending);
         EXPECT_EQ(net().irm().bandwidthAvailable(), before);
     }
@@ -250,7 +254,8 @@ TEST_F(ThePatchbayReapplying, CountsNoStreamOfADeviceThatNamesAChannelThisComput
     OpenInMainWindow(&both);
     document->Apply(1000);
     EXPECT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, Message(40).size()), Message(40));
+    const std::string noRoom = Message(kNoRoomMessage);
+    EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, noRoom.size()), noRoom);
     EXPECT_EQ(connections(), live);
     EXPECT_EQ(net().irm().bandwidthAvailable(), before);
 }
