@@ -199,11 +199,15 @@ public:
             // The bus has no room for the stream the clock has the computer send: the link goes again and the
             // computer's streams run as they ran before it, so that the refusal leaves the network as it was rather
             // than a computer following a clock whose stream the bus never gave room.
-            clock->disconnect(input, false);
+            // The refusal said is the clock link's, whatever taking it back meets: the streams that ran before it
+            // had room on the bus.
+            try {
+                clock->disconnect(input, false);
+            } catch (...) {
+            }
             try {
                 restartStreams(computer);
             } catch (...) {
-                // The refusal said is the clock link's: the streams that ran before it had room on the bus.
             }
             throw;
         }
