@@ -266,6 +266,16 @@ void CPCTransporter::removePlaceholderOnlyStream(UInt32 isochID) {
     streams(false).erase(isochID);
 }
 
+void CPCTransporter::removeTimeStampOnlyStreamsIn(UInt32 kept) {
+    StreamMap& map = streams(true);
+    for (auto streamIt = map.begin(); streamIt != map.end();) {
+        const bool timeStampsOnly = streamIt->second->sequenceTypes().empty();
+        if (timeStampsOnly && streamIt->second->getIsochChannel() != kept) streamIt = map.erase(streamIt);
+        else ++streamIt;
+    }
+    rebuildIsochIds(true);
+}
+
 void CPCTransporter::rebuildIsochIds(bool input) {
     std::set<UInt32>& ids = isochIds(input);
     ids.clear();

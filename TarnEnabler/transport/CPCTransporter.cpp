@@ -389,6 +389,8 @@ OSStatus CPCTransporter::SetSYTSynchChannel(UInt32 channel) {
     }
     const IOReturn status = (*m_streamDevice)->setSYTSynchChannel(m_streamDevice, channel);
     TarnTrace("SetSYTSynchChannel() ::SetSYTSynchChannel() : isochChannel = %d status = %x\n", channel, hex(status));
+    // The computer no longer locks to the channel it had a stream made for: that stream goes with the lock.
+    if (status == kIOReturnSuccess) removeTimeStampOnlyStreamsIn(channel);
     return status;
 }
 

@@ -131,6 +131,10 @@ private:
     void removeEmptyParents(bool input, UInt32 isochID, UInt32 seqType, UInt32 sequence);
     // Destroys an output stream whose sub-sequences are all placeholders.
     void removePlaceholderOnlyStream(UInt32 isochID);
+    // Destroys the receive streams made only to carry the SYT time stamps of a channel other than `kept`: they
+    // carry nothing else, and a stream left behind would keep its id and its rate of 0 for the next plug asked at
+    // that id.
+    void removeTimeStampOnlyStreamsIn(UInt32 kept);
     // Whether every output stream's channel is held at the resource manager in the current bus generation.
     bool outputChannelsHeld();
 

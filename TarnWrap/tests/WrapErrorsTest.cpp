@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "InterfaceStubs.h"
+#include "NumberedWords.h"
 #include "TarnWrap.h"
 #include "WrapErrors.h"
 
@@ -139,14 +140,12 @@ TEST(WrapErrorCodes, ALongDeviceNameIsCutToTheCallersBuffer) {
     EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
 
     // A message of words ends with the last whole one that fits.
-    std::string words;
-    for (int i = 0; words.size() < 300; ++i) words += "Rack" + std::to_string(i) + " ";
-    copyWrapMessage(words, buffer);
-    const std::string copied(buffer);
-    ASSERT_LE(copied.size(), 255u);
-    ASSERT_EQ(copied.substr(copied.size() - 3), "...");
-    const std::string kept = copied.substr(0, copied.size() - 3);
-    EXPECT_EQ(words.compare(0, kept.size() + 1, kept + " "), 0) << "cut inside a word: " << copied;
+    copyWrapMessage(tarn_test::numberedWords("Rack", 300), buffer);
+    // " Rack37" would take the text past 252 characters, and the ellipsis with it past the buffer.
+    EXPECT_EQ(std::string(buffer),
+              "Rack0 Rack1 Rack2 Rack3 Rack4 Rack5 Rack6 Rack7 Rack8 Rack9 Rack10 Rack11 Rack12 Rack13 Rack14 Rack15 "
+              "Rack16 Rack17 Rack18 Rack19 Rack20 Rack21 Rack22 Rack23 Rack24 Rack25 Rack26 Rack27 Rack28 Rack29 "
+              "Rack30 Rack31 Rack32 Rack33 Rack34 Rack35 Rack36...");
     EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
 }
 

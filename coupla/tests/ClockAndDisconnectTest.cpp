@@ -261,6 +261,8 @@ const FollowersCase kFollowersCases[] = {
      {"B:clock-out C:clock-in", "B:clock-out bus0-computer:clock-in"}, {}},
     {"OneThatCannotBeMasterFollowsTheNextThatCan", true, {true, false},
      {"C:clock-out B:clock-in", "C:clock-out bus0-computer:clock-in"}, {}},
+    {"OneThatCannotBeMasterStillFollowsTheFirstThatCan", true, {false, true},
+     {"B:clock-out C:clock-in", "B:clock-out bus0-computer:clock-in"}, {}},
     {"WhenNoneCanBeMasterEachIsNamedWithItsCause", true, {true, true}, {},
      {"bus0-computer: B", "B: B", "C: C"}},
     {"UnderTheComputersClockTheyFollowTheComputer", false, {true, true},

@@ -10,6 +10,7 @@
 
 #include "Answerer.h"
 #include "ModelBuilder.h"
+#include "NumberedWords.h"
 #include "PatchbayMessages.h"
 #include "PatchbayResourceIds.h"
 #include "Script.h"
@@ -122,18 +123,12 @@ std::size_t Characters(const std::string& text) { return TarnAlertLength(text); 
 // An alert holds 255 characters. A text longer than that ends with its last whole word that fits and an ellipsis,
 // never with part of a word.
 TEST_F(PatchbayMessageBoxes, ATextLongerThanAnAlertHoldsEndsWithAWholeWord) {
-    std::string text;
-    for (int i = 0; text.size() < 400; ++i) text += (i == 0 ? "" : " ") + std::string("word") + std::to_string(i);
-    TarnMessageBox(text, 0x30);
-    const std::string shown = Only().text;
-    EXPECT_LE(Characters(shown), kTarnAlertCharacters);
-    const std::string ellipsis = "\xE2\x80\xA6";
-    ASSERT_GT(shown.size(), ellipsis.size());
-    ASSERT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
-    const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
-    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << shown;
-    EXPECT_EQ(text[kept.size()], ' ') << "cut inside a word: " << shown;
-    EXPECT_GT(Characters(kept), kTarnAlertCharacters - 10) << "more was left out than needed";
+    TarnMessageBox(tarn_test::numberedWords("word", 400), 0x30);
+    // " word37" would take the text past 254 characters, and the ellipsis with it past the alert.
+    EXPECT_EQ(Only().text,
+              "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12 word13 word14 word15 "
+              "word16 word17 word18 word19 word20 word21 word22 word23 word24 word25 word26 word27 word28 word29 "
+              "word30 word31 word32 word33 word34 word35 word36\xE2\x80\xA6");
 }
 
 // A list longer than an alert holds (the connections Apply could not make, the devices a change leaves out) shows
@@ -145,8 +140,13 @@ TEST_F(PatchbayMessageBoxes, AListLongerThanAnAlertHoldsShowsWholeItemsAndHowMan
         items.push_back("QD4 Audio Out" + std::to_string(i) + " -> Streaming Driver Audio In" + std::to_string(i + 12) +
                         ": Streaming Driver has no such input.");
     }
-    std::vector<std::pair<std::string, std::function<void()>>> alerts = {
-        {"the connections Apply could not make", [&] { TellConnections(103, items); }},
+    struct Alert {
+        const char* what;
+        std::function<void()> tell;
+        std::size_t shown;  // the whole items that fit below the heading
+    };
+    const Alert alerts[] = {
+        {"the connections Apply could not make", [&] { TellConnections(103, items); }, 1},
         {"the devices a rate leaves out", [&] {
              std::vector<NodeDesc> devices;
              for (std::uint64_t guid = 1; guid <= 30; ++guid) {
@@ -160,21 +160,20 @@ TEST_F(PatchbayMessageBoxes, AListLongerThanAnAlertHoldsShowsWholeItemsAndHowMan
              items.clear();
              for (std::uint64_t guid = 1; guid <= 30; ++guid) items.push_back("Rack number " + std::to_string(guid));
              manager.ReleaseEnablerCtrl();
-         }},
+         },
+         13},
     };
-    for (const auto& [what, tell] : alerts) {
+    for (const auto& [what, tell, shownItems] : alerts) {
         SCOPED_TRACE(what);
         platform::answerer::reset();
         tell();
         const std::string shown = Only().text;
         EXPECT_LE(Characters(shown), kTarnAlertCharacters);
         const std::vector<std::string> lines = Lines(shown);
-        ASSERT_GE(lines.size(), 3u) << shown;
         // The heading, whole items in their order, and the count of the rest.
-        std::size_t n = 0;
-        for (; n + 2 < lines.size(); ++n) EXPECT_EQ(lines[n + 1], items[n]) << shown;
-        EXPECT_GE(n, 1u) << "no item shown: " << shown;
-        EXPECT_EQ(lines.back(), "...and " + std::to_string(items.size() - n) + " more not shown.") << shown;
+        ASSERT_EQ(lines.size(), shownItems + 2) << shown;
+        for (std::size_t n = 0; n < shownItems; ++n) EXPECT_EQ(lines[n + 1], items[n]) << shown;
+        EXPECT_EQ(lines.back(), "...and " + std::to_string(items.size() - shownItems) + " more not shown.") << shown;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayLabel.h"
+#include "PatchbayMessageNumbers.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppStage.h"
 #include "ScenarioPatch.h"
@@ -59,17 +60,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 // The start's refusals: the slower device named as the cause, or the devices slowed down.
 constexpr int kSlowDeviceMessage = 72;
 constexpr int kSlowedDevicesMessage = 100;
-// Apply's refusals: a document whose streams the bus has no room for; a document in which a device carries audio
-// while neither of its word-clock plugs is connected (each names the device on a line of its own); a document that
-// connects no word-clock output.
-constexpr int kNoRoomMessage = 40;
-constexpr int kUnclockedAudioMessage = 84;
-constexpr int kNoClockMasterMessage = 91;
-// The note naming the devices on another interface, which the patchbay does not manage.
-constexpr int kNotManagedMessage = 108;
 
-// How the patchbay names the computer (then its nickname), and its GUID in the patchbay's model.
-const char* const kComputerLabel = "Streaming Driver";
+// The computer's GUID in the patchbay's model.
 constexpr std::uint64_t kComputer = 0;
 
 // --- the start ---
@@ -261,7 +253,7 @@ protected:
     }
     std::string LabelOf(std::uint64_t guid) const {
         const StudioDevice* device = m_seed.studio().device(guid);
-        return device != nullptr ? patchbayLabel(*device) : kComputerLabel;
+        return device != nullptr ? patchbayLabel(*device) : kPatchbayComputerLabel;
     }
     // Apply refuses the document it shows only where the studio says it must: the bus has no room for its streams
     // (the judge's verdict, naming a device whose streams can have been the ones that found none, or the computer or
@@ -310,7 +302,7 @@ protected:
             if (verdict.fits()) {
                 ADD_FAILURE() << "the bus has room for the document's streams (" << verdict.text()
                               << "), yet: " << alert;
-            } else if (named.empty() || named.rfind(kComputerLabel, 0) == 0) {
+            } else if (named.empty() || named.rfind(kPatchbayComputerLabel, 0) == 0) {
                 EXPECT_TRUE(verdict.mayBeShortOf(nullptr))
                     << "no device or the computer named, yet the computer's streams cannot have found no room ("
                     << verdict.text() << "): " << alert;
@@ -399,14 +391,13 @@ struct KnownRestoreFault {
     ETarnCode code;
     const char* fault;
 };
-constexpr const char* kSubstitutedKsvRefused =
-    "the KSV put in the place of the preset's, stopped by the change from 48 to 44.1 kHz, has its connection to the "
-    "computer refused as a parameter error";
+constexpr const char* kComputerInputTaken =
+    "the computer's input for the VTR08's stream is asked at the stream id where the input the restore found again by "
+    "its endpoint (made before the load) already hears the first KSV, and is refused as a parameter error";
 const KnownRestoreFault kKnownRestoreFaults[] = {
-    {"Seed240", "44100", kParamErrorCode, kSubstitutedKsvRefused},
-    {"KeptPostProductionSuite", "44100", kParamErrorCode, kSubstitutedKsvRefused},
-    {"KeptPostProductionBeside1800Units", "44100", kParamErrorCode, kSubstitutedKsvRefused},
-    {"KeptPostProductionOnTwoInterfaces", "44100", kParamErrorCode, kSubstitutedKsvRefused},
+    {"KeptPostProductionSuite", "44100", kParamErrorCode, kComputerInputTaken},
+    {"KeptPostProductionBeside1800Units", "44100", kParamErrorCode, kComputerInputTaken},
+    {"KeptPostProductionOnTwoInterfaces", "44100", kParamErrorCode, kComputerInputTaken},
     {"Seed25", "88200", kNoWordClockMasterCode,
      "the restore at 88.2 kHz finds no word-clock master, told with the stream device's code for a short buffer"},
     {"Seed25", "96000", kNoWordClockMasterCode,

@@ -47,6 +47,7 @@
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayLabel.h"
+#include "PatchbayMessageNumbers.h"
 #include "PatchbayMessages.h"
 #include "ReadBackOnSimulator.h"
 #include "RoundTripPlan.h"
@@ -68,12 +69,8 @@ constexpr int kExternalClockItem = 1;
 // has no room for the document's streams (it names the device on a line of its own, none for the computer), a
 // device carries audio without its word clock (named), no word-clock master. Only the bus's want of room is a
 // refusal a step may meet.
-constexpr std::size_t kRefusalMessages[] = {12, 33, 39, 40, 84, 91};
-constexpr std::size_t kNoRoomMessage = 40;
-// The note naming the devices on another interface, which the patchbay does not manage.
-constexpr std::size_t kNotManagedMessage = 108;
-// The note a template opens with while Apply has yet to find its devices.
-constexpr std::size_t kTemplateWaitsForApplyMessage = 116;
+constexpr std::size_t kRefusalMessages[] = {kLoadFailedMessage, 33, 39, kNoRoomMessage,
+                                            kUnclockedAudioMessage, kNoClockMasterMessage};
 // The demo ends within this (it runs in about a second).
 constexpr int kDemoBoundMs = 60000;
 // The connection manager's presets are made by its build tool, one a rate, from a studio as the demo patches it,

@@ -9,6 +9,7 @@
 
 #include "ByteOrder.h"
 #include "InterfaceStubs.h"
+#include "NumberedWords.h"
 
 using namespace VelmorTarn;
 
@@ -131,16 +132,13 @@ TEST(ETarnException, ALongDeviceNameIsCutWithinTheMessageBufferAfterAWholeWord) 
     EXPECT_EQ(text.substr(0, 9), "Device 'x");
     EXPECT_EQ(text.substr(252), "...");
 
-    std::string words;
-    for (int i = 0; words.size() < 300; ++i) words += "Rack" + std::to_string(i) + " ";
-    device.name = words;
+    device.name = tarn_test::numberedWords("Rack", 300);
     ETarnDeviceSampleRateMismatch named(&device);
-    const std::string said = named.getDescription();
-    ASSERT_LE(said.size(), 255u);
-    ASSERT_EQ(said.substr(said.size() - 3), "...");
-    const std::string kept = said.substr(0, said.size() - 3);
-    const std::string whole = "Device '" + words;
-    EXPECT_EQ(whole.compare(0, kept.size() + 1, kept + " "), 0) << "cut inside a word: " << said;
+    // " Rack36" would take the text past 252 characters, and the ellipsis with it past the buffer.
+    EXPECT_EQ(std::string(named.getDescription()),
+              "Device 'Rack0 Rack1 Rack2 Rack3 Rack4 Rack5 Rack6 Rack7 Rack8 Rack9 Rack10 Rack11 Rack12 Rack13 Rack14 "
+              "Rack15 Rack16 Rack17 Rack18 Rack19 Rack20 Rack21 Rack22 Rack23 Rack24 Rack25 Rack26 Rack27 Rack28 "
+              "Rack29 Rack30 Rack31 Rack32 Rack33 Rack34 Rack35...");
 }
 
 TEST(BlockDataSwapEachQuadlet32, SwapsWholeQuadletsAndLeavesTheTail) {

@@ -195,6 +195,37 @@ TEST_F(PCTransporterTest, SyncingToAChannelAnInputAlreadyListensToAddsNoStream) 
     EXPECT_EQ(kernel().sytSynchChannel(), 0xFFFFFFFFu);
 }
 
+// The stream made only for the time stamps of a channel goes when the computer locks to another channel or to none:
+// left behind, it kept its id, and the next input asked at that id (a restore asks the file's) joined it and took its
+// rate of 0, which every connection at a real rate then refused as a parameter error.
+TEST_F(PCTransporterTest, TheTimeStampStreamOfAChannelGoesWhenTheComputerNoLongerLocksToIt) {
+    const auto listensTo = [&](UInt32 channel) {
+        for (const auto& [ref, stream] : kernel().isochStreams())
+            if (stream.input && stream.channel == channel) return true;
+        return false;
+    };
+    const UInt32 kNoChannel = 0xFFFFFFFF;
+    for (const UInt32 next : {kNoChannel, 3u}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(transporter->SetSYTSynchChannel(7), 0);
+        ASSERT_EQ(transporter->isochIds(true), (std::set<UInt32>{0}));
+        ASSERT_TRUE(listensTo(7));
+
+        ASSERT_EQ(transporter->SetSYTSynchChannel(next), 0);
+        EXPECT_FALSE(listensTo(7));
+        EXPECT_EQ(transporter->isochIds(true).count(0), 0u);
+
+        // An input asked at the stream's id is made at its own rate.
+        const MadeStream in = create(true, 0, kAudio, 0, 0, 0, 44100, 4, "In");
+        UInt32 rate = 0;
+        ASSERT_EQ(transporter->GetSFC(true, in.isochID, &rate), 0);
+        EXPECT_EQ(rate, 44100u);
+        transporter->DestroyStream(true, 0, in.isochID, 0, in.subSequence);
+        ASSERT_EQ(transporter->SetSYTSynchChannel(kNoChannel), 0);
+        EXPECT_EQ(transporter->isochIds(true), (std::set<UInt32>{}));
+    }
+}
+
 TEST_F(PCTransporterTest, ANullChannelOutputIsAParameterError) {
     EXPECT_EQ(failureOf([&] {
                   transporter->CreateNewStream(false, 0, kAudio, kNone, kNone, kNone, 48000, kNone, nullptr, nullptr,

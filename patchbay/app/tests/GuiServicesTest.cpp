@@ -15,6 +15,7 @@
 #include "CRoutaGUI.h"
 #include "LCaption.h"
 #include "NodeColorTable.h"
+#include "NumberedWords.h"
 #include "PPTestSupport.h"
 #include "PatchbayDialogs.h"
 #include "PatchbayMessages.h"
@@ -198,8 +199,7 @@ TEST_F(GuiServicesTest, TheMessageBoxShowsItsTextUntilOK) {
 
 // The box holds 255 characters: a longer text ends with its last whole word that fits and an ellipsis.
 TEST_F(GuiServicesTest, TheMessageBoxCutsALongTextAfterAWholeWord) {
-    std::string text;
-    for (int i = 0; text.size() < 300; ++i) text += "device" + std::to_string(i) + " ";
+    std::string text = tarn_test::numberedWords("device", 300);
     std::string shown;
     Turns turns;
     turns.actions = {[&](LDialogBox* d) {
@@ -208,13 +208,11 @@ TEST_F(GuiServicesTest, TheMessageBoxCutsALongTextAfterAWholeWord) {
     }};
     turns.Post();
     CRoutaGUI::ShowMessageBox(&owner, text.data());
-    // The box's caption holds Mac Roman, whose ellipsis is one character.
-    const std::string ellipsis = "\xC9";
-    ASSERT_GT(shown.size(), ellipsis.size());
-    EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
-    const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
-    EXPECT_LE(kept.size(), 254u);
-    EXPECT_EQ(text.compare(0, kept.size() + 1, kept + " "), 0) << "cut inside a word: " << shown;
+    // The box's caption holds Mac Roman, whose ellipsis is one character; " device29" would take the text past 254.
+    EXPECT_EQ(shown,
+              "device0 device1 device2 device3 device4 device5 device6 device7 device8 device9 device10 device11 "
+              "device12 device13 device14 device15 device16 device17 device18 device19 device20 device21 device22 "
+              "device23 device24 device25 device26 device27 device28\xC9");
 }
 
 TEST_F(GuiServicesTest, TheAboutBoxShowsTheBuildWithTheOptionKeyAlone) {

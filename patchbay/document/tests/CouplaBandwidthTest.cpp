@@ -12,10 +12,13 @@
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "MainWindowStudio.h"
+#include "PatchbayMessageNumbers.h"
 #include "RoutaCommandRecords.h"
 
 namespace document_test {
 namespace {
+
+using tarn_test::kNoRoomMessage;
 
 // What Apply takes of the loft's bus at S400 (4 units a quadlet) at 44.1 kHz (8 data blocks a packet), each stream
 // 135 units of overhead and 5 quadlets around its data blocks:
@@ -91,7 +94,7 @@ TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBefore
         EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
     } else {
         // The computer comes last in the file: its stream is the one that no longer fits.
-        EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rStreaming Driver"});
+        EXPECT_EQ(Alerts(), std::vector<std::string>{Message(kNoRoomMessage) + "\rStreaming Driver"});
         EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
         EXPECT_EQ(net().irm().bandwidthAvailable(), GetParam().free);
     }
@@ -105,6 +108,8 @@ const Room kRooms[] = {
     {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, false},
     {"VTR08AndKSVWithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes,
      kVTR08AndKSVTakes, true},
+    {"VTR08AndKSVWithAUnitLess", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes, kVTR08AndKSVTakes - 1,
+     false},
 };
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
@@ -119,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(
 //   devices' registers name that channel too, for every stream of theirs, as they started: a device's streams each
 //   run on a channel of their own, so they are not sending, and the WV9's streams are what holds it;
 // - beside the VTR08, the VTR08 and the KSV sending at S200, the speed the VTR08 takes, though the read-back joins
-//   neither: what they hold is what they take at S200, twice what the computer's S400 would take.
+//   neither: what they hold is what they take at S200, twice what the computer's S400 would take; joined in either
+//   order, which numbers the computer's streams to them the other way round.
 // Started again, the patchbay applies the same file where the bus has just the room it needs once the
 // disconnection gives back what the devices hold, and refuses it before anything changes with a unit less: what
 // they hold is counted once, no less and no more.
@@ -140,6 +146,7 @@ const LeftNetwork kLeftNetworks[] = {
     {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, 315},
     {"WV9BesideIdleDevicesNamingItsChannel", kTruck, false, 44100, {kWV9}, ClockSource::Computer, true, 0},
     {"VTR08AndKSVAtS200", kVTR08Studio, false, 48000, {kVTR08, kBooth}, ClockSource::Computer, false, 0},
+    {"KSVAndVTR08AtS200", kVTR08Studio, false, 48000, {kBooth, kVTR08}, ClockSource::Computer, false, 0},
 };
 
 // Each network, with just the room (0) or a unit less (1).
@@ -189,7 +196,8 @@ TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
         EXPECT_EQ(net().irm().bandwidthAvailable(), Network().uncounted);
     } else {
         EXPECT_EQ(Alerts().size(), 1u);
-        EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, Message(40).size()), Message(40));
+        const std::string noRoom = Message(kNoRoomMessage);
+        EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, noRoom.size()), noRoom);
         EXPECT_EQ(connections(), sending);
         EXPECT_EQ(net().irm().bandwidthAvailable(), before);
     }
@@ -246,7 +254,8 @@ TEST_F(ThePatchbayReapplying, CountsNoStreamOfADeviceThatNamesAChannelThisComput
     OpenInMainWindow(&both);
     document->Apply(1000);
     EXPECT_EQ(Alerts().size(), 1u);
-    EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, Message(40).size()), Message(40));
+    const std::string noRoom = Message(kNoRoomMessage);
+    EXPECT_EQ(Alerts().empty() ? "" : Alerts()[0].substr(0, noRoom.size()), noRoom);
     EXPECT_EQ(connections(), live);
     EXPECT_EQ(net().irm().bandwidthAvailable(), before);
 }

@@ -18,17 +18,16 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "PatchbayMessageNumbers.h"
 
 namespace document_test {
 namespace {
 
 // The built-in studio's word-clock master, the KSV device.
 constexpr UInt64 kKSV = 0x4C7E15F000070001ull;
-// Apply's refusal of a file the enabler did not load, in the patchbay's message list (the enabler's words below it).
-constexpr int kLoadFailedMessage = 12;
-// Apply's word-clock refusals in the patchbay's message list.
-constexpr int kUnclockedAudioMessage = 84;
-constexpr int kNoClockMasterMessage = 91;
+using tarn_test::kLoadFailedMessage;
+using tarn_test::kNoClockMasterMessage;
+using tarn_test::kUnclockedAudioMessage;
 
 // A studio the test runs on: its scenario (a file, or a text the test writes; neither for the built-in studio),
 // the device whose clock the computer follows once a preset, its hand-off or the demo's patch is applied on it, and

@@ -31,12 +31,15 @@ protected:
                                                     kNone, "{" + name + "}", name);
         return computer().getPlug(id);
     }
-    // The output streams the computer has made on the stream device.
-    std::size_t outputStreams() {
-        std::size_t outputs = 0;
-        for (const auto& [handle, made] : net().streamDevice().isochStreams()) outputs += made.input ? 0 : 1;
-        return outputs;
+    // The channels of the output streams the computer has made on the stream device.
+    std::vector<UInt32> outputStreamChannels() {
+        std::vector<UInt32> channels;
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams()) {
+            if (!stream.input) channels.push_back(stream.channel);
+        }
+        return channels;
     }
+    std::size_t outputStreams() { return outputStreamChannels().size(); }
 };
 
 TEST_F(ComputerDevice, IdentifyBeepsAsOftenAsAsked) {
@@ -124,29 +127,61 @@ TEST_F(ComputerDevice, TheComputersInputClockPlugStaysAfterItsLastConnection) {
 
 // Following a device's clock with no output of its own, the computer sends a stream of placeholders on a channel it
 // takes for it. When it follows no clock any more, that stream goes and gives its channel back, also where the
-// computer has an output of its own by then, whose stream stays.
-TEST_F(ComputerDevice, TheStreamSentWhileFollowingAClockGoesWhenTheComputerFollowsNone) {
+// computer has an output of its own by then, whose stream stays. Where that output was there before the clock, the
+// clock rides on its stream: no stream of placeholders is made, nor left.
+enum class OwnOutput { None, MadeWhileFollowing, MadeFirst };
+
+struct FollowingCase {
+    const char* name;
+    OwnOutput own;
+};
+
+class ComputerFollowingAClock : public ComputerDevice, public testing::WithParamInterface<FollowingCase> {};
+
+TEST_P(ComputerFollowingAClock, TheStreamSentWhileFollowingAClockGoesWhenTheComputerFollowsNone) {
+    const OwnOutput own = GetParam().own;
     const UInt64 freeBefore = channelsAvailable();
     VelmorTarn::ITarnPlug* clockIn = plug(&computer(), kIn, kPlugTypeWordClock);
     VelmorTarn::ITarnPlug* deviceClockOut = plug(device(kGuidLow), kOut, kPlugTypeWordClock);
-    for (const bool ownOutput : {false, true}) {
-        SCOPED_TRACE(ownOutput ? "with an output of its own" : "with no output of its own");
-        deviceClockOut->connect(clockIn, false);
-        ASSERT_EQ(outputStreams(), 1u);
-        ASSERT_EQ(net().streamDevice().audioStreams().size(), 2u);  // the placeholders
-        const UInt64 freeWhileFollowing = channelsAvailable();
-        ASSERT_NE(freeWhileFollowing, freeBefore);
-        VelmorTarn::ITarnPlug* out = ownOutput ? newOutputAudioPlug("To the desk") : nullptr;
+    VelmorTarn::ITarnPlug* out = own == OwnOutput::MadeFirst ? newOutputAudioPlug("To the desk") : nullptr;
 
-        deviceClockOut->disconnect(clockIn, false);
-
-        EXPECT_EQ(outputStreams(), ownOutput ? 1u : 0u);
-        EXPECT_EQ(net().streamDevice().audioStreams().size(), ownOutput ? 1u : 0u);
-        EXPECT_EQ(channelsAvailable(), ownOutput ? freeBefore & ~channelBit(out->getIsochChannel()) : freeBefore);
-        if (out != nullptr) computer().deleteDynamicPlug(kOut, 0, kPlugTypeAudio, 0, out->getPlugID());
-        EXPECT_EQ(channelsAvailable(), freeBefore);
+    deviceClockOut->connect(clockIn, false);
+    const std::vector<UInt32> sending = outputStreamChannels();
+    ASSERT_EQ(sending.size(), 1u);
+    // The placeholders, or the output's own audio stream alone.
+    ASSERT_EQ(net().streamDevice().audioStreams().size(), own == OwnOutput::MadeFirst ? 1u : 2u);
+    // Taken on the bus: that stream's channel, and those of the device's output streams, which it started.
+    ASSERT_LE(sending.front(), 63u);
+    UInt64 taken = channelBit(sending.front());
+    FakeTransporter& node = TestTransporters::forGUID(kGuidLow)->script();
+    for (UInt32 stream = 0; stream < node.streamCount(false); ++stream) {
+        taken |= channelBit(node.stream(false, stream).channel);
     }
+    ASSERT_EQ(channelsAvailable(), freeBefore & ~taken);
+    if (own == OwnOutput::MadeFirst) {
+        EXPECT_EQ(sending.front(), out->getIsochChannel());
+    }
+    if (own == OwnOutput::MadeWhileFollowing) out = newOutputAudioPlug("To the desk");
+
+    deviceClockOut->disconnect(clockIn, false);
+
+    const bool owned = own != OwnOutput::None;
+    EXPECT_EQ(outputStreams(), owned ? 1u : 0u);
+    EXPECT_EQ(net().streamDevice().audioStreams().size(), owned ? 1u : 0u);
+    EXPECT_EQ(channelsAvailable(), owned ? freeBefore & ~channelBit(out->getIsochChannel()) : freeBefore);
+    if (out != nullptr) computer().deleteDynamicPlug(kOut, 0, kPlugTypeAudio, 0, out->getPlugID());
+    EXPECT_EQ(channelsAvailable(), freeBefore);
 }
+
+const FollowingCase kFollowingCases[] = {
+    {"WithNoOutputOfItsOwn", OwnOutput::None},
+    {"WithAnOutputOfItsOwnMadeWhileFollowing", OwnOutput::MadeWhileFollowing},
+    {"WithAnOutputOfItsOwnMadeFirst", OwnOutput::MadeFirst},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, ComputerFollowingAClock, testing::ValuesIn(kFollowingCases),
+                         [](const testing::TestParamInfo<FollowingCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A MIDI output made first on a new stream of the computer's own numbering 0 gives the stream two placeholder audio
 // sequences before it; the computer's clock output for the same device rides on that stream. Whichever of the two
@@ -195,15 +230,6 @@ protected:
         for (UInt8 channel : channels) net().irm().takeChannel(channel);
         pump();
     }
-    // The channels the computer's output streams use on its stream device.
-    std::vector<UInt32> outputStreamChannels() {
-        std::vector<UInt32> channels;
-        for (const auto& [handle, stream] : net().streamDevice().isochStreams()) {
-            if (!stream.input) channels.push_back(stream.channel);
-        }
-        return channels;
-    }
-
     VelmorTarn::ITarnPlug* out = nullptr;
     VelmorTarn::ITarnPlug* listener = nullptr;
     UInt32 lost = kNone;

@@ -1,0 +1,18 @@
+// The patchbay's messages the tests look for, by their number in its message list (PatchbayMessageTexts()[n - 1]).
+#pragma once
+
+namespace tarn_test {
+
+// Apply's refusals: the enabler did not load the file (its words below); the bus has no room for the document's
+// streams (the device that no longer fits on a line of its own); a device carries audio while neither of its
+// word-clock plugs is connected (each such device named); the document connects no word-clock output.
+inline constexpr int kLoadFailedMessage = 12;
+inline constexpr int kNoRoomMessage = 40;
+inline constexpr int kUnclockedAudioMessage = 84;
+inline constexpr int kNoClockMasterMessage = 91;
+// The note naming the devices on another interface, which the patchbay does not manage.
+inline constexpr int kNotManagedMessage = 108;
+// The note a template opens with while Apply has yet to find its devices.
+inline constexpr int kTemplateWaitsForApplyMessage = 116;
+
+}  // namespace tarn_test
