@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AttrDialogSupport.h"
+#include "AttributeDialogRate.h"
 #include "CAudioAttrDlog.h"
 #include "FileText.h"
-#include "LPopupButton.h"
 #include "MainWindowStudio.h"
 #include "PatchbayResourceIds.h"
-#include "RoutaCommandRecords.h"
 #include "SimulatedDeviceRates.h"
 #include "StDialogHandler.h"
 #include "TarnAppMgr.h"
@@ -61,28 +59,6 @@ protected:
         dialog->SetData(Audio(guid), &document->GetManager(), devices.Array());
         return {dialog->FindPaneByID(kMasterAt88k)->IsEnabled(), dialog->FindPaneByID(kSlaveAt88k)->IsEnabled()};
     }
-
-    // Stage Left's attribute dialog: 88.2 kHz chosen, then OK, as the main window applies it.
-    void SetStageLeftTo88k() {
-        TarnBundleTable devices("Device");
-        StDialogHandler handler(PatchbayResources().PPob_AudioAttributesDlg, window);
-        auto* dialog = dynamic_cast<CAudioAttrDlog*>(handler.GetDialog());
-        ASSERT_NE(dialog, nullptr);
-        CTarnAudioNode* stageLeft = Audio(kStageLeft);
-        dialog->SetData(stageLeft, &document->GetManager(), devices.Array());
-        LPopupButton* rates = attrdialog::PopupOf(dialog, CAudioAttrDlog::kRate);
-        ASSERT_NE(rates, nullptr);
-        for (SInt32 i = 1; i <= rates->GetMaxValue(); ++i) {
-            if (rates->GetItemText(static_cast<SInt16>(i)) == " 88.2 kHz") rates->SetCurrentMenuItem(i);
-        }
-        SChangeNodeAttrParam record;
-        record.sampleRate = stageLeft->GetCurrentFs();
-        record.inputPlugs = stageLeft->GetInPlugNum();
-        record.outputPlugs = stageLeft->GetOutPlugNum();
-        dialog->GetData(record);
-        ASSERT_EQ(record.sampleRate, 88200u);
-        window->ChangeNodeAttribute(&record);
-    }
 };
 
 TEST_F(StageLeftTheatre, PromptDeskFollowsStageLeftTo88kAndOnlyTheVTR08IsLeftOut) {
@@ -94,7 +70,8 @@ TEST_F(StageLeftTheatre, PromptDeskFollowsStageLeftTo88kAndOnlyTheVTR08IsLeftOut
 
     MakeOnlyMaster(kStageLeft);
     platform::answerer::reset();
-    ASSERT_NO_FATAL_FAILURE(SetStageLeftTo88k());
+    ASSERT_NO_FATAL_FAILURE(
+        ChooseRateInAttributeDialog(*window, document->GetManager(), *Audio(kStageLeft), " 88.2 kHz", 88200));
     EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rVTR08"});
     EXPECT_EQ(MasterBoxes(), std::vector<std::uint64_t>{kStageLeft});
     // Prompt Desk's box names Stage Left's clock as the one it follows.
