@@ -52,7 +52,7 @@ ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& n
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
         const bool ownClock = isWV9(*device) && (wordClockByteOf(*device, net) & kWV9MasterBit) != 0;
         // A device that tells the rates it can be set to (the test device, a KSV, a ZK16 card) says those, which its
-        // kind runs at; any other says what its plug-in lists.
+        // kind runs at; any other says what its plug-in lists, its kind's rates too but for a WV9 on its own clock.
         told[device->guid] = ownClock ? kWV9OwnClockRates : device->kind->rates;
     }
     return told;
