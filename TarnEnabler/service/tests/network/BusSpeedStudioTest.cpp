@@ -161,7 +161,7 @@ TEST_F(BusSpeedStudio, TheComputersRunningOutputHoldsWhatItsStreamsNeedAtTheBusS
 
 // Where the bus has no more room for the computer's running output at S200, the connection that would slow the bus
 // is refused for the bandwidth, and everything stays at S400 as it ran: the cards' transmitters, the computer's
-// stream and what it holds.
+// stream and what it holds. The S200 node's own stream into card A needs no bandwidth: only the computer's is short.
 TEST_F(BusSpeedStudio, ASpeedTheComputersRunningOutputFindsNoRoomForIsRefusedWithTheConnection) {
     startStudio(false);
     computerSendsToCardA();
@@ -170,7 +170,11 @@ TEST_F(BusSpeedStudio, ASpeedTheComputersRunningOutputFindsNoRoomForIsRefusedWit
     const UInt8 before[2] = {cardSpeedCode(1), cardSpeedCode(2)};
     ASSERT_NE(before[0], kSpeedCodeS200);
 
-    EXPECT_EQ(failureOf([&] { feedSlowNode(kCardB, 0); }), 1005);
+    EXPECT_EQ(failureOf([&] {
+                  plug(device(kSlowNode), kOut, kPlugTypeAudio)->connect(plug(device(kCardA), kIn, kPlugTypeAudio, 1),
+                                                                         false);
+              }),
+              1005);
 
     EXPECT_EQ(busManager().getBusSpeed(), 400u);
     EXPECT_EQ(computerSendsAt(), 400u);
