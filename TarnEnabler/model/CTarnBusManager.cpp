@@ -217,15 +217,11 @@ void CTarnBusManager::calcAndSetBusSpeed() {
                 told.push_back(device);
                 device->setBusSpeed(std::min(speed, speedLimitOf(device)));
             }
-            // The computer's running output, too, needs more bandwidth at a lower speed, and may find none.
-            told.push_back(&m_connectionManagerDevice);
-            m_connectionManagerDevice.setBusSpeed(speed);
         } catch (ETarnCode code) {
             if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) putBackBusSpeed(told);
             throw;
         }
         m_busSpeed = speed;
-        return;
     }
     m_connectionManagerDevice.setBusSpeed(speed);
 }
