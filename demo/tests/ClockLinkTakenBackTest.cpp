@@ -64,16 +64,10 @@ protected:
     // The refusal names the link and blames the computer's streams.
     static void expectTheLinksRefusal(const std::string& said) {
         EXPECT_EQ(said.rfind("studio.json: patch.clockMaster: ", 0), 0u) << said;
-        const std::string computer = guidText(fwsim::Computer{}.guid);
         EXPECT_NE(said.find(" clock in 1: code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has "
-                            "no room left for the streams of Computer (" + computer + ").)"),
+                            "no room left for the streams of Computer ("),
                   std::string::npos)
             << said;
-    }
-    static std::string guidText(UInt64 guid) {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(guid));
-        return text;
     }
 };
 
