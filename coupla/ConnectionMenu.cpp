@@ -95,8 +95,15 @@ void ConnectionMenu::busChangeEvent() {
     m_devicesMenu->clear();
     m_notManagedEntry = nullptr;
     m_noDevicesEntryShown = false;
+    // The order the devices were joined in outlives their items: the clock goes to the next one joined.
+    std::map<std::uint64_t, std::uint32_t> connectionNumbers;
+    for (const auto& [guid, item] : m_itemsByGUID) connectionNumbers.emplace(guid, item->connectionNumber());
     deleteItems();
     populateList();
+    for (const auto& [guid, item] : m_itemsByGUID) {
+        if (const auto kept = connectionNumbers.find(guid); kept != connectionNumbers.end())
+            item->keepConnectionNumber(kept->second);
+    }
     debugDeviceList();
     checkForEmptyMenu();
     appendNotManaged();

@@ -59,7 +59,8 @@ public:
     void populateList();
     void populateBusMgrsDevices(VelmorTarn::ITarnBusManager* busManager);
     void populateDevice(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriverDevice);
-    // Rebuilds every item from the devices now on the bus.
+    // Rebuilds every item from the devices now on the bus; a device still there keeps its place in the connection
+    // order.
     void busChangeEvent();
     // The network went: every device goes from the menu, which says "<No Devices>".
     void networkGone();

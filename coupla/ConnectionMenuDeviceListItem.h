@@ -71,6 +71,8 @@ public:
     std::uint32_t connectionNumber() const { return m_connectionNumber; }
     // The next number of the connection order, as a join takes it.
     void takeConnectionNumber();
+    // The number the device's item had before the Devices menu was rebuilt: its place in the order stays.
+    void keepConnectionNumber(std::uint32_t number) { m_connectionNumber = number; }
     VelmorTarn::ITarnDevice* device() const { return m_device; }
     VelmorTarn::ItCMS* cms() const { return m_cms; }
     CPlugInManager& guiPlugInManager() const { return m_guiPlugInManager; }

@@ -87,6 +87,25 @@ void attempt(const std::string& where, const std::string& connection, VelmorTarn
     }
 }
 
+// "; taking the link back failed: code 1002 (...)" when the step fails, naming the device whose streams found no
+// room where the bus had none for them; empty when it succeeds.
+template <class Step>
+std::string whatFailed(const std::string& step, VelmorTarn::ITarnDevice* blamed, Step run) {
+    const auto failed = [&](const std::string& why) { return "; " + step + " failed: " + why; };
+    try {
+        run();
+    } catch (ETarnCode code) {
+        return failed(describeFailure(code, blamed));
+    } catch (VelmorTarn::ETarnException& failure) {
+        return failed(describeFailure(VelmorTarn::OSStatusOfETarnException(failure), blamed));
+    } catch (const std::exception& error) {
+        return failed(error.what());
+    } catch (...) {
+        return failed("a failure the demo has no text for");
+    }
+    return {};
+}
+
 // Stopped first: what the computer's output holds is worked out again for the streams it has now.
 void restartStreams(VelmorTarn::ITarnDevice* computer) {
     computer->stop(kIn);
@@ -195,21 +214,17 @@ public:
         connectPlugs(clock, input, where);
         try {
             runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error& refusal) {
             // The bus has no room for the stream the clock has the computer send: the link goes again and the
             // computer's streams run as they ran before it, so that the refusal leaves the network as it was rather
-            // than a computer following a clock whose stream the bus never gave room.
-            // The refusal said is the clock link's, whatever taking it back meets: the streams that ran before it
-            // had room on the bus.
-            try {
-                clock->disconnect(input, false);
-            } catch (...) {
-            }
-            try {
-                restartStreams(computer);
-            } catch (...) {
-            }
-            throw;
+            // than a computer following a clock whose stream the bus never gave room. The refusal said first is the
+            // clock link's; a step of taking it back that fails is said after it, for the network is then not as
+            // it was.
+            std::string undone;
+            undone += whatFailed("taking the link back", master, [&] { clock->disconnect(input, false); });
+            undone += whatFailed("running the computer's streams again", computer, [&] { restartStreams(computer); });
+            if (undone.empty()) throw;
+            throw std::runtime_error(refusal.what() + undone);
         }
     }
 

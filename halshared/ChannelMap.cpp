@@ -102,13 +102,19 @@ unsigned ChannelMap::getSelChanCount(char type) {
 void ChannelMap::setMaxChanCount(char type, unsigned count) {
     TarnTrace("ChannelMap::setMaxChanCount %c %u\n", type, count);
     m_channels[type].resize(count, Channel(0, false));
+    m_droppedSelection.erase(type);
 }
 
 void ChannelMap::setMaxChanCountSelectingGained(char type, unsigned count) {
+    TarnTrace("ChannelMap::setMaxChanCountSelectingGained %c %u\n", type, count);
     std::vector<Channel>& channels = m_channels[type];
+    std::vector<bool>& dropped = m_droppedSelection[type];
     const std::size_t kept = channels.size();
-    setMaxChanCount(type, count);
-    for (std::size_t channel = kept; channel < channels.size(); ++channel) channels[channel].selected = true;
+    if (dropped.size() < kept) dropped.resize(kept, true);
+    for (std::size_t channel = count; channel < kept; ++channel) dropped[channel] = channels[channel].selected;
+    channels.resize(count, Channel(0, true));
+    for (std::size_t channel = kept; channel < count && channel < dropped.size(); ++channel)
+        channels[channel].selected = dropped[channel];
 }
 
 void ChannelMap::setSelChanCount(char type, unsigned count) {

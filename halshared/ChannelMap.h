@@ -67,11 +67,13 @@ public:
     unsigned getMaxChanCount(char type);
     unsigned getSelChanCount(char type);
 
-    // Creates the type when absent; appends unselected channels or drops channels from the end.
+    // Creates the type when absent; appends unselected channels or drops channels from the end. The type's layout
+    // is set anew: what it dropped before is forgotten.
     void setMaxChanCount(char type, unsigned count);
-    // The same, but the channels the type gains are selected, as every channel is when a device is claimed; those
-    // it keeps keep their selection. For a layout that grows with a change of the device (its rate, its plug
-    // layout), so that the device offers the whole of it, as from power-up.
+    // For a layout that shrinks and grows with a change of the device (its rate, its plug layout): the channels it
+    // keeps keep their selection; those it drops are remembered with theirs, and a channel it gains back takes the
+    // selection it had, so that one the person deselected stays so; a channel it never had is selected, as every
+    // channel is when a device is claimed, so that the device offers the whole of its layout, as from power-up.
     void setMaxChanCountSelectingGained(char type, unsigned count);
     // Selects exactly the first count channels of the type; writes the selection to the device when it changed.
     void setSelChanCount(char type, unsigned count);
@@ -106,6 +108,8 @@ private:
     std::string m_orderProperty;
     VelmorTarn::ITarnDevice* m_pDevice;
     std::map<char, std::vector<Channel>> m_channels;
+    // By type, the selection of the channels setMaxChanCountSelectingGained dropped, by their place in the type.
+    std::map<char, std::vector<bool>> m_droppedSelection;
 };
 
 bool getSelChanCountHelper(ChannelMap::Channel& channel);

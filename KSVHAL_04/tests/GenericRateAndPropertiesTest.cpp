@@ -234,11 +234,11 @@ TEST_F(GenericRate, TheInputAudioChannelsAreTheInputStreamsThatCarryAudio) {
 
 // A rate of the studio set's other layout switches the device to it, and the channel maps follow the layout the
 // device now runs: two audio channels each way at 88.2 and 96 kHz, four again at 44.1 and 48 kHz. A channel the
-// map keeps keeps its selection, one it gains is selected (as every channel is at the claim); the input MIDI plug's
-// identifier follows the input audio channels.
+// map keeps keeps its selection, one it gains back has the selection it had (one the person left out stays out); the
+// input MIDI plug's identifier follows the input audio channels.
 TEST_F(GenericRate, TheChannelMapsFollowThePlugLayoutARateSwitchesTo) {
     startClaimed();
-    ASSERT_TRUE(t().SetHALProperty("selInputChanMask", "X-XX"));
+    ASSERT_TRUE(t().SetHALProperty("selInputChanMask", "X-X-"));
     ASSERT_TRUE(t().SetHALProperty("selOutputChanMask", "XX-X"));
     struct Step {
         UInt32 rate;
@@ -250,7 +250,7 @@ TEST_F(GenericRate, TheChannelMapsFollowThePlugLayoutARateSwitchesTo) {
     };
     const Step steps[] = {{96000, 1, "AA", "X-", "AA", "XX"},
                           {88200, 1, "AA", "X-", "AA", "XX"},
-                          {48000, 0, "AAAA", "X-XX", "AAAA", "XXXX"},
+                          {48000, 0, "AAAA", "X-X-", "AAAA", "XX-X"},
                           {88200, 1, "AA", "X-", "AA", "XX"}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.rate);

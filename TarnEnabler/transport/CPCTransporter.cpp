@@ -306,16 +306,11 @@ OSStatus CPCTransporter::Stop(bool input) {
     return result;
 }
 
-OSStatus CPCTransporter::AllocateBandwidth() {
-    UInt32 generation = 0;
-    OSStatus status = m_bus->GetBusGeneration(&generation);
-    if (status != 0) return status;
-    if (m_bandwidthAllocated && m_bandwidthGeneration == generation) return 0;
-    m_bandwidthUnits = 0;
-    UInt32 total = 0;
+OSStatus CPCTransporter::outputBandwidthNeeded(UInt32* total) {
+    *total = 0;
     for (const auto& [id, stream] : streams(false)) {
         UInt32 speed = 0;
-        status = stream->getStreamOutputSpeed(&speed);
+        OSStatus status = stream->getStreamOutputSpeed(&speed);
         if (status != 0) return status;
         UInt32 audio = 0, midi = 0;
         status =
@@ -324,14 +319,50 @@ OSStatus CPCTransporter::AllocateBandwidth() {
         const UInt32 blocks = (m_sampleRate == 88200 || m_sampleRate == 96000) ? kDoubleRateBlocks : kBaseRateBlocks;
         const UInt32 units = CalculateBandwidth(speed, kOutputOverhead, audio + midi, blocks);
         if (units == 0) return kIOReturnNoBandwidth;
-        total += units;
+        *total += units;
     }
+    return 0;
+}
+
+OSStatus CPCTransporter::AllocateBandwidth() {
+    UInt32 generation = 0;
+    OSStatus status = m_bus->GetBusGeneration(&generation);
+    if (status != 0) return status;
+    if (m_bandwidthAllocated && m_bandwidthGeneration == generation) return 0;
+    m_bandwidthUnits = 0;
+    UInt32 total = 0;
+    status = outputBandwidthNeeded(&total);
+    if (status != 0) return status;
     if (total == 0) return 0;
     status = m_bus->AllocateBandwidth(total, generation);
     if (status != 0) return status;
     m_bandwidthUnits = total;
     m_bandwidthAllocated = true;
     m_bandwidthGeneration = generation;
+    return 0;
+}
+
+bool CPCTransporter::holdsBandwidthNow() {
+    UInt32 generation = 0;
+    return m_bandwidthAllocated && m_bus->GetBusGeneration(&generation) == 0 && m_bandwidthGeneration == generation;
+}
+
+OSStatus CPCTransporter::RecountBandwidth() {
+    if (!holdsBandwidthNow()) return 0;
+    UInt32 needed = 0;
+    if (const OSStatus status = outputBandwidthNeeded(&needed); status != 0) return status;
+    if (needed > m_bandwidthUnits) {
+        if (const OSStatus status = m_bus->AllocateBandwidth(needed - m_bandwidthUnits, m_bandwidthGeneration);
+            status != 0)
+            return status;
+    } else if (needed < m_bandwidthUnits) {
+        try {
+            m_bus->ReleaseBandwidth(m_bandwidthUnits - needed, m_bandwidthGeneration);
+        } catch (ETarnCode code) {
+            TarnTrace("CPCTransporter::RecountBandwidth - the bus could not take the bandwidth back: %ld\n", code);
+        }
+    }
+    m_bandwidthUnits = needed;
     return 0;
 }
 

@@ -54,6 +54,10 @@ public:
     void decrementFWALocalRefCount();
     OSStatus AllocateBandwidth();
     OSStatus ReleaseBandwidth();
+    // What the running output holds in this bus generation becomes what its streams need now (their speeds
+    // changed): the difference is taken from the resource manager or given back to it. A refusal keeps what was
+    // held. Without bandwidth held now nothing happens: the next start counts afresh.
+    OSStatus RecountBandwidth();
     // The lowest isochronous id not in use in that direction, now in use.
     UInt32 allocateUnusedIsochId(bool input);
 
@@ -137,6 +141,10 @@ private:
     void removeTimeStampOnlyStreamsIn(UInt32 kept);
     // Whether every output stream's channel is held at the resource manager in the current bus generation.
     bool outputChannelsHeld();
+    // The allocation units the output streams need at their speeds, their sequence counts and the sample rate.
+    OSStatus outputBandwidthNeeded(UInt32* total);
+    // Whether output bandwidth is held in the current bus generation.
+    bool holdsBandwidthNow();
 
     StreamMap m_isochMap[2];
     std::unique_ptr<BusResourceTrackerContainer> m_resourceTrackers;

@@ -99,7 +99,14 @@ OSStatus CPCTransporter::GetOutputSpeed(UInt32, UInt32* speed) {
 OSStatus CPCTransporter::SetOutputSpeed(UInt32 stream, UInt32 speed) {
     IsochChannelSequences* found = nullptr;
     if (getIsochChannel(false, stream, &found) != 0) return 0;
-    return found->setStreamOutputSpeed(speed);
+    UInt32 before = 0;
+    if (const OSStatus status = found->getStreamOutputSpeed(&before); status != 0) return status;
+    if (const OSStatus status = found->setStreamOutputSpeed(speed); status != 0 || speed == before) return status;
+    // A running output holds the units its streams needed at the speed they had: a lower speed takes more for the
+    // same packets, a higher one less. Where the bus has no more to give, the stream keeps its speed.
+    const OSStatus status = RecountBandwidth();
+    if (status != 0) found->setStreamOutputSpeed(before);
+    return status;
 }
 
 OSStatus CPCTransporter::GetOutputMaxDataBlocks(UInt32, UInt32*) { return memFullErr; }

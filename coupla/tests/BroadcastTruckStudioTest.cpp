@@ -31,6 +31,8 @@
 #include "MenusOnStudioFixture.h"
 #include "Preferences.h"
 #include "fwsim/bus/Irm.h"
+#include "fwsim/devices/hb7/HB7DeviceRegisterMap.h"
+#include "fwsim/devices/ksv/KsvRegisterMap.h"
 
 namespace tarn_test {
 namespace {
@@ -323,6 +325,32 @@ TEST_F(BroadcastTruck, WhenTheDeviceClockingTheOthersGoesTheNextOneJoinedClocksT
     EXPECT_EQ(clockOf(device(kQD4)), device(kWV9));
     EXPECT_EQ(followedChannel(device(kQD4)), clockChannel(device(kWV9)));
     EXPECT_EQ(clockOf(computer()), device(kWV9));
+}
+
+// The order the devices were joined in outlives a bus change, which makes the Devices menu's entries again: the
+// device joined after the first still takes over its clock, not the one whose GUID comes first (the WV9's). The
+// devices' registers say who follows whom: the Commentary runs its own clock, the WV9 follows a clock it is sent, and
+// the computer's stream device follows the Commentary's.
+TEST_F(BroadcastTruck, AfterABusChangeTheNextOneJoinedStillClocksTheOthers) {
+    startTruck();
+    chooseInPreferences(&Preferences::clockSource, kExternalClock);
+    for (UInt64 guid : {kStageBox, kCommentary, kWV9}) choose(guid, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    net().resetBus();
+    pump();
+    ASSERT_EQ(clockOf(computer()), device(kStageBox));
+
+    choose(kStageBox, false);
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    constexpr UInt8 kCommentaryNode = 2, kWV9Node = 3;
+    constexpr UInt32 kLocalClock = 0;
+    const UInt32 syncSelection =
+        fwsim::ksv::kSpaces[fwsim::ksv::kCoreSpace].offset + fwsim::ksv::syncGroupRegister(fwsim::ksv::kSyncGroupCurrentSel);
+    EXPECT_EQ(net().ksv(kCommentaryNode).quadlet(syncSelection), kLocalClock);
+    EXPECT_NE(net().hb7(kWV9Node).outputPort() & fwsim::hb7dev::kOutputPortSlave, 0);
+    EXPECT_EQ(net().streamDevice().sytSynchChannel(), clockChannel(device(kCommentary)));
+    EXPECT_EQ(clockOf(device(kWV9)), device(kCommentary));
 }
 
 // A device that cannot take over the clock (the Talkback here reports another rate than it runs at) leaves the

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"PresetLocksConnecting", nullptr, true, "001 001", "101 101"}),
     [](const ::testing::TestParamInfo<RuleCase>& param) { return std::string(param.param.name); });
 
-TEST_F(DevicesMenu, OrdersConnectionsByNumberAndAfterABusChangeByGUID) {
+TEST_F(DevicesMenu, OrdersConnectionsByNumberThroughBusChanges) {
     makeConnectable(bus0->addDevice("B", kGuidB));
     FakeDevice& c = bus0->addDevice("C", 0xC);
     makeConnectable(c);
@@ -168,11 +168,14 @@ TEST_F(DevicesMenu, OrdersConnectionsByNumberAndAfterABusChangeByGUID) {
     EXPECT_EQ(order(), "CA");
     EXPECT_EQ(entries(), (std::vector<std::string>{"A [x]", "B", "C [x]", "-", "Disconnect all"}));
 
-    // New items start at number 0: GUID order; one connected afterwards comes last.
+    // The items made again by a bus change keep the order their devices were joined in; one connected afterwards
+    // comes last.
     bus0->busChange.raiseEvent();
-    EXPECT_EQ(order(), "AC");
+    EXPECT_EQ(order(), "CA");
     item(kGuidB).connectDevice();
-    EXPECT_EQ(order(), "ACB");
+    EXPECT_EQ(order(), "CAB");
+    bus0->busChange.raiseEvent();
+    EXPECT_EQ(order(), "CAB");
 
     // A new rate or clock master takes the devices away and back in that order, around the change. (Each
     // device connected is told its clock role again: B, connected last, repeats the change's last entry.)
@@ -187,16 +190,16 @@ TEST_F(DevicesMenu, OrdersConnectionsByNumberAndAfterABusChangeByGUID) {
     for (const Change& change : changes) {
         startLogging();
         change.make();
-        CallLog expected = {"disconnect A:out1 bus0-computer:out1", "disconnect C:out1 bus0-computer:out1",
+        CallLog expected = {"disconnect C:out1 bus0-computer:out1", "disconnect A:out1 bus0-computer:out1",
                             "disconnect B:out1 bus0-computer:out1", change.entry,
-                            "connect bus0-computer:out1 A:out1 restart", "connect bus0-computer:out1 C:out1 restart",
+                            "connect bus0-computer:out1 C:out1 restart", "connect bus0-computer:out1 A:out1 restart",
                             "connect bus0-computer:out1 B:out1 restart"};
         expected.insert(expected.end(), change.afterReconnecting.begin(), change.afterReconnecting.end());
         EXPECT_EQ(entriesStartingWith(log, {"disconnect A:out1", "disconnect B:out1", "disconnect C:out1",
                                             "connect bus0-computer:out1", change.entry}),
                   expected)
             << change.entry;
-        EXPECT_EQ(order(), "ACB") << change.entry;
+        EXPECT_EQ(order(), "CAB") << change.entry;
     }
 }
 

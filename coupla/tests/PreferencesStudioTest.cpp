@@ -129,16 +129,19 @@ TEST_F(KsvRatesOnStudio, TheOtherLayoutsRatesAreReachedThroughDisconnectAll) {
 
 // A QD4 carries 24 audio channels out and 16 in with its 2 monitor inputs at 44.1 and 48 kHz, 16 and 8 with them at
 // the double rates. It joins with the layout of the rate it joins at, whatever rate it ran at before: the one the
-// Preferences chose before Disconnect all, or the one another program left it at before the application started.
+// Preferences chose before Disconnect all, or the one another program left it at before the application started;
+// outputs the person left out before the double rate stay out.
 struct QD4LayoutCase {
     const char* name;
     bool leftAtTheDoubleRate;  // another program set it to 88.2 kHz before the application started
     bool joinedAtTheDoubleRate;  // the Preferences chose 88.2 kHz and the QD4 joined, then Disconnect all
+    bool lastOutputsLeftOut = false;  // before that the person left its last four outputs out, as its dialog does
 };
 
 class QD4LayoutOnStudio : public MenusOnStudioFixture, public testing::WithParamInterface<QD4LayoutCase> {
 protected:
     static constexpr UInt64 kQD4 = 0x4C7E1500000A0D41ull;
+    static constexpr const char* kLastFourOutputsLeftOut = "XXXXXXXXXXXXXXXXXXXX----";
 
     // The device's audio plugs that a link joins with the computer, by direction (false: its outputs).
     int audioLinksWithTheComputer(bool input) {
@@ -171,6 +174,7 @@ TEST_P(QD4LayoutOnStudio, JoinsWithTheLayoutOfTheRateItJoinsAt) {
     }
     startApplication();
     buildMainMenu();
+    if (GetParam().lastOutputsLeftOut) device(kQD4)->setHALProperty("selOutputChanMask", kLastFourOutputsLeftOut);
     if (GetParam().joinedAtTheDoubleRate) {
         chooseRate(88200);
         choose(kQD4, true);
@@ -183,16 +187,18 @@ TEST_P(QD4LayoutOnStudio, JoinsWithTheLayoutOfTheRateItJoinsAt) {
 
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
     EXPECT_EQ(device(kQD4)->getSampleRate(), 48000u);
-    EXPECT_EQ(audioPlugs(false), 24u);
+    const int outputs = GetParam().lastOutputsLeftOut ? 20 : 24;
+    EXPECT_EQ(audioPlugs(false), static_cast<std::size_t>(outputs));
     EXPECT_EQ(audioPlugs(true), 18u);
-    EXPECT_EQ(audioLinksWithTheComputer(false), 24);
+    EXPECT_EQ(audioLinksWithTheComputer(false), outputs);
     EXPECT_EQ(audioLinksWithTheComputer(true), 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, QD4LayoutOnStudio,
                          testing::Values(QD4LayoutCase{"FromPowerUp", false, false},
                                          QD4LayoutCase{"AfterAJoinAt88200", false, true},
-                                         QD4LayoutCase{"LeftAt88200ByAnotherProgram", true, false}),
+                                         QD4LayoutCase{"LeftAt88200ByAnotherProgram", true, false},
+                                         QD4LayoutCase{"OutputsLeftOutBeforeAJoinAt88200", false, true, true}),
                          [](const testing::TestParamInfo<QD4LayoutCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

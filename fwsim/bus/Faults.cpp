@@ -39,6 +39,7 @@ std::optional<FaultRule> FaultPlan::take(const Request& r, std::optional<UInt64>
         if (rule.txKind && *rule.txKind != r.kind) continue;
         if (rule.kind == FaultKind::LoseCompareSwap && !isLock) continue;
         if (rule.kind == FaultKind::Lie && r.kind != TxKind::ReadQuadlet && r.kind != TxKind::ReadBlock) continue;
+        if (rule.armed && !rule.armed()) continue;
         if (live.seen++ < rule.skip) continue;
         ++live.hits;
         return rule;

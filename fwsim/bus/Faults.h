@@ -37,6 +37,9 @@ struct FaultRule {
     UInt32 lieValue = 0;               // Lie
     // LoseCompareSwap: the value the competitor swaps in, computed from the register's value at that moment.
     std::function<UInt64(UInt64 current)> competitor;
+    // Unset: the rule is armed all along. Set: asked at each transaction the rule would match, which it passes by
+    // (not counting it) while this answers false, so that a rule can wait for a state the simulator shows.
+    std::function<bool()> armed;
 
     static FaultRule busy() { return of(FaultKind::Busy); }
     static FaultRule timeout() { return of(FaultKind::Timeout); }
@@ -61,6 +64,7 @@ struct FaultRule {
     FaultRule& after(UInt32 count) { skip = count; return *this; }
     FaultRule& repeat(UInt32 count) { times = count; return *this; }
     FaultRule& always() { times = 0; return *this; }
+    FaultRule& onlyWhile(std::function<bool()> condition) { armed = std::move(condition); return *this; }
 
 private:
     static FaultRule of(FaultKind kind) { FaultRule r; r.kind = kind; return r; }

@@ -39,6 +39,21 @@ TEST(Faults, ARuleCanWaitForANumberOfMatchingTransactions) {
     EXPECT_EQ(answers, (std::vector<IOReturn>{kIOReturnSuccess, kIOReturnSuccess, kIOReturnTimeout, kIOReturnSuccess}));
 }
 
+// A rule armed by the state of the simulator passes the transactions by, uncounted, while it is not armed.
+TEST(Faults, ARuleCanWaitForAStateOfTheSimulator) {
+    SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
+    bool armed = false;
+    net.faults().add(FaultRule::timeout().onKind(TxKind::WriteQuadlet).after(1).onlyWhile([&armed] { return armed; }));
+    platform::VirtualTimeScope virtualTime;
+    std::vector<IOReturn> answers;
+    for (UInt32 i = 0; i < 5; ++i) {
+        armed = i >= 2;
+        answers.push_back(net.fromComputer(Request::writeQuadlet(nodeIdOf(1), kApp, i)).status);
+    }
+    EXPECT_EQ(answers, (std::vector<IOReturn>{kIOReturnSuccess, kIOReturnSuccess, kIOReturnSuccess, kIOReturnTimeout,
+                                              kIOReturnSuccess}));
+}
+
 TEST(Faults, TimeoutsWaitOnThePlatformClockSoThousandsOfSimulatedMillisecondsTakeNoRealTime) {
     SimNetwork net = SimNetwork::withComputerAnd(TestNode{});
     net.faults().add(FaultRule::timeout().always());

@@ -166,6 +166,28 @@ TEST(ChannelMap, ALayoutThatGrowsSelectsTheChannelsItGains) {
     EXPECT_EQ(map.buildChannelSelMaskString(), "-XX--");
 }
 
+// A layout that shrinks and grows back (a rate with less room, then the rate before): the channels it gains back come
+// back as they were, a deselected one deselected; those it never had come selected. A layout set anew forgets.
+TEST(ChannelMap, ALayoutThatGrowsBackGivesItsChannelsTheSelectionTheyHad) {
+    ChannelMap map("A");
+    map.setMaxChanCountSelectingGained('A', 6);
+    map.setChannelSelMask("X-XX-X");
+    map.setMaxChanCountSelectingGained('A', 2);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "X-");
+    map.setChannelSelMask("XX");
+    map.setMaxChanCountSelectingGained('A', 4);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "XXXX");
+    map.setMaxChanCountSelectingGained('A', 8);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "XXXX-XXX");
+    map.setMaxChanCountSelectingGained('A', 3);
+    map.setMaxChanCountSelectingGained('A', 5);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "XXXX-");
+
+    map.setMaxChanCount('A', 2);
+    map.setMaxChanCountSelectingGained('A', 5);
+    EXPECT_EQ(map.buildChannelSelMaskString(), "XXXXX");
+}
+
 TEST(ChannelMap, MissingTypesAndExcessiveCountsThrowAndChangeNothing) {
     ChannelMap empty("A");
     EXPECT_THROW(empty.getMaxChanCount('A'), ChannelMap::EInvalidChanType);

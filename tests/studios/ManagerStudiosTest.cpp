@@ -5,7 +5,8 @@
 // preset holds then runs at it, those the note leaves out keep theirs), or refused only where no preset at the rate
 // connects the computer to a device that can run at it, or fails only where the bus has no room for the preset's
 // streams at the rate, naming the device the judge says found none; the studio stays connected; every alert names
-// its cause; the hand-off file clocks the computer where it carries audio.
+// its cause; the hand-off file clocks the computer where it carries audio and gives each device the rate its own
+// registers say it runs at (a device a change leaves out too).
 // The real core and bus container on virtual time; nothing is launched.
 #include <gtest/gtest.h>
 
@@ -131,6 +132,14 @@ protected:
             if (device.computer && device.carriesAudio()) {
                 EXPECT_TRUE(device.hasWordClock()) << when << ": the computer carries audio without a word clock";
             }
+        }
+        // The hand-off file says each device runs at the rate its own registers say.
+        const std::map<UInt64, UInt32> onTheDevices = tarn_test::ratesOnTheDevices(net());
+        for (const FileDevice& device : file.firstBus()) {
+            const auto found = onTheDevices.find(device.guid);
+            if (device.computer || found == onTheDevices.end()) continue;
+            EXPECT_EQ(device.profileSampleRate, found->second)
+                << when << ": the hand-off file's rate of " << std::hex << device.guid;
         }
     }
 

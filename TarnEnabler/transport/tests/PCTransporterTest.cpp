@@ -26,6 +26,8 @@ constexpr char kTwoControllers[] = R"({
 // Bandwidth allocation units of an output stream at 400 Mbit/s: overhead 135, then 4 units per quadlet of the
 // packet (5 header and CRC quadlets plus one per sequence and data block).
 constexpr UInt32 unitsAt400(UInt32 sequences, UInt32 blocks) { return 135 + (sequences * blocks + 5) * 4; }
+// The same packets at 200 Mbit/s take twice the time on the bus: 8 units per quadlet.
+constexpr UInt32 unitsAt200(UInt32 sequences, UInt32 blocks) { return 135 + (sequences * blocks + 5) * 8; }
 
 }  // namespace
 
@@ -122,6 +124,40 @@ TEST_F(PCTransporterTest, ARefusedBandwidthStopsWhatTheStartBegan) {
     EXPECT_EQ(transporter->Start(false), kIOReturnNoBandwidth);
     EXPECT_FALSE(kernel().audioDevices().begin()->second.running);
     EXPECT_EQ(irm().bandwidthAvailable(), 100u);
+}
+
+// A running output holds what its stream needs at the speed it sends at: a slower bus takes more for the same packets
+// and a faster one less, at once, not at the output's next start. Where the bus has no more to give, the stream keeps
+// its speed and what it held. A stopped output takes nothing until it starts, at the speed it has then.
+TEST_F(PCTransporterTest, ASpeedChangeOfARunningOutputTakesOrGivesBackTheDifferenceAtOnce) {
+    const MadeStream out = outputAudio("Out 1");
+    const auto streamSpeed = [&] { return kernel().isochStreams().begin()->second.speed; };
+    ASSERT_EQ(transporter->Start(false), 0);
+    ASSERT_EQ(irm().bandwidthAvailable(), 4915u - unitsAt400(1, 8));
+
+    EXPECT_EQ(transporter->SetOutputSpeed(out.isochID, 200), 0);
+    EXPECT_EQ(streamSpeed(), static_cast<UInt32>(kFWSpeed200MBit));
+    EXPECT_EQ(irm().bandwidthAvailable(), 4915u - unitsAt200(1, 8));
+    EXPECT_EQ(transporter->SetOutputSpeed(out.isochID, 400), 0);
+    EXPECT_EQ(irm().bandwidthAvailable(), 4915u - unitsAt400(1, 8));
+
+    // Stopped, the speed changes alone; the next start takes what the stream needs at it.
+    ASSERT_EQ(transporter->Stop(false), 0);
+    EXPECT_EQ(transporter->SetOutputSpeed(out.isochID, 200), 0);
+    EXPECT_EQ(irm().bandwidthAvailable(), 4915u);
+    ASSERT_EQ(transporter->Start(false), 0);
+    EXPECT_EQ(irm().bandwidthAvailable(), 4915u - unitsAt200(1, 8));
+    ASSERT_EQ(transporter->SetOutputSpeed(out.isochID, 400), 0);
+
+    // Another client leaves less than S200 would need beside what the stream holds.
+    const UInt32 leftOver = unitsAt200(1, 8) - unitsAt400(1, 8) - 1;
+    irm().takeBandwidth(irm().bandwidthAvailable() - leftOver);
+    EXPECT_EQ(transporter->SetOutputSpeed(out.isochID, 200), kIOReturnNoBandwidth);
+    EXPECT_EQ(streamSpeed(), static_cast<UInt32>(kFWSpeed400MBit));
+    EXPECT_EQ(irm().bandwidthAvailable(), leftOver);
+    EXPECT_TRUE(kernel().audioDevices().begin()->second.running);
+    ASSERT_EQ(transporter->Stop(false), 0);
+    EXPECT_EQ(irm().bandwidthAvailable(), leftOver + unitsAt400(1, 8));
 }
 
 TEST_F(PCTransporterTest, InputStartStartsTheDevicesButTakesNoBusResources) {

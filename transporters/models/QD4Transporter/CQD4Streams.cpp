@@ -60,8 +60,9 @@ OSStatus CQD4Transporter::SetNumPlugsPost(UInt32 sfc) {
 
 void CQD4Transporter::SetMonitorChannelProperties(UInt32 sfc) {
     const qd4::RateLimits& limits = qd4::LimitsFor(sfc);
-    // Back at a single rate the channels the double rate had no room for come back selected, as at power-up: the
-    // device joins with the layout of the rate it runs at, not the narrower one of the rate before.
+    // Back at a single rate the channels the double rate had no room for come back as they were before it (selected,
+    // as at power-up, unless the person left them out): the device joins with the layout of the rate it runs at, not
+    // the narrower one of the rate before.
     m_inputChannelMap.setMaxChanCountSelectingGained('A', limits.rxAudio);
     m_outputChannelMap.setMaxChanCountSelectingGained('A', limits.txMapAudio);
     m_inputChannelMap.setMaxChanCount('M', qd4::kMonitorInputs);

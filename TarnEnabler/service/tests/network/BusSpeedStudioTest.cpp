@@ -29,6 +29,9 @@ constexpr UInt8 kSpeedCodeS200 = 0x10;
 constexpr UInt32 kUnitsPerQuadletAtS200 = 8;
 constexpr UInt32 streamNeedAtS200(UInt32 sequences) { return 135 + (sequences * 8 + 5) * kUnitsPerQuadletAtS200; }
 constexpr UInt32 kCardNeedsAtS200[2] = {streamNeedAtS200(1), streamNeedAtS200(16)};
+constexpr UInt32 kCardNeedAtS200 = kCardNeedsAtS200[0] + kCardNeedsAtS200[1];
+// Allocation units per quadlet of a packet at each speed: the time a quadlet takes on the bus.
+constexpr UInt32 unitsPerQuadlet(UInt32 megabits) { return 1600 / megabits; }
 
 HB7Device card(UInt64 guid) {
     HB7Device zk16 = HB7Device::zk16();
@@ -80,6 +83,29 @@ protected:
         }
         EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth - held);
     }
+    // The computer sends to card A's first input and runs its streams, as the menu application does once it has
+    // joined a device: its output runs at the bus's speed then, S400.
+    void computerSendsToCardA() {
+        connectFromComputer(plug(device(kCardA), kIn, kPlugTypeAudio), "To A");
+        computer()->stop(kOut);
+        computer()->start(kOut);
+    }
+    // What the computer's output streams need at that speed, from what the stream device sends: 8 data blocks of
+    // their sequences and 5 quadlets of headers a packet, beside the computer's overhead of 135 units.
+    UInt32 computerNeedAt(UInt32 megabits) {
+        UInt32 units = 0;
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams()) {
+            if (stream.input) continue;
+            units += 135 + ((stream.audioCount + stream.midiCount) * 8 + 5) * unitsPerQuadlet(megabits);
+        }
+        return units;
+    }
+    UInt32 computerSendsAt() {
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
+            if (!stream.input) return 100u << stream.speed;
+        return 0;
+    }
+    UInt8 cardSpeedCode(UInt8 physicalId) { return net().hb7(physicalId).hb7Register(kHB7TxSpeed) & kSpeedField; }
 };
 
 // A card that joins a bus the S200 node has slowed streams at S200 as soon as it is connected: the speed did not
@@ -112,6 +138,49 @@ TEST_F(BusSpeedStudio, ARestoreStartsACardThatCameUpAtS100AtTheBusSpeed) {
 
     ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
     expectStreamingAtS200({1}, kOtherClient);
+}
+
+// The computer's output runs at S400 when card B's output to the S200 node slows the bus: what the computer holds is
+// counted again at S200 at once, with the same packets, and given back when the S200 node is let go, not only at the
+// computer's next stop and start.
+TEST_F(BusSpeedStudio, TheComputersRunningOutputHoldsWhatItsStreamsNeedAtTheBusSpeed) {
+    startStudio(false);
+    computerSendsToCardA();
+    ASSERT_EQ(computerSendsAt(), 400u);
+    ASSERT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth - computerNeedAt(400));
+
+    ASSERT_NO_FATAL_FAILURE(feedSlowNode(kCardB, 0));
+    EXPECT_EQ(computerSendsAt(), 200u);
+    EXPECT_EQ(net().irm().bandwidthAvailable(),
+              IsochResourceManager::kInitialBandwidth - computerNeedAt(200) - kCardNeedAtS200);
+
+    plug(device(kCardB), kOut, kPlugTypeAudio)->disconnect(plug(device(kSlowNode), kIn, kPlugTypeAudio, 0), false);
+    EXPECT_EQ(computerSendsAt(), 400u);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), IsochResourceManager::kInitialBandwidth - computerNeedAt(400));
+}
+
+// Where the bus has no more room for the computer's running output at S200, the connection that would slow the bus
+// is refused for the bandwidth, and everything stays at S400 as it ran: the cards' transmitters, the computer's
+// stream and what it holds. The S200 node's own stream into card A needs no bandwidth: only the computer's is short.
+TEST_F(BusSpeedStudio, ASpeedTheComputersRunningOutputFindsNoRoomForIsRefusedWithTheConnection) {
+    startStudio(false);
+    computerSendsToCardA();
+    const UInt32 extraAtS200 = computerNeedAt(200) - computerNeedAt(400);
+    net().irm().takeBandwidth(net().irm().bandwidthAvailable() - (extraAtS200 - 1));
+    const UInt8 before[2] = {cardSpeedCode(1), cardSpeedCode(2)};
+    ASSERT_NE(before[0], kSpeedCodeS200);
+
+    EXPECT_EQ(failureOf([&] {
+                  plug(device(kSlowNode), kOut, kPlugTypeAudio)->connect(plug(device(kCardA), kIn, kPlugTypeAudio, 1),
+                                                                         false);
+              }),
+              1005);
+
+    EXPECT_EQ(busManager().getBusSpeed(), 400u);
+    EXPECT_EQ(computerSendsAt(), 400u);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), extraAtS200 - 1);
+    EXPECT_EQ(cardSpeedCode(1), before[0]);
+    EXPECT_EQ(cardSpeedCode(2), before[1]);
 }
 
 }  // namespace

@@ -76,6 +76,31 @@ TEST_F(QD4Fixture, BackAtASingleRateTheLayoutIsTheOneOfPowerUp) {
     }
 }
 
+// The person left the QD4's last four outputs and four of its inputs out: its audio transmitter carries 20 channels
+// (the data block size the LQ6 sends, IEC 61883-6 DBS, in its register 52). The double rates have room for 16
+// outputs and 8 inputs; back at a single rate the channels left out stay out, and the transmitter carries 20 again.
+TEST_F(QD4Fixture, BackAtASingleRateTheChannelsThePersonLeftOutStayOut) {
+    start();
+    constexpr UInt32 kLQ6TxDataBlockSize = 52;
+    const auto sent = [&] { return static_cast<UInt32>(device().lq6Register(0, kLQ6TxDataBlockSize)); };
+    const std::string outputs = "XXXXXXXXXXXXXXXXXXXX----";
+    const std::string inputs = "XXXXXXXXXXXX----XX";
+    transporter->SetHALProperty("selOutputChanMask", outputs);
+    transporter->SetHALProperty("selInputChanMask", inputs);
+    ASSERT_EQ(sent(), 20u);
+    for (UInt32 doubleRate : {88200u, 96000u}) {
+        for (UInt32 singleRate : {48000u, 44100u}) {
+            SCOPED_TRACE(std::to_string(doubleRate) + " then " + std::to_string(singleRate));
+            ASSERT_EQ(transporter->SetSFC(false, 1, doubleRate, false), noErr);
+            EXPECT_EQ(sent(), 16u);
+            ASSERT_EQ(transporter->SetSFC(false, 1, singleRate, false), noErr);
+            EXPECT_EQ(sent(), 20u);
+            EXPECT_EQ(read("selOutputChanMask"), outputs);
+            EXPECT_EQ(read("selInputChanMask"), inputs);
+        }
+    }
+}
+
 TEST_F(QD4Fixture, FixedLayoutAnswers) {
     start();
     struct Case {
