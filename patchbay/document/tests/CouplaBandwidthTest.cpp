@@ -1,7 +1,8 @@
 // A configuration the menu application held on the bus, opened in the patchbay and applied: the patchbay's estimate
 // of the bandwidth the configuration takes is what the transporters then allocate for it, worked out by hand from
 // IEEE 1394's allocation units. With that much left on the bus beside another client, Apply makes every link and
-// leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes.
+// leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes, naming the
+// device whose streams find no room.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -184,7 +185,8 @@ struct LeftNetwork {
 void PrintTo(const LeftNetwork& network, std::ostream* out) { *out << network.name; }
 
 const LeftNetwork kLeftNetworks[] = {
-    {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, {}, {}},
+    {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, {},
+     {}},
     {"KSVBesideAnIdleKSVNamingItsChannel", kTruck, false, 48000, {kStageBox}, ClockSource::Computer, false, {}, {}},
     {"WV9BesideIdleDevicesNamingItsChannel", kTruck, false, 44100, {kWV9}, ClockSource::Computer, true, {}, {}},
     {"VTR08AndKSVAtS200", kVTR08Studio, false, 48000, {kVTR08, kBooth}, ClockSource::Computer, false, {}, {}},
