@@ -13,16 +13,15 @@ OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
         modelled->isPlaceholder()) {
         return kTarnDeviceUnusable;
     }
-    bool says = false;
-    OSStatus status = kTarnDeviceUnusable;
     try {
-        status = modelled->m_transporter->IsRunning(input, &says);
+        bool says = false;
+        const OSStatus status = modelled->m_transporter->IsRunning(input, &says);
+        if (status == noErr) *running = says;
+        return status;
     } catch (...) {
         // A plug-in that throws has said nothing.
         return kTarnDeviceUnusable;
     }
-    if (status == noErr) *running = says;
-    return status;
 }
 
 }  // namespace VelmorTarn

@@ -4,11 +4,11 @@
 // device's own registers on the simulator. A device that cannot be asked, or a placeholder, which has no
 // transporter, says nothing.
 #include <algorithm>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
-#include <ostream>
-#include <string>
 
 #include "TarnPlaceholderDevice.h"
 #include "TarnStatus.h"
