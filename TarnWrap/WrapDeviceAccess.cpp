@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceRunning.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
@@ -71,6 +72,10 @@ WrapHandle wrap_device_getPlug(WrapHandle handle, bool isDst, UInt32 plugType, U
 
 WrapHandle wrap_device_getPlugforPlugID(WrapHandle handle, UInt32 plugID) {
     return as<ITarnDevice>(handle)->getPlug(plugID);
+}
+
+SInt32 WrapIsDeviceRunning(WrapHandle handle, bool input, bool* running) {
+    return VelmorTarn::deviceSaysRunning(*as<ITarnDevice>(handle), input, running);
 }
 
 void wrap_device_getGUID(WrapHandle handle, UInt64* guid) { *guid = as<ITarnDevice>(handle)->getGUID(); }

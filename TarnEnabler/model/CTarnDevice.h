@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CRemoteable.h"
+#include "DeviceRunning.h"
 #include "ITarnDevice.h"
 #include "Subject.h"
 
@@ -164,11 +165,12 @@ private:
 
     // The plugs read and change the connection counts and running flags; the bus manager marks devices
     // unavailable and hands placeholders to itself; the service object asks the transporters for the stream
-    // timing when it aligns input phases.
+    // timing when it aligns input phases; clients ask through deviceSaysRunning whether a device streams.
     friend class CTarnPlug;
     friend class CTarnPlugContainer;
     friend class CTarnBusManager;
     friend class tCMS;
+    friend OSStatus VelmorTarn::deviceSaysRunning(VelmorTarn::ITarnDevice&, bool, bool*);
 
     // The GUID once the transporter gave it.
     mutable std::optional<UInt64> m_guid;

@@ -73,6 +73,13 @@ typedef struct WrapUnmanagedDevice {
 } WrapUnmanagedDevice;
 TARN_WRAP_EXPORT uint32_t WrapGetUnmanagedDevices(WrapUnmanagedDevice* devices, uint32_t capacity);
 
+/* Whether the device streams in that direction (input true), as the device itself says through its transporter
+ * (a KSV's running ports, an HB7-family device's or a VTR08's TX control), whatever connections say: a stopped
+ * device keeps naming the channels it sent on. 0 with the answer in *running; otherwise the status that kept it
+ * from saying, *running false: the transporter's, or 4103 where there is no transporter to ask (a placeholder) or
+ * the device cannot be driven now. Never throws. */
+TARN_WRAP_EXPORT int32_t WrapIsDeviceRunning(WrapHandle device, bool input, bool* running);
+
 /* Word-clock master and sample rate. */
 TARN_WRAP_EXPORT void WrapSetClkMaster(bool streamingDeviceIsClockMaster);
 TARN_WRAP_EXPORT void WrapSetClockMaster(WrapHandle device);

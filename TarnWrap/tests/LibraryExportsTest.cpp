@@ -13,7 +13,7 @@
 
 namespace {
 
-// The 29 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 30 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
@@ -21,7 +21,7 @@ const std::set<std::string> kInterface = {
     "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",
     "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetSampleRate", "WrapGetUnmanagedDevices",
-    "WrapIsLoading",
+    "WrapIsDeviceRunning", "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",
     "WrapNetworkTrouble",
     "WrapSaveConfiguration", "WrapSetClkMaster", "WrapSetClockMaster", "WrapSetSampleRate", "WrapStudioFileFault",

@@ -147,10 +147,12 @@ public:
     // False after message 40 when the model's streams would not fit the bus: the bandwidth the application last
     // read, with what released gives back first; the first two arguments are not used.
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
-    // The allocation units the model's connected streams would take, each device's at the speed they would run at,
-    // or at the one they go at for a device given as sending; with, once for each channel given as left taken, a
-    // stream that may be sending on it (TarnLeftStreams.h).
-    std::uint32_t BandwidthNeeded(const TarnLiveSending& sending = {});
+    // The allocation units the model's connected streams would take, each at the speed it would run at.
+    std::uint32_t BandwidthNeeded();
+    // What the model, read back from the live network, holds on the bus that Apply's disconnection gives back: the
+    // computer's connected streams, and every stream of each device that says it sends, at the speed its streams go
+    // at (TarnLeftStreams.h); nothing of a device that does not say so.
+    std::uint32_t BandwidthGivenBack(const TarnLiveSending& sending);
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;
     // The first master word-clock node whose outputs feed another; null when none.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <optional>
 
 #include "TarnAppMgr.h"
 #include "IsochAllocationUnits.h"
@@ -140,9 +139,9 @@ std::uint32_t StreamSpeed(const CTarnBusList& bus, std::uint32_t place, const Li
     return speed;
 }
 
-// Calls visit(node list, what its streams cost, the units a quadlet takes at their speed) for every node list, bus
-// by bus in chain order, until it answers true. Each device's streams are charged at the speed they run at: a
-// quadlet takes the units of the transporters' own table at that speed.
+// Calls visit(node list, what its connected streams cost) for every node list, bus by bus in chain order, until it
+// answers true. Each device's streams are charged at the speed they run at: a quadlet takes the units of the
+// transporters' own table at that speed.
 template <typename Visit>
 void VisitStreamCosts(const CTarnAppMgr& manager, const TarnRoutaLimits& limits, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
@@ -150,7 +149,7 @@ void VisitStreamCosts(const CTarnAppMgr& manager, const TarnRoutaLimits& limits,
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         const std::uint32_t perQuadlet = ieee1394::QuadletUnits(StreamSpeed(bus, place++, live, manager.GetBusSpeed()));
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, TarnStreamCost(*list, limits, perQuadlet), perQuadlet)) return true;
+            if (visit(*list, TarnStreamCost(*list, limits, perQuadlet))) return true;
         }
         return false;
     });
@@ -191,48 +190,32 @@ void CTarnAppMgr::NoteTooManyDevices() {
 
 void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
-std::uint32_t CTarnAppMgr::BandwidthNeeded(const TarnLiveSending& sending) {
-    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+std::uint32_t CTarnAppMgr::BandwidthNeeded() {
     std::uint32_t needed = 0;
-    // Each device's list, the units a quadlet of its streams takes, and whether it is charged for streams of its own.
-    struct Charged {
-        const CTarnNodeList* list;
-        std::uint32_t perQuadlet;
-        bool charged;
-    };
-    std::map<std::uint64_t, Charged> devices;
-    VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost, std::uint32_t perQuadlet) {
-        const CTarnAudioNode* audio = list.GetAudioNode();
-        if (audio == nullptr) {
-            needed += cost;
-            return false;
-        }
-        // A device sending already holds what its streams take at the speed they go at, which the program that
-        // started them chose.
-        const auto sent = sending.speeds.find(audio->GetGuid());
-        if (sent != sending.speeds.end()) {
-            perQuadlet = ieee1394::QuadletUnits(sent->second);
-            cost = TarnStreamCost(list, limits, perQuadlet);
-        }
+    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&needed](const CTarnNodeList&, std::uint32_t cost) {
         needed += cost;
-        devices[audio->GetGuid()] = {&list, perQuadlet, cost != 0};
         return false;
     });
-    // A channel left taken is held by one stream: of those that may be sending on it, the one taking least is
-    // counted, nothing where one of them is charged already or its device is not in the model.
-    for (const auto& [channel, streams] : sending.left) {
-        std::optional<std::uint32_t> least;
-        for (const TarnLeftStream& stream : streams) {
-            const auto found = devices.find(stream.guid);
-            const std::uint32_t units =
-                found == devices.end() || found->second.charged
-                    ? 0
-                    : TarnSentStreamCost(*found->second.list, limits, found->second.perQuadlet, stream.stream);
-            least = std::min(least.value_or(units), units);
-        }
-        needed += least.value_or(0);
-    }
     return needed;
+}
+
+std::uint32_t CTarnAppMgr::BandwidthGivenBack(const TarnLiveSending& sending) {
+    const TarnRoutaLimits limits = TarnLoadRoutaLimits();
+    std::uint32_t back = 0;
+    VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost) {
+        if (list.GetElementType() == kComputerElement) {
+            back += cost;
+            return false;
+        }
+        // A device sending holds what all its streams take at the speed they go at, which the program that
+        // started them chose; one that does not say it sends holds nothing, whatever its connections.
+        const CTarnBaseNode* node = list.GetAudioNode();
+        if (node == nullptr) node = list.GetMIDINode();
+        const auto sent = node != nullptr ? sending.speeds.find(node->GetGuid()) : sending.speeds.end();
+        if (sent != sending.speeds.end()) back += TarnSentCost(list, limits, ieee1394::QuadletUnits(sent->second));
+        return false;
+    });
+    return back;
 }
 
 bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released) {
@@ -240,7 +223,7 @@ bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned cha
     TarnSendToTarget(kTarnGetBandwidthCommand, &available);
     std::int64_t left = std::int64_t{available} + released;
     const CTarnNodeList* over = nullptr;
-    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&](const CTarnNodeList& list, std::uint32_t cost, std::uint32_t) {
+    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&](const CTarnNodeList& list, std::uint32_t cost) {
         left -= cost;
         if (left < 0) over = &list;
         return over != nullptr;

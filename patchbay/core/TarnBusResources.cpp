@@ -55,23 +55,13 @@ private:
     bool mBusOpen = false;
 };
 
-// One register of the bus's resource manager, read by read(bus, value, generation); nothing when a step fails.
-template <typename Value, typename Read>
-std::optional<Value> ReadRegister(Read read) {
-    BusReading reading;
-    WrapHandle bus = reading.Bus();
-    Value value = 0;
-    std::uint32_t generation = 0;
-    if (bus == nullptr || read(bus, &value, &generation) != 0) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> TarnReadBandwidthAvailable() {
-    return ReadRegister<std::uint32_t>(wrap_C1394Bus_GetBandwidthAvailable);
-}
-
-std::optional<std::uint64_t> TarnReadChannelsAvailable() {
-    return ReadRegister<std::uint64_t>(wrap_C1394Bus_GetChannelsAvailable);
+    BusReading reading;
+    WrapHandle bus = reading.Bus();
+    std::uint32_t units = 0;
+    std::uint32_t generation = 0;
+    if (bus == nullptr || wrap_C1394Bus_GetBandwidthAvailable(bus, &units, &generation) != 0) return std::nullopt;
+    return units;
 }

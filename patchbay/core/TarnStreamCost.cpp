@@ -87,6 +87,8 @@ Streams ComputerStreams(const CTarnAudioNode* audio, const CTarnMIDINode* midi) 
     return streams;
 }
 
+std::uint32_t RateOf(const CTarnAudioNode* audio) { return audio != nullptr ? audio->GetCurrentFs() : 0; }
+
 template <typename Kind>
 bool AnyOutputConnected(const CTarnNodeList& list) {
     const typename Kind::Node* node = Kind::NodeOf(list);
@@ -103,24 +105,18 @@ std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& l
         !AnyOutputConnected<TarnWClkKind>(list)) {
         return 0;
     }
-    const CTarnAudioNode* audio = list.GetAudioNode();
-    const CTarnMIDINode* midi = list.GetMIDINode();
-    const std::uint32_t rate = audio != nullptr ? audio->GetCurrentFs() : 0;
     // The computer's streams are charged as the list charges any stream; a device's as its model's transporter
     // charges them.
     if (list.GetElementType() == kComputerElement) {
-        return UnitsOf(ComputerStreams(audio, midi), rate, limits.charge, perQuadlet);
+        const CTarnAudioNode* audio = list.GetAudioNode();
+        return UnitsOf(ComputerStreams(audio, list.GetMIDINode()), RateOf(audio), limits.charge, perQuadlet);
     }
-    return UnitsOf(DeviceStreams(audio, midi), rate, limits.ChargeOf(list.GetModelID()), perQuadlet);
+    return TarnSentCost(list, limits, perQuadlet);
 }
 
-std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet,
-                                 std::uint32_t stream) {
+std::uint32_t TarnSentCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet) {
     if (list.GetElementType() == kComputerElement) return 0;
     const CTarnAudioNode* audio = list.GetAudioNode();
-    const Streams streams = DeviceStreams(audio, list.GetMIDINode());
-    const auto found = streams.find(stream);
-    if (found == streams.end()) return 0;
-    return UnitsOf(Streams{*found}, audio != nullptr ? audio->GetCurrentFs() : 0, limits.ChargeOf(list.GetModelID()),
+    return UnitsOf(DeviceStreams(audio, list.GetMIDINode()), RateOf(audio), limits.ChargeOf(list.GetModelID()),
                    perQuadlet);
 }

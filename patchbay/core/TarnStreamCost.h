@@ -15,8 +15,6 @@ class CTarnNodeList;
 // the VTR08's overhead, the test devices' plug-in that allocates nothing); the computer sends, on each stream its
 // connected outputs are on, the sequences they need there.
 std::uint32_t TarnStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);
-// What one output stream of a device, by its ID, takes while the device sends it, its outputs connected or not (a
-// stream a program that went left running): whole, with every sequence its outputs put on it; 0 for a stream the
-// device has no output on, and for the computer's.
-std::uint32_t TarnSentStreamCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet,
-                                 std::uint32_t stream);
+// What a device's output streams take while it sends them, its outputs connected or not (a program that went may
+// have left them running): every stream its outputs are on, whole; 0 for the computer's.
+std::uint32_t TarnSentCost(const CTarnNodeList& list, const TarnRoutaLimits& limits, std::uint32_t perQuadlet);

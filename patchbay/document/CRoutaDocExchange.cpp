@@ -339,11 +339,11 @@ std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
     if (reader.LoadACXMLData(&readBack, &live, &info, kReadBackVersion) != 0) return 0;
     live.SetInterfaceList(files.GetNumberOfInterface(), files.DetachInterfaceList());
     // Its nodes take their models' plugs as the document's did, so that like is weighed against like, each device's
-    // streams at the speed its registers say they go at. A device a program that went left sending holds what it
-    // sends too, though no connection of the read-back asks for it: the disconnection gives that back as well.
+    // streams at the speed its registers say they go at. What a device holds is what it says it sends, whether a
+    // connection of the read-back asks for it or a program that went left it running.
     live.SetConnectPlugUUIDData();
     live.SetPropatylistData(true, false);
-    const std::uint32_t units = live.BandwidthNeeded(TarnReadLiveSending());
+    const std::uint32_t units = live.BandwidthGivenBack(TarnReadLiveSending());
     live.ReleaseEnablerCtrl();
     return units;
 }

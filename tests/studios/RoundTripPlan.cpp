@@ -89,8 +89,9 @@ std::vector<std::uint64_t> roundTripSeeds() {
     // Studios past the range whose round trip met a fault now mended: 21 a computer whose file entry says no rate,
     // opened while the network ran at another; 28 the computer's streams left at a slow device's speed after it went;
     // 73 the streams a patchbay's last run left at a slow device's speed, weighed by the one started again; 186 a
-    // device left sending weighed as the cheaper stream of an idle one naming one of its channels.
-    for (std::uint64_t seed : {21u, 28u, 73u, 186u}) seeds.push_back(seed);
+    // device left sending weighed as the cheaper stream of an idle one naming one of its channels; 9879 two sending
+    // QD4s left out because idle devices name their channels.
+    for (std::uint64_t seed : {21u, 28u, 73u, 186u, 9879u}) seeds.push_back(seed);
     return seeds;
 }
 

@@ -1,7 +1,9 @@
 // A configuration the menu application held on the bus, opened in the patchbay and applied: the patchbay's estimate
 // of the bandwidth the configuration takes is what the transporters then allocate for it, worked out by hand from
 // IEEE 1394's allocation units. With that much left on the bus beside another client, Apply makes every link and
-// leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes.
+// leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes, naming the
+// device whose streams find no room.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -50,8 +52,27 @@ constexpr UInt32 kVTR08Takes = 968 + 751;
 // VTR08's 8, and a MIDI sequence: 135 + 8 x (8 x (12 + 1) + 5) = 1007.
 constexpr UInt32 kVTR08AndKSVTakes = 968 + 495 + 1007;
 
+// A theatre: the computer at S800, a studio-layout KSV ("Stage Left") at S800, a VTR08, whose link runs at S200, and
+// an S100 test device ("Prompt Desk") last in the chain. Joined, the KSV and the VTR08 make every stream run at S200:
+// what Apply takes is what it takes of the VTR08's studio. The VTR08 sends on channel 4, the channel it powers up
+// with, and keeps naming it once the menu application has stopped it; another client then holds channel 4.
+constexpr const char* kTheatre = R"({"controllers": [{"computer": {"guid": "0x000A270000078000", "speed": 800},
+  "nodes": [
+    {"model": "ksv", "guid": "0x4C7E15F000078001", "speed": 800, "params": {"nickname": "Stage Left"}},
+    {"model": "vtr08", "guid": "0x7A30080000078001", "speed": 200, "params": {"model": 8}},
+    {"model": "testnode", "guid": "0x4C7E150000078101", "speed": 100, "params": {"modelName": "Prompt Desk"}}]}]})";
+constexpr std::uint64_t kStageLeft = 0x4C7E15F000078001ull;
+constexpr std::uint64_t kTheatreVTR08 = 0x7A30080000078001ull;
+constexpr UInt8 kVTR08PowerUpChannel = 4;
+// Room for the KSV's stream, not for the VTR08's after it.
+constexpr UInt32 kRoomForTheKSVAlone = 900;
+
 // IEEE 1394 BANDWIDTH_AVAILABLE after a bus reset.
 constexpr UInt32 kFullBandwidth = 4915;
+
+// The device a refusal names: the computer's streams start after every device's, so where the devices' fit they
+// are the ones that find no room.
+constexpr const char* kComputerName = "Streaming Driver";
 
 struct Room {
     const char* name;
@@ -60,19 +81,21 @@ struct Room {
     std::vector<std::uint64_t> devices;
     UInt32 takes;  // what Apply takes of the bus
     UInt32 free;   // units the bus has when Apply is chosen
-    bool applied;
+    const char* refused;                 // the device whose streams find no room; none where Apply is made
+    std::vector<UInt8> othersChannels;   // channels another client takes once the menu application ended
 };
 
 void PrintTo(const Room& room, std::ostream* out) { *out << room.name; }
 
 class CouplaConfigurationBandwidth : public MainWindowStudio, public testing::WithParamInterface<Room> {
 protected:
-    // The menu application joins the devices, saves and ends; then another client takes what the case leaves the
-    // bus.
+    // The menu application joins the devices, saves and ends; then another client takes the channels and what the
+    // case leaves the bus.
     void StartStudio() override {
         startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
         std::filesystem::create_directories(home() + "/Tarn");
         JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
+        for (UInt8 channel : GetParam().othersChannels) net().irm().takeChannel(channel);
         const UInt32 free = net().irm().bandwidthAvailable();
         ASSERT_GE(free, GetParam().free);
         net().irm().takeBandwidth(free - GetParam().free);
@@ -88,13 +111,12 @@ TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBefore
     EXPECT_EQ(document->GetManager().BandwidthNeeded(), GetParam().takes);
 
     document->Apply(1000);
-    if (GetParam().applied) {
+    if (GetParam().refused == nullptr) {
         EXPECT_EQ(Alerts(), std::vector<std::string>{});
         EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(fileText(CouplaFile())));
         EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
     } else {
-        // The computer comes last in the file: its stream is the one that no longer fits.
-        EXPECT_EQ(Alerts(), std::vector<std::string>{Message(kNoRoomMessage) + "\rStreaming Driver"});
+        EXPECT_EQ(Alerts(), std::vector<std::string>{Message(kNoRoomMessage) + "\r" + GetParam().refused});
         EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
         EXPECT_EQ(net().irm().bandwidthAvailable(), GetParam().free);
     }
@@ -102,33 +124,52 @@ TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBefore
 
 const std::vector<std::uint64_t> kLoftDevices = {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome};
 const Room kRooms[] = {
-    {"LoftWithExactlyWhatApplyTakes", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes, true},
-    {"LoftWithAUnitLess", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes - 1, false},
-    {"VTR08WithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes, true},
-    {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, false},
+    {"LoftWithExactlyWhatApplyTakes", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes, nullptr, {}},
+    {"LoftWithAUnitLess", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes - 1, kComputerName, {}},
+    {"VTR08WithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes, nullptr, {}},
+    {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, kComputerName, {}},
     {"VTR08AndKSVWithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes,
-     kVTR08AndKSVTakes, true},
+     kVTR08AndKSVTakes, nullptr, {}},
     {"VTR08AndKSVWithAUnitLess", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes, kVTR08AndKSVTakes - 1,
-     false},
+     kComputerName, {}},
+    {"TheatreWithExactlyWhatApplyTakes", kTheatre, 48000, {kStageLeft, kTheatreVTR08}, kVTR08AndKSVTakes,
+     kVTR08AndKSVTakes, nullptr, {kVTR08PowerUpChannel}},
+    {"TheatreWithAUnitLess", kTheatre, 48000, {kStageLeft, kTheatreVTR08}, kVTR08AndKSVTakes, kVTR08AndKSVTakes - 1,
+     kComputerName, {kVTR08PowerUpChannel}},
+    {"TheatreWithRoomForTheKSVAlone", kTheatre, 48000, {kStageLeft, kTheatreVTR08}, kVTR08AndKSVTakes,
+     kRoomForTheKSVAlone, "VTR08", {kVTR08PowerUpChannel}},
 };
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
 
+// A concert hall: the computer at S400, a studio-layout KSV, which ships naming channel 48 for its output, an RJ6
+// and a WV9, beside another client that holds channels 0-2 and 48 from the start.
+constexpr const char* kConcertHall = R"({"controllers": [{"computer": {"guid": "0x000A270000C0C000", "speed": 400},
+  "irm": {"channels": [0, 1, 2, 48]},
+  "nodes": [
+    {"model": "ksv", "guid": "0x4C7E15F0000C0C01", "speed": 400, "params": {"nickname": "Choir"}},
+    {"model": "hb7", "guid": "0x4C7E1500000C0CE6", "speed": 400, "params": {"profile": "rj6"}},
+    {"model": "hb7", "guid": "0x4C7E1500000C0C91", "speed": 400, "params": {"profile": "wv9"}}]}]})";
+constexpr std::uint64_t kHallRJ6 = 0x4C7E1500000C0CE6ull;
+constexpr std::uint64_t kHallWV9 = 0x4C7E1500000C0C91ull;
+
 // A network the patchbay's last run left sending, the menu application's configuration applied and the patchbay
-// gone (what the devices' streams hold stays taken on the bus until a program stops them):
+// gone (what the devices' streams hold stays taken on the bus until a program stops them), where what each device
+// sends is only what it says, whatever channels its registers name:
 // - the live-broadcast truck beside another client's 600 units, the QD4, the WV9 and the Stage Box on the QD4's
-//   clock. The Stage Box sends its one stream on the channel the idle Commentary's register names too, as two KSVs
-//   of one layout do: neither can be told to be the one sending (the channel could be another client's), so the
-//   Stage Box's stream, 135 + 4 x (8 x 5 + 5) = 315 units at 48 kHz and S400, is weighed as taken;
-// - the truck with nothing else on its bus, the WV9 sending on the bus's first channel among others. The idle
-//   devices' registers name that channel too, for every stream of theirs, as they started: a device's streams each
-//   run on a channel of their own, so they are not sending, and the WV9's streams are what holds it;
+//   clock; the Stage Box sends on the channel the idle Commentary's register names too;
+// - the truck with the Stage Box alone sending, on the channel the idle Commentary names: two KSVs of one layout;
+// - the truck with nothing else on its bus, the WV9 sending on the bus's first channel among others; the idle
+//   devices' registers name that channel too, for every stream of theirs, as they started;
 // - beside the VTR08, the VTR08 and the KSV sending at S200, the speed the VTR08 takes, though the read-back joins
 //   neither: what they hold is what they take at S200, twice what the computer's S400 would take; joined in either
-//   order, which numbers the computer's streams to them the other way round.
-// Started again, the patchbay applies the same file where the bus has just the room it needs once the
-// disconnection gives back what the devices hold, and refuses it before anything changes with a unit less: what
-// they hold is counted once, no less and no more.
+//   order, which numbers the computer's streams to them the other way round;
+// - the concert hall, its RJ6 and WV9 sending, its idle KSV naming channel 48, which another client holds;
+// - the truck, where the last run applied the QD4 and the WV9 and then the WV9 alone: the QD4, stopped, keeps naming
+//   the channels it sent on, which another client takes once the last run went.
+// Started again, the patchbay applies the menu application's file where the bus has just the room it needs once
+// the disconnection gives back what the devices hold, and refuses it before anything changes with a unit less: what
+// they hold is counted once, no less and no more, and nothing of a device that does not send.
 struct LeftNetwork {
     const char* name;
     const char* studio;      // the scenario's text, or its file where fromFile
@@ -137,16 +178,23 @@ struct LeftNetwork {
     std::vector<std::uint64_t> devices;
     ClockSource clock;
     bool onTheFirstChannel;  // a device left sending holds channel 0, which idle devices' registers name
-    UInt32 uncounted;        // the units of streams left sending that cannot be told to be so
+    std::vector<std::uint64_t> stopped;  // devices the last run stopped again, applying the file without them
+    std::vector<UInt8> othersChannels;   // channels another client takes once the last run went, where free
 };
 
 void PrintTo(const LeftNetwork& network, std::ostream* out) { *out << network.name; }
 
 const LeftNetwork kLeftNetworks[] = {
-    {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, 315},
-    {"WV9BesideIdleDevicesNamingItsChannel", kTruck, false, 44100, {kWV9}, ClockSource::Computer, true, 0},
-    {"VTR08AndKSVAtS200", kVTR08Studio, false, 48000, {kVTR08, kBooth}, ClockSource::Computer, false, 0},
-    {"KSVAndVTR08AtS200", kVTR08Studio, false, 48000, {kBooth, kVTR08}, ClockSource::Computer, false, 0},
+    {"Truck", TARN_BROADCAST_TRUCK_SCENARIO, true, 48000, {kQD4, kWV9, kStageBox}, ClockSource::External, false, {},
+     {}},
+    {"KSVBesideAnIdleKSVNamingItsChannel", kTruck, false, 48000, {kStageBox}, ClockSource::Computer, false, {}, {}},
+    {"WV9BesideIdleDevicesNamingItsChannel", kTruck, false, 44100, {kWV9}, ClockSource::Computer, true, {}, {}},
+    {"VTR08AndKSVAtS200", kVTR08Studio, false, 48000, {kVTR08, kBooth}, ClockSource::Computer, false, {}, {}},
+    {"KSVAndVTR08AtS200", kVTR08Studio, false, 48000, {kBooth, kVTR08}, ClockSource::Computer, false, {}, {}},
+    {"ConcertHallBesideAnIdleKSVOnAnotherClientsChannel", kConcertHall, false, 48000, {kHallRJ6, kHallWV9},
+     ClockSource::Computer, false, {}, {}},
+    {"TruckWithTheQD4StoppedOnChannelsAnotherClientTakes", kTruck, false, 44100, {kQD4, kWV9},
+     ClockSource::Computer, false, {kQD4}, {0, 1, 2, 3}},
 };
 
 // Each network, with just the room (0) or a unit less (1).
@@ -159,32 +207,59 @@ protected:
         startNetwork(Network().fromFile ? fwsim::SimNetwork::fromScenarioFile(Network().studio)
                                         : fwsim::SimNetwork::fromScenarioText(Network().studio));
         std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(Network().rate, Network().devices, CouplaFile(), Network().clock);
+        m_idle = net().irm().bandwidthAvailable();
+        JoinInMenuApplication(Network().rate, Network().devices, CouplaFile(), Network().clock,
+                              [this](CTarnBusContainer& joined) {
+                                  if (Network().stopped.empty()) return;
+                                  std::vector<VelmorTarn::ITarnDevice*> devices;
+                                  joined.getAllDevices(devices);
+                                  for (VelmorTarn::ITarnDevice* device : devices) {
+                                      const std::uint64_t guid = device->getGUID();
+                                      if (std::count(Network().stopped.begin(), Network().stopped.end(), guid) != 0) {
+                                          joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
+                                      }
+                                  }
+                                  ASSERT_TRUE(joined.saveConfiguration(QString::fromStdString(SendersFile())));
+                              });
         startAnotherProgram();
     }
     std::string CouplaFile() const { return home() + "/joined.tnc"; }
+    std::string SendersFile() const { return home() + "/senders.tnc"; }
+    // What the bus has free with nothing of this studio's sending.
+    UInt32 m_idle = 0;
 };
 
-TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesHoldOnce) {
+TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesSayTheyHoldOnce) {
     const std::string text = fileText(CouplaFile());
     FSSpec file = SpecOf(CouplaFile());
     OpenInMainWindow(&file);
-    const UInt32 takes = document->GetManager().BandwidthNeeded();
     document->Apply(1000);
     ASSERT_EQ(Alerts(), std::vector<std::string>{});
     ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
-    const UInt32 free = net().irm().bandwidthAvailable();
+    const UInt32 takes = m_idle - net().irm().bandwidthAvailable();
+    if (!Network().stopped.empty()) {
+        FSSpec senders = SpecOf(SendersFile());
+        OpenInMainWindow(&senders);
+        document->Apply(1000);
+        ASSERT_EQ(Alerts(), std::vector<std::string>{});
+        ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(fileText(SendersFile())));
+    }
 
-    // The program goes; the devices' streams go on, holding what they hold; another client takes what the bus has
-    // beyond what the file takes once they are given back, and the unit the case leaves short.
+    // The program goes; the devices' streams go on, holding what they hold; another client takes the channels the
+    // case names, what the bus has beyond what the file takes once the devices' streams are given back, and the unit
+    // the case leaves short.
     startAnotherProgram();
     if (Network().onTheFirstChannel) {
         ASSERT_EQ(net().irm().channelsAvailableHi() >> 31, 0u) << "channel 0 is free";
     }
+    for (UInt8 channel : Network().othersChannels) {
+        if (net().irm().channelFree(channel)) net().irm().takeChannel(channel);
+    }
     const UInt32 left = net().irm().bandwidthAvailable();
-    ASSERT_LT(left, free + takes) << "the devices hold nothing";
-    const UInt32 held = free + takes - left;
-    net().irm().takeBandwidth(left - (takes - held + Network().uncounted) + Short());
+    const UInt32 held = m_idle - left;
+    ASSERT_GT(held, 0u) << "the devices hold nothing";
+    ASSERT_LE(held, takes);
+    net().irm().takeBandwidth(left - (takes - held) + Short());
     const UInt32 before = net().irm().bandwidthAvailable();
     const std::set<tarn_test::Connection> sending = connections();
     platform::answerer::reset();
@@ -193,7 +268,7 @@ TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
     if (Short() == 0) {
         EXPECT_EQ(Alerts(), std::vector<std::string>{});
         EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
-        EXPECT_EQ(net().irm().bandwidthAvailable(), Network().uncounted);
+        EXPECT_EQ(net().irm().bandwidthAvailable(), 0u);
     } else {
         EXPECT_EQ(Alerts().size(), 1u);
         const std::string noRoom = Message(kNoRoomMessage);
