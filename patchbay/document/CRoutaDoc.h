@@ -158,9 +158,9 @@ private:
     // Writes the document into an open stream; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
                        UInt8 extension);
-    // What Save would write now, with the ids the file links its own elements by numbered (ComparableContent.h):
-    // equal before and after a merge when the merge changed nothing of the document. Empty when it cannot be
-    // written.
+    // What Save would write now, with the ids the file links its own elements by numbered, its links in one order and
+    // the computer's word-clock outputs alike (ComparableContent.h): equal before and after a merge when the merge
+    // changed nothing the person made. Empty when it cannot be written.
     std::string ComparableContent();
     // A save's write (the window's save target cleared around it): noErr, or why the stream did not take it.
     OSErr WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name);
