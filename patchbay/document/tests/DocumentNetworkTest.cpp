@@ -241,19 +241,9 @@ TEST_F(DocumentStudio, AComputerWhoseEntrySaysNoRateRunsAtTheRateItsDevicesSay) 
     }
 }
 
-// A studio of three test devices, A feeding B; the patchbay's template of it names its three devices by their
-// model alone. With C gone from the bus, Apply gives two of the template's devices A and B and finds none for the
-// third: it refuses the template, naming that device by its model, before anything is disconnected.
-class ThreeTestDevices : public DocumentStudio {
-protected:
-    void StartStudio() override {
-        start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB},
-                                                 fwsim::TestNode{.guid = kGuidC}));
-        connectStudio();
-    }
-    static constexpr std::uint64_t kGuidC = 0x4C7E150000000003ull;
-};
-
+// The patchbay's template of the three test devices names them by their model alone. With C gone from the bus,
+// Apply gives two of the template's devices A and B and finds none for the third: it refuses the template, naming
+// that device by its model, before anything is disconnected.
 TEST_F(ThreeTestDevices, ApplyRefusesATemplateWhoseModelTheNetworkHasNoDeviceForBeforeDisconnectingAnything) {
     CRoutaDoc* studio = Open();
     platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnx"));
