@@ -7,6 +7,7 @@
 
 #include "ETarnException.h"
 #include "ITarnDevice.h"
+#include "StatusCauses.h"
 #include "TarnWrap.h"
 #include "WholeWords.h"
 
@@ -57,12 +58,15 @@ int translateEnablerCode(OSStatus code, ITarnDevice* device, std::string& messag
     } catch (...) {
         // Not one of the enabler's classes: the code itself came back.
     }
-    message = kWrapUnknownErrorMessage;
+    // A status of no class is said in the words every program says it in; the enabler's own code for a failure
+    // it knows nothing of keeps the library's own words for it.
+    message = code == kTarnUnknownException ? std::string(kWrapUnknownErrorMessage) : VelmorTarn::causeOfStatus(code);
     return kWrapUnknownError;
 }
 
-void copyWrapMessage(const std::string& message, char* buffer) {
-    const std::string fitted = platform::WholeWordsWithin(message, TARN_WRAP_MESSAGE_SIZE - 1, "...");
+void copyWrapMessage(const std::string& message, char* buffer, std::size_t size) {
+    if (size == 0) return;
+    const std::string fitted = platform::WholeWordsWithin(message, size - 1, "...");
     std::memcpy(buffer, fitted.data(), fitted.size());
     buffer[fitted.size()] = '\0';
 }

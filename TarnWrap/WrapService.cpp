@@ -89,12 +89,10 @@ void WrapDelete() {
 
 namespace {
 
-// The text in the caller's buffer of `size` bytes, cut to fit and terminated.
+// The text in the caller's buffer of `size` bytes (none where the caller gives none), cut as every message the
+// library gives is.
 void TellInto(char* buffer, UInt32 size, const std::string& text) {
-    if (buffer == nullptr || size == 0) return;
-    const std::size_t length = std::min<std::size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
+    if (buffer != nullptr && size != 0) copyWrapMessage(text, buffer, size);
 }
 
 }  // namespace

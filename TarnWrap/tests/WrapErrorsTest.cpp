@@ -56,11 +56,16 @@ const CodeCase kCodes[] = {
     {1022, 22,
      "Device 'VTR-08'\n The sampling rate (Sample Rate) setting differs from that specified on the device.\n Set "
      "the sampling rate correctly."},
-    // Codes without a class of their own.
+    // The enabler's own code for a failure it knows nothing of.
     {1001, 1, "Unknown error"},
-    {1023, 1, "Unknown error"},
-    {0, 1, "Unknown error"},
-    {-4162, 1, "Unknown error"},
+    // Statuses without a class of their own: code 1, with the words every program says them in.
+    {1023, 1, "The FireWire network answered with the code 1023."},
+    {0, 1, "The FireWire network answered with the code 0."},
+    {-4162, 1, "A device or the bus was busy."},
+    {static_cast<OSStatus>(0xE00002D6), 1, "A device did not answer in time."},
+    {static_cast<OSStatus>(0xE00002E6), 1,
+     "No device of the studio is its word-clock master, or an answer was larger than the room made for it."},
+    {static_cast<OSStatus>(0xE0001234), 1, "The FireWire network answered with the code 0xE0001234."},
 };
 
 TEST(WrapErrorCodes, EveryEnablerCodeGivesItsWrapperCodeAndMessage) {

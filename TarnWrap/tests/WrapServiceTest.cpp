@@ -103,14 +103,29 @@ TEST_F(WrapService, AServiceThatNeverHeldTheNetworkEndsLeavingTheNetworksFilesAs
     }
 }
 
-// The text of a cause is cut to the caller's buffer, and ends there.
-TEST_F(WrapService, TheCausesTextIsCutToTheCallersBuffer) {
+// The text of a cause is cut to the caller's buffer as every message of the library is: it ends with its last whole
+// word that fits and an ellipsis, within the buffer, where a word alone too long for it gives up its end.
+TEST_F(WrapService, TheCausesTextIsCutToTheCallersBufferAfterAWholeWord) {
     startNetwork(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}));
     net().streamDevice().failSelector(kOpen, kIOReturnNotReady);
     const ETarnCode failure = startAsAProgramDoes();
-    char detail[8] = "kept";
-    EXPECT_EQ(WrapNetworkTrouble(failure, detail, sizeof detail), static_cast<UInt32>(TARN_WRAP_STREAM_DEVICE_FAILED));
-    EXPECT_STREQ(detail, "Error w");
+    const struct {
+        std::size_t size;
+        const char* told;
+    } kCases[] = {
+        // "Error whilst communicating with streaming driver. ..." cut inside "streaming".
+        {40, "Error whilst communicating with..."},
+        {8, "Erro..."},
+        {3, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.size);
+        std::vector<char> detail(c.size + 1, '#');
+        EXPECT_EQ(WrapNetworkTrouble(failure, detail.data(), static_cast<UInt32>(c.size)),
+                  static_cast<UInt32>(TARN_WRAP_STREAM_DEVICE_FAILED));
+        EXPECT_STREQ(detail.data(), c.told);
+        EXPECT_EQ(detail[c.size], '#') << "written past the buffer";
+    }
 }
 
 TEST_F(WrapService, ABusOfTheComputerAloneHasOneDevice) {

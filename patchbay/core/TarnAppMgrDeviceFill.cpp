@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "TarnAppMgr.h"
 #include "TarnConnectionSaverEx.h"
@@ -71,9 +72,16 @@ constexpr char kSupportedRatesProperty[] = "SupportedSFCList";
 constexpr std::uint32_t kAudioPlugType = 0;
 constexpr std::uint32_t kMIDIPlugType = 1;
 
-// The rates a property value lists, as bits of the rate masks; rates without a bit, and what is no number, add none.
-std::uint32_t RateMaskOf(const std::string& list) {
+// The rates a list holds, as bits of the rate masks; rates without a bit add none.
+std::uint32_t RateMaskOf(const std::vector<std::uint32_t>& rates) {
     std::uint32_t mask = 0;
+    for (std::uint32_t rate : rates) mask |= CTarnAppMgr::GetFsBit(rate);
+    return mask;
+}
+
+// The rates a property value lists; what is no number adds none.
+std::vector<std::uint32_t> RatesIn(const std::string& list) {
+    std::vector<std::uint32_t> rates;
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
@@ -83,15 +91,15 @@ std::uint32_t RateMaskOf(const std::string& list) {
         if (first < comma && last != std::string::npos && last >= first) {
             const char* end = list.data() + last + 1;
             const auto [stop, error] = std::from_chars(list.data() + first, end, rate);
-            if (error == std::errc() && stop == end) mask |= CTarnAppMgr::GetFsBit(rate);
+            if (error == std::errc() && stop == end) rates.push_back(rate);
         }
         start = comma + 1;
     }
-    return mask;
+    return rates;
 }
 
-// What the device says of itself: its plugs at the rate it runs at, and the rates it tells. A device whose
-// plugs the enabler cannot list (it is not open) tells none.
+// What the device says of itself: its plugs at the rate it runs at, the rates it tells and those its plug-in lists.
+// A device whose plugs or rates the enabler cannot list (it is not open) says none of them.
 STarnDeviceSays DeviceSays(WrapHandle device) {
     STarnDeviceSays says;
     try {
@@ -104,8 +112,13 @@ STarnDeviceSays DeviceSays(WrapHandle device) {
     } catch (...) {
         says = STarnDeviceSays{};
     }
+    try {
+        says.listedMask = RateMaskOf(wrap_device_getSampleRates(device));
+    } catch (...) {
+        says.listedMask = 0;
+    }
     if (const std::optional<std::string> rates = Property(device, kSupportedRatesProperty)) {
-        says.rateMask = RateMaskOf(*rates);
+        says.rateMask = RateMaskOf(RatesIn(*rates));
     }
     return says;
 }

@@ -186,11 +186,13 @@ STarnPlugCounts ComputerPlugs(const CTarnNodeList& computer) {
             kTarnComputerMIDI.in.Count(held(midi, true)), kTarnComputerMIDI.out.Count(held(midi, false))};
 }
 
-// The rates a device on the network runs at as far as it says: those it tells it can be set to, else its entry's
-// (mask), and the rate it runs at now, listed or not (a test device whose entry lists 44.1, 48 and 96 kHz runs at
-// 88.2 kHz where the network was set there).
+// The rates a device on the network can be set to as far as it says: those it tells, else its entry's (mask) and
+// those its plug-in lists for its streams (a device the entry lists at fewer rates than its plug-in carries, or
+// whose model has no entry); and the rate it runs at now, listed or not (a WV9 on its own clock lists 44.1 kHz
+// alone, at whatever rate it runs).
 std::uint32_t SaidRates(const STarnDeviceSays& says, std::uint32_t mask) {
     if (says.rateMask != 0) mask = says.rateMask;
+    else mask |= says.listedMask;
     if (says.plugsTold) mask |= CTarnAppMgr::GetFsBit(says.rate);
     return mask;
 }

@@ -144,10 +144,10 @@ bool TakeCabledRoles(CTarnBusList& bus, std::vector<CTarnAudioNode*>& apart) {
 //   its own clock apart from the network (a device left out of a configuration keeps the role it had).
 // - Where no cable runs, the master is the first device that says it is master and runs at the network's rate (the
 //   rate the computer's node shows); without one, the computer.
-// A slave no master feeds has no master's number. A device whose model the device tables do not list has no rates
-// of its own here; it runs at the rate the network runs it at, as master or slave, so that the clock cables it has
-// on the network, and a master's role that they give it, stay in the model instead of being refused for a rate the
-// tables cannot give.
+// A slave no master feeds has no master's number. A device whose model the device tables do not list, and which
+// neither tells nor lists rates of its own, has none here; it runs at the rate the network runs it at, as master or
+// slave, so that the clock cables it has on the network, and a master's role that they give it, stay in the model
+// instead of being refused for a rate the tables cannot give.
 // A document's own tree (the person's edits, Apply's look at the network before it writes) keeps the roles it
 // gives: that is what Save writes and Apply loads.
 void CTarnAppMgr::TakeReportedClockRoles() {

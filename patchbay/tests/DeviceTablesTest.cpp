@@ -291,10 +291,12 @@ TEST_F(PatchbayDeviceTables, AModelEntryNamesPlacesAndReshapesANewNode) {
 // A device on the network that tells its rates and its plugs (a KSV in its MIDI-interface layout: one input, four
 // outputs each way, 44.1 and 48 kHz only) is taken at its word: the rates it tells become both masks, and its own
 // plugs, audio ones too, stand at the rate it runs at and at any rate at which its model's entry lists the same
-// audio plugs. At a rate of another plug layout the entry gives the counts as for any device. Whatever the entry
-// and the device list, the rate the device runs at is among its rates.
+// audio plugs. At a rate of another plug layout the entry gives the counts as for any device. A device that tells
+// no rates has those its plug-in lists for its streams besides its entry's. Whatever the entry and the device list,
+// the rate the device runs at is among its rates.
 TEST_F(PatchbayDeviceTables, ADeviceThatTellsItsRatesAndPlugsIsTakenAtItsWord) {
     constexpr std::uint32_t k44And48 = (1u << 1) | (1u << 2);
+    constexpr std::uint32_t k88200 = 1u << 3;
     struct Case {
         const char* name;
         std::uint32_t rate;     // the node's rate
@@ -304,13 +306,18 @@ TEST_F(PatchbayDeviceTables, ADeviceThatTellsItsRatesAndPlugsIsTakenAtItsWord) {
     };
     const STarnPlugCounts own{1, 4, 1, 4};
     const Case cases[] = {
-        {"ItsOwnAtItsRate", 48000, {true, 48000, own, k44And48}, 1, 4, 1, 4, k44And48, k44And48, 1},
-        {"TheEntrysAtAnotherLayoutsRate", 96000, {true, 48000, own, k44And48}, 3, 16, 16, 5, k44And48, k44And48, 10},
-        {"RatesOnly", 48000, {false, 0, {}, k44And48}, 3, 32, 16, 5, k44And48, k44And48, 18},
+        {"ItsOwnAtItsRate", 48000, {true, 48000, own, k44And48, 0}, 1, 4, 1, 4, k44And48, k44And48, 1},
+        {"TheEntrysAtAnotherLayoutsRate", 96000, {true, 48000, own, k44And48, 0}, 3, 16, 16, 5, k44And48, k44And48,
+         10},
+        {"RatesOnly", 48000, {false, 0, {}, k44And48, 0}, 3, 32, 16, 5, k44And48, k44And48, 18},
         {"NothingTold", 48000, {}, 3, 32, 16, 5, 30, 6, 18},
+        // Its plug-in lists 88.2 kHz, which the entry gives the model as master only.
+        {"RatesItsPlugInListsBesideItsEntrys", 48000, {false, 0, {}, 0, k88200}, 3, 32, 16, 5, 30, 6 | k88200, 18},
+        {"TheRatesItTellsOverThoseItsPlugInLists", 48000, {false, 0, {}, k44And48, k88200}, 3, 32, 16, 5, k44And48,
+         k44And48, 18},
         // A device runs at the rate it runs at, whatever its entry or its word lists (the entry lacks 32 kHz here).
-        {"ARateNeitherListsWhereItRunsThere", 32000, {true, 32000, own, 0}, 1, 4, 1, 4, 31, 7, 1},
-        {"ARateItDoesNotTellWhereItRunsThere", 32000, {true, 32000, own, k44And48}, 1, 4, 1, 4, 7, 7, 1},
+        {"ARateNeitherListsWhereItRunsThere", 32000, {true, 32000, own, 0, 0}, 1, 4, 1, 4, 31, 7, 1},
+        {"ARateItDoesNotTellWhereItRunsThere", 32000, {true, 32000, own, k44And48, 0}, 1, 4, 1, 4, 7, 7, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

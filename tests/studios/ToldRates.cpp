@@ -15,8 +15,8 @@ constexpr UInt8 kWV9MasterBit = 0x20;
 // The one rate a WV9 runs at on its own clock, as kRates bits: 44.1 kHz.
 constexpr unsigned kWV9OwnClockRates = 0x1;
 
-// Kinds whose plug-in lists other rates than the device runs at: the test plug-in lists 44.1, 48 and 96 kHz (as
-// kRates bits) whatever rate its node is set to, 88.2 kHz among them.
+// Kinds whose plug-in lists other rates for their streams than the device runs at: the test plug-in lists 44.1, 48
+// and 96 kHz (as kRates bits) whatever rate its node is set to, 88.2 kHz among them, though it tells them all.
 struct ToldOtherwise {
     const char* key;  // DeviceKind::key
     unsigned rates;
@@ -51,7 +51,9 @@ ToldRates ratesTheDevicesSay(const GeneratedStudio& studio, fwsim::SimNetwork& n
     ToldRates told;
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
         const bool ownClock = isWV9(*device) && (wordClockByteOf(*device, net) & kWV9MasterBit) != 0;
-        told[device->guid] = ownClock ? kWV9OwnClockRates : ratesItsPlugInLists(*device);
+        // A device that tells the rates it can be set to (the test device, a KSV, a ZK16 card) says those, which its
+        // kind runs at; any other says what its plug-in lists, its kind's rates too but for a WV9 on its own clock.
+        told[device->guid] = ownClock ? kWV9OwnClockRates : device->kind->rates;
     }
     return told;
 }

@@ -1,7 +1,7 @@
 // The rates the devices of a studio say they run at, as the simulated network holds them now: what each one's kind
-// runs at (DeviceKinds.h), but the test device's plug-in lists 44.1, 48 and 96 kHz whatever it runs at, and a WV9
-// board that is its own word-clock master makes its own clock and says 44.1 kHz alone until it follows another clock
-// again. The enabler pairs a template's places with spare devices by what they
+// runs at (DeviceKinds.h), which the test device tells though its plug-in lists 44.1, 48 and 96 kHz for its streams
+// whatever it runs at, but a WV9 board that is its own word-clock master makes its own clock and says 44.1 kHz alone
+// until it follows another clock again. The enabler pairs a template's places with spare devices by what they
 // say, on the network as it stands before a load disconnects anything: a test takes these then.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AttrDialogSupport.h"
+#include "AttributeDialogRate.h"
 #include "CAudioAttrDlog.h"
 #include "CPlugSelectorWind.h"
 #include "FileText.h"
@@ -20,7 +21,6 @@
 #include "PanelClicks.h"
 #include "PatchbayResourceIds.h"
 #include "RoutaAppCommands.h"
-#include "RoutaCommandRecords.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
 #include "TarnBundleTables.h"
@@ -298,25 +298,8 @@ protected:
         }
 
         platform::answerer::reset();
-        TarnBundleTable devices("Device");
-        StDialogHandler handler(PatchbayResources().PPob_AudioAttributesDlg, window);
-        auto* dialog = dynamic_cast<CAudioAttrDlog*>(handler.GetDialog());
-        ASSERT_NE(dialog, nullptr);
-        CTarnAudioNode* booth = Audio(kVocalBooth);
-        dialog->SetData(booth, &document->GetManager(), devices.Array());
-        LPopupButton* rates = attrdialog::PopupOf(dialog, CAudioAttrDlog::kRate);
-        ASSERT_NE(rates, nullptr);
-        for (SInt32 i = 1; i <= rates->GetMaxValue(); ++i) {
-            if (rates->GetItemText(static_cast<SInt16>(i)) == " 96   kHz") rates->SetCurrentMenuItem(i);
-        }
-        // What the main window does with the dialog's OK.
-        SChangeNodeAttrParam record;
-        record.sampleRate = booth->GetCurrentFs();
-        record.inputPlugs = booth->GetInPlugNum();
-        record.outputPlugs = booth->GetOutPlugNum();
-        dialog->GetData(record);
-        ASSERT_EQ(record.sampleRate, 96000u);
-        window->ChangeNodeAttribute(&record);
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseRateInAttributeDialog(*window, document->GetManager(), *Audio(kVocalBooth), " 96   kHz", 96000));
         ASSERT_EQ(Audio(kVocalBooth)->GetCurrentFs(), 96000u);
     }
 

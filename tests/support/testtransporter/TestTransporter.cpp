@@ -25,6 +25,11 @@ const char* const kWordClockMaster = "WordClockMaster";
 const char* const kRecoverDefParams = "RecoverDefParams";
 // The role the device reports: what WordClockMaster last gave it, unless the script answers it.
 const char* const kIsWordClockMaster = "IsWordClockMaster";
+// The rates the node can be set to, as a KSV tells those of all its plug layouts: its sample-rate register keeps
+// whatever rate a program sets, and its streams run at each rate a studio runs at. The streams' own lists (the
+// script's) may hold fewer: they tell the rates the streams give now.
+const char* const kSupportedSFCList = "SupportedSFCList";
+const char* const kSupportedRates = "44100,48000,88200,96000";
 
 // The test node's sample-rate register, from the start of its Tarn space (quadlet, Hz), and the rate its streams
 // run at where it cannot be read.
@@ -77,7 +82,8 @@ CTestTransporter::~CTestTransporter() { TestTransporters::removed(this); }
 
 std::vector<char> CTestTransporter::GetHALPropertyList() const {
     m_script.GetHALPropertyList();  // logged and failed like the others
-    std::set<std::string> names{kActualSFC, kWordClockMaster, kRecoverDefParams, kIsWordClockMaster};
+    std::set<std::string> names{kActualSFC, kWordClockMaster, kRecoverDefParams, kIsWordClockMaster,
+                                kSupportedSFCList};
     for (const auto& [name, value] : m_script.halProperties) names.insert(name);
     std::string text = "<PropertyList>";
     for (const std::string& name : names) text += "<name>" + name + "</name>";
@@ -86,22 +92,23 @@ std::vector<char> CTestTransporter::GetHALPropertyList() const {
 }
 
 OSStatus CTestTransporter::GetHALPropertyValue(const std::string& name, std::string& value) {
-    const bool answeredHere = name == kActualSFC || name == kIsWordClockMaster;
+    const bool answeredHere = name == kActualSFC || name == kIsWordClockMaster || name == kSupportedSFCList;
     if (!answeredHere || m_script.halProperties.count(name) != 0) return m_script.GetHALPropertyValue(name, value);
-    if (name == kIsWordClockMaster) {
-        std::string unused;
-        if (OSStatus status = m_script.GetHALPropertyValue(name, unused); status != noErr && status != resNotFound) {
-            return status;
-        }
-        value = m_role;
-        return noErr;
-    }
-    // Measured as the rate the first output stream (else the first input stream) runs at; a node this computer
-    // does not control cannot be asked.
+    // Asked of the script all the same, so that a failure it was told to give comes back.
     std::string unused;
     if (OSStatus status = m_script.GetHALPropertyValue(name, unused); status != noErr && status != resNotFound) {
         return status;
     }
+    if (name == kIsWordClockMaster) {
+        value = m_role;
+        return noErr;
+    }
+    if (name == kSupportedSFCList) {
+        value = kSupportedRates;
+        return noErr;
+    }
+    // Measured as the rate the first output stream (else the first input stream) runs at; a node this computer
+    // does not control cannot be asked.
     const FakeStream* first = nullptr;
     for (bool input : {false, true}) {
         try {

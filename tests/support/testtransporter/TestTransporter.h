@@ -13,8 +13,10 @@
 // through "WordClockMaster" ("Off" at first; a script entry of that name answers instead: a device that does not
 // follow its role), "ActualSFC"
 // the rate of the first output stream (decimal; "Error" when the node is not under this computer's control; a
-// script entry of that name answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every
-// successful set raises the transporter's subject except "RecoverDefParams".
+// script entry of that name answers instead), "SupportedSFCList" the rates the node can be set to
+// ("44100,48000,88200,96000", though the streams list the script's rates, 44.1, 48 and 96 kHz by default; a script
+// entry of that name answers instead), "WordClockMaster" and "RecoverDefParams" write-only. Every successful set
+// raises the transporter's subject except "RecoverDefParams".
 //
 // The node keeps the rate it runs at in a register of its own (the test node's sample-rate register): every stream
 // starts at the rate read there, and a rate set on its first output stream (the rate "ActualSFC" reports) is

@@ -239,7 +239,7 @@ TEST_F(AudioAttrDlogTest, ANewRateRefillsTheChannelsAndKeepsTheChosenItemNumber)
 // 48 kHz, where the entry lists other plugs than at 44.1 (another plug layout), the entry's count shows.
 TEST_F(AudioAttrDlogTest, ADeviceThatTellsItsPlugsShowsItsOwnChannelsAtItsLayoutsRates) {
     CTarnAudioNode* node = Build({});
-    node->GetOwner()->SetDeviceSays({true, 44100, {1, 4, 1, 4}, 0});
+    node->GetOwner()->SetDeviceSays({true, 44100, {1, 4, 1, 4}, 0, 0});
     D* dialog = Open(node);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(dialog, D::kInputChannels), "1 CH");

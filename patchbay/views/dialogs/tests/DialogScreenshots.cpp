@@ -95,7 +95,7 @@ void BuildStudio(CTarnAppMgr& manager) {
     // The KSV follows the QD4 at the rates it tells: 44.1 and 48 kHz.
     constexpr std::uint32_t k44And48 = (1u << 1) | (1u << 2);
     CTarnNodeList* ksv = NodeListAt(manager, 3);
-    ksv->SetDeviceSays({true, 48000, {1, 4, 1, 4}, k44And48});
+    ksv->SetDeviceSays({true, 48000, {1, 4, 1, 4}, k44And48, 0});
     ksv->GetAudioNode()->SetMasterFs(k44And48);
     ksv->GetAudioNode()->SetSlaveFs(k44And48);
     // The QD4's first input is fed by the RJ6's first output.

@@ -209,12 +209,14 @@ TEST_F(TestTransporterTest, ItsHALPropertiesAreTheOnesTheEnablerUses) {
     EXPECT_EQ(property("ActualSFC"), "48000");
     ASSERT_EQ(t->SetSFC(false, 0, 44100), noErr);
     EXPECT_EQ(property("ActualSFC"), "44100");
+    // Its register keeps any rate set, 88.2 kHz too, which its streams do not list.
+    EXPECT_EQ(property("SupportedSFCList"), "44100,48000,88200,96000");
 
     const std::vector<char> list = t->GetHALPropertyList();
     EXPECT_EQ(std::string(list.begin(), list.end()),
               "<PropertyList><name>ActualSFC</name><name>IsWordClockMaster</name><name>RecoverDefParams</name>"
-              "<name>WordClockMaster</name><name>selInputChanMask</name><name>selOutputChanMask</name>"
-              "</PropertyList>");
+              "<name>SupportedSFCList</name><name>WordClockMaster</name><name>selInputChanMask</name>"
+              "<name>selOutputChanMask</name></PropertyList>");
     std::string value;
     EXPECT_EQ(t->GetHALPropertyValue("NoSuchProperty", value), resNotFound);
 }
