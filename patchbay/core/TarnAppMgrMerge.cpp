@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kTemplateGuidText[] = "ffffffffffffff";
 // The model whose cards tell their variants apart by module name only.
 constexpr std::uint32_t kNamedVariantModel = 1048591;
 
@@ -20,10 +19,6 @@ constexpr std::uint32_t kNamedVariantModel = 1048591;
 std::uint32_t RateOf(const CTarnAudioNode* read) { return read != nullptr ? read->GetCurrentFs() : 0; }
 
 enum class Rule { Guid, Model, Position, Text };
-
-bool IsTemplate(const CTarnNodeList& list) {
-    return list.GetGuidStr() != nullptr && std::strcmp(list.GetGuidStr(), kTemplateGuidText) == 0;
-}
 
 std::uint32_t ChainPosition(const CTarnNodeList& list) {
     std::uint32_t position = 0;
@@ -49,10 +44,10 @@ bool Matches(Rule rule, const CTarnNodeList& s, std::uint32_t sPosition, const C
     switch (rule) {
     case Rule::Guid: return sa != nullptr && da != nullptr && sa->GetGuid() == da->GetGuid();
     case Rule::Model:
-        if (sa == nullptr || da == nullptr || !IsTemplate(d) || sa->GetNodeID() != da->GetNodeID()) return false;
+        if (sa == nullptr || da == nullptr || !d.IsTemplateNode() || sa->GetNodeID() != da->GetNodeID()) return false;
         return static_cast<std::uint32_t>(sa->GetNodeID()) != kNamedVariantModel ||
                NamesAgree(s.GetModuleName(), d.GetModuleName());
-    case Rule::Position: return IsTemplate(d) && sPosition == dPosition;
+    case Rule::Position: return d.IsTemplateNode() && sPosition == dPosition;
     case Rule::Text:
         return s.GetGuidStr() != nullptr && d.GetGuidStr() != nullptr && std::strcmp(s.GetGuidStr(), d.GetGuidStr()) == 0;
     }

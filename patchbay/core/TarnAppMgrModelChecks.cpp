@@ -19,8 +19,6 @@
 
 namespace {
 
-// The GUID text of a node placed offline from a template: 14 characters, not a full 16-digit GUID.
-constexpr char kTemplateGuidText[] = "ffffffffffffff";
 // The model-ID text of the chip-based interface whose streams go at S200 once it has a word clock.
 constexpr char kS200ModelID[] = "2";
 constexpr std::uint32_t kSlowSpeed = 200;
@@ -241,7 +239,7 @@ bool CTarnAppMgr::ChkNodeTemplete() const {
     return TarnVisitBuses(*this, [](CTarnInterfaceList&, CTarnBusList& bus) {
         const CTarnNodeList* list = bus.GetRootNode();
         for (std::uint32_t n = 0; n < bus.GetNumberOfDevice() && list != nullptr; ++n, list = list->GetNextNode()) {
-            if (list->GetGuidStr() != nullptr && std::strcmp(list->GetGuidStr(), kTemplateGuidText) == 0) return true;
+            if (list->IsTemplateNode()) return true;
         }
         return false;
     });

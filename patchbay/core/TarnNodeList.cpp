@@ -24,6 +24,12 @@ bool CTarnNodeList::IsZK16Card() const {
            (model != nullptr && std::strcmp(model, kZK16ModelID) == 0);
 }
 
+bool CTarnNodeList::IsTemplateNode() const {
+    // 14 characters, not a full 16-digit GUID.
+    constexpr char kTemplateGuidText[] = "ffffffffffffff";
+    return GetGuidStr() != nullptr && std::strcmp(GetGuidStr(), kTemplateGuidText) == 0;
+}
+
 bool CTarnNodeList::CheckSameInterface(const CTarnNodeList* a, const CTarnNodeList* b) {
     if (a == nullptr || b == nullptr || a->GetOwner() == nullptr || b->GetOwner() == nullptr) return false;
     return a->GetOwner()->GetOwner() == b->GetOwner()->GetOwner();

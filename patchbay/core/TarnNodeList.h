@@ -66,6 +66,9 @@ public:
     // A ZK16 card, whose mode word tells its plug layout: its module name says so ("ZK16-Tarn"), or it has the
     // card's model id, under which the device table lists both modes (a card may name itself "ZK16").
     bool IsZK16Card() const;
+    // A template's device, named by its model alone (its GUID text reads "ffffffffffffff"): Apply gives its place to
+    // a device of that model on the network.
+    bool IsTemplateNode() const;
     // What the device says of itself on the network; nothing told for a device that is not there.
     void SetDeviceSays(const STarnDeviceSays& says) { m_says = says; }
     const STarnDeviceSays& GetDeviceSays() const { return m_says; }

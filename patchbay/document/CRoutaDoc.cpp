@@ -1,7 +1,6 @@
 // The document object: construction and opening, commands, quitting, the window's timer job and IMPPrivateProp.
 #include "CRoutaDoc.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +10,7 @@
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
 #include "ConfigurationFileCheck.h"
+#include "DevicesNotFound.h"
 #include "CWaitCursor.h"
 #include "DocumentFiles.h"
 #include "LApplication.h"
@@ -22,7 +22,6 @@
 #include "TarnAlertLists.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
-#include "TarnModelWalk.h"
 #include "TarnNodeList.h"
 #include "UNavServicesDialogs.h"
 #include "XMLTarnDocInfo.h"
@@ -64,19 +63,6 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
 }
 
 CRoutaDoc::WindowMaker sWindowMaker = nullptr;
-
-// A device as a person tells it from others: its model, the name the user gave it when that says more, and its
-// GUID, which tells two devices of one model apart.
-std::string DeviceText(const CTarnNodeList& list) {
-    const std::string model = list.GetModuleName() != nullptr ? list.GetModuleName() : "";
-    const std::string nickname = list.GetNickname() != nullptr ? list.GetNickname() : "";
-    std::string text = model.empty() ? "Device" : model;
-    if (!nickname.empty() && nickname != model) text += " \"" + nickname + "\"";
-    char guid[32];
-    const std::uint64_t id = list.GetAudioNode() != nullptr ? list.GetAudioNode()->GetGuid() : 0;
-    std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(id));
-    return text + " (GUID " + guid + ")";
-}
 
 }  // namespace
 
@@ -220,7 +206,7 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
             window->SetNetworkHoldsDocument(false);
             window->SetMPPrivateProp(this, true);
         }
-        if (!isTemplate) TellDevicesNotInBoth(added);
+        TellDevicesNotInBoth(added);
         TellConnections(kMsgFileConnectionsLeftOut, ConnectionsRemoved(m_manager, inFile));
         // A template that names its devices by model alone cannot be saved as a configuration until Apply has found
         // them: the person hears why Save and Save As are not offered, and why the boxes show no device.
@@ -250,16 +236,8 @@ std::vector<const CTarnNodeList*> CRoutaDoc::AddDevicesNotInFile() {
 }
 
 void CRoutaDoc::TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& added) {
-    std::vector<std::string> absent;
-    TarnVisitBuses(m_manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            // The status says whether the wrapper lists the device; the computer's node is there with any device.
-            if (list->GetStatus() == 0 && list->GetElementType() != kComputerElement && list->GetPCNode() == nullptr) {
-                absent.push_back(DeviceText(*list));
-            }
-        }
-        return false;
-    });
+    // A template's devices named by their model alone are looked for by Apply; its note says so.
+    const std::vector<std::string> absent = DevicesNotOnTheNetwork(m_manager, DevicesNamed::ByGuid);
     std::vector<std::string> joined;
     for (const CTarnNodeList* list : added) joined.push_back(DeviceText(*list));
     std::vector<TarnAlertList> lists;

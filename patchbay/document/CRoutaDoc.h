@@ -19,6 +19,7 @@
 #include "TarnFileMgr.h"
 
 class CNavSaveDialog;
+struct HandOffFolder;
 class IRoutaDocWindow;
 class MyFFile;
 class MyFFile2;
@@ -130,8 +131,16 @@ private:
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
     void RunMergeJob(MergeKind kind, bool renamePlugs);
-    // Whether the document's streams fit the bus once the live network's are released; false after message 40.
-    bool BandwidthFits();
+    // SyncGUID's look at the network, and what it read.
+    LiveRead SyncWithNetwork();
+    // Whether every device of the document is on the network, as the look before Apply found them; false after
+    // an alert naming those that are not.
+    bool DevicesAllFound();
+    // The network as it is, kept in a hand-off file of its own in the folder: its path, empty when it could not be
+    // kept.
+    std::string KeepNetwork(const HandOffFolder& folder);
+    // After a load that failed: the network kept loaded again; the message that says what the network holds now.
+    short PutNetworkBack(const std::string& kept);
     // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
     std::uint32_t LiveStreamBandwidth();
     // Reads a read-back file into the file manager and posts the merge job; false (after message) when it
@@ -158,9 +167,9 @@ private:
     // Writes the document into an open stream; see the write family.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
                        UInt8 extension);
-    // What Save would write now, with the ids the file links its own elements by numbered (ComparableContent.h):
-    // equal before and after a merge when the merge changed nothing of the document. Empty when it cannot be
-    // written.
+    // What Save would write now, with the ids the file links its own elements by numbered, its links in one order and
+    // the computer's word-clock outputs alike (ComparableContent.h): equal before and after a merge when the merge
+    // changed nothing the person made. Empty when it cannot be written.
     std::string ComparableContent();
     // A save's write (the window's save target cleared around it): noErr, or why the stream did not take it.
     OSErr WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name);

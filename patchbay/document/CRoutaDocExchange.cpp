@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CLoadACXMLData.h"
+#include "ConfigKeywords.h"
 #include "CRoutaDoc.h"
 #include "CWaitCursor.h"
+#include "DevicesNotFound.h"
 #include "DocumentFiles.h"
 #include "HandOffFolder.h"
 #include "ProgressSteps.h"
@@ -26,6 +29,7 @@
 #include "TarnModelWalk.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
+#include "WholeWords.h"
 #include "XMLTarnDocInfo.h"
 
 namespace {
@@ -45,6 +49,14 @@ constexpr short kMsgApplyUnreadable = 78;
 constexpr short kMsgNetworkGone = 89;
 constexpr short kMsgNoClockMaster = 91;
 constexpr short kMsgConnectionsNotMade = 103;
+// Apply refused before anything was disconnected: the devices the enabler would not find; a network it could not
+// read.
+constexpr short kMsgDevicesNotFound = 118;
+constexpr short kMsgNetworkNotChanged = 121;
+// What the network holds after a load that failed: what it held before Apply, loaded again; no connections, as
+// before Apply; or, where loading it again failed too, no connections.
+constexpr short kMsgPutBack = 119;
+constexpr short kMsgNothingToPutBack = 120;
 constexpr short kMsgDisconnectedForTheLoad = 117;
 
 // Load codes of the wrapper that the patchbay tells apart.
@@ -62,10 +74,15 @@ constexpr int kDisconnectTimeout = 5000;
 // with some delay, so the check runs three times.
 constexpr EventTimerInterval kPortNameChecks[] = {1.0, 3.0, 7.0};
 
+// The file that keeps the network as it was just before Apply disconnected it, for a load that fails to be undone.
+constexpr const char* kBeforeApplyFileName = "beforeapply.tnc";
+
 // The name shown when the wrapper's message does not quote the device, quotes an empty name or the enabler's
 // own name for a device it could not name.
 constexpr const char* kUnknownDevice = "unknown device";
 constexpr const char* kEnablersUnknownDevice = "(Unknown)";
+// What ends a text cut short to leave room for the line below it.
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 // The port-name timers stay installed after they fired (the timer cannot go away inside its own callback); each
 // new Apply removes those that fired before.
@@ -152,26 +169,33 @@ CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted
     return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
 }
 
+// A text and, on a line of its own below it, a last line that always shows: where the alert cannot hold both, the
+// text gives way, ending with its last whole word that fits.
+std::string WithLastLine(const std::string& text, const std::string& last) {
+    const std::string whole = text + "\r" + last;
+    if (TarnAlertLength(whole) <= kTarnAlertCharacters) return whole;
+    const std::size_t lastLength = TarnAlertLength(last) + 1;
+    const std::size_t room = kTarnAlertCharacters > lastLength ? kTarnAlertCharacters - lastLength : 0;
+    return platform::WholeWordsWithin(text, room, kEllipsis) + "\r" + last;
+}
+
 // A load the bus had no bandwidth for, though the estimate found room: the patchbay's text, then on a line of its own
 // the device whose streams did not fit, named as the patchbay's own bandwidth check names one when the document
-// holds it, or as the enabler named it otherwise; last, that the network was disconnected for the load, which
-// leaves it without any connection. Composed as every alert that lists devices is, so that a long name gives way
-// to the line counting it and the last line always shows.
-void ShowNoResources(const CTarnAppMgr& manager, const char (&errorText)[256]) {
+// holds it, or as the enabler named it otherwise; last, what the network holds now. Composed as every alert that
+// lists devices is, so that a long name gives way to the line counting it and the last line always shows.
+std::string NoResourcesText(const CTarnAppMgr& manager, const char (&errorText)[256], const std::string& last) {
     const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
     const CTarnBaseNode* node = QuotedNode(manager, quoted);
     std::vector<std::string> devices;
     if (node != nullptr) devices.push_back(TarnDeviceName(node));
     else if (!quoted.name.empty()) devices.push_back(quoted.name);
-    TarnMessageBox(TarnAlertListsText({{TarnMessageText(kMsgNoResources), devices},
-                                       {TarnMessageText(kMsgDisconnectedForTheLoad), {}}}),
-                   kCaution);
+    return TarnAlertListsText({{TarnMessageText(kMsgNoResources), devices}, {last, {}}});
 }
 
-// A failed load's alert: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
+// A failed load's text: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
 // own when there is one. A device the message quotes that the document holds is named as its box names it, before
 // the enabler's words ("Keys Rack: Unsupported sample rate.").
-void ShowWithReason(const CTarnAppMgr& manager, short message, const char (&errorText)[256]) {
+std::string WithReason(const CTarnAppMgr& manager, short message, const char (&errorText)[256]) {
     std::string text = TarnMessageText(message);
     std::string reason(errorText, strnlen(errorText, sizeof errorText));
     const QuotedDevice quoted = QuoteOf(reason);
@@ -180,7 +204,64 @@ void ShowWithReason(const CTarnAppMgr& manager, short message, const char (&erro
         reason = TarnDeviceName(node) + ": " + (words == std::string::npos ? std::string() : reason.substr(words));
     }
     if (!reason.empty()) text += "\r" + reason;
+    return text;
+}
+
+// The alert of a device whose clock state is wrong: the device's name closes the first sentence in parentheses; the
+// advice follows on a line of its own.
+std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& message) {
+    const QuotedDevice quoted = QuoteOf(message);
+    const CTarnBaseNode* node = QuotedNode(manager, quoted);
+    std::string device = node != nullptr ? TarnDeviceName(node) : quoted.name;
+    if (device.empty()) device = kUnknownDevice;
+    return TarnMessageText(kMsgClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kMsgCheckClock);
+}
+
+// A load that failed: what failed, told by the load's code, and below it, on a line that always shows, what the
+// network holds now (message `holds`).
+void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], short holds) {
+    const std::string last = TarnMessageText(holds);
+    std::string text;
+    switch (code) {
+        case kLoadNoResources:
+            text = NoResourcesText(manager, errorText, last);
+            break;
+        case kLoadClockStateWrong:
+            text = WithLastLine(ClockStateWrongText(manager, std::string(errorText, strnlen(errorText, 256))), last);
+            break;
+        case kLoadRateMismatch:
+            // The enabler's words name the device whose rate differs.
+            text = WithLastLine(WithReason(manager, kMsgRateMismatch, errorText), last);
+            break;
+        default:
+            // The enabler's own words say which device failed and how, when it knows.
+            text = WithLastLine(WithReason(manager, kMsgLoadFailed, errorText), last);
+    }
     TarnMessageBox(text, kCaution);
+}
+
+// A look at the live network that read nothing: a network that has gone is said so, by Reload and Apply alike,
+// and the document is kept as it is; one that is there could not have its configuration saved, and Apply, which
+// needs it to weigh the document against and to put back, changed nothing.
+enum class Looking { ForReload, ForApply };
+void TellNetworkUnread(Looking why) {
+    if (!TarnNetworkAvailable()) {
+        AfxMessageBox(kMsgNetworkGone, kCaution, 0);
+    } else if (why == Looking::ForApply) {
+        TarnMessageBox(TarnMessageText(kMsgSaveFailed) + "\r" + TarnMessageText(kMsgNetworkNotChanged), kCaution);
+    } else {
+        AfxMessageBox(kMsgSaveFailed, kNote, 0);
+    }
+}
+
+// Whether a configuration the enabler wrote holds a connection: each is one of its links.
+bool HoldsALink(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string link = std::string("<") + kConfigKeywordTexts[kKwPatch] + " ";
+    for (std::string line; std::getline(file, line);) {
+        if (line.find(link) != std::string::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -228,11 +309,15 @@ void CRoutaDoc::ApplyToNetwork() {
     // What the person asks the network for, before the look at the network takes from the document what the
     // devices there cannot hold: it is checked against what the network holds once read back.
     const std::vector<DrawnConnection> drawn = DrawnConnections(m_manager);
-    const bool synced = SyncGUID();
+    const LiveRead read = SyncWithNetwork();
     if (IRoutaDocWindow* window = DocWindow()) window->SetMPPrivateProp(this, false);
-    if (!synced) {
+    if (read == LiveRead::FolderUnusable) {
         // The hand-off folder cannot be used: the same alert as when Apply finds it so.
         AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
+        return;
+    }
+    if (read == LiveRead::NothingRead) {
+        TellNetworkUnread(Looking::ForApply);
         return;
     }
 
@@ -265,9 +350,27 @@ void CRoutaDoc::ApplyToNetwork() {
         return;
     }
 
-    // Nothing is disconnected for a document whose streams would not fit the bus.
-    if (!BandwidthFits()) {
+    // What the document is weighed against: the bus's free bandwidth now, with what the live network's own streams
+    // hold (Apply releases those before it loads).
+    if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_CheckBandwidth, nullptr);
+    const std::uint32_t released = LiveStreamBandwidth();
+    // A network that went while it was looked at leaves nothing to weigh the document against.
+    if (!TarnNetworkAvailable()) {
         StopProgress();
+        AfxMessageBox(kMsgNetworkGone, kCaution, 0);
+        return;
+    }
+    // Nothing is disconnected for a document the enabler would not load: one whose devices are not all on the
+    // network, or whose streams would not fit the bus.
+    if (!DevicesAllFound() || !m_manager.CheckBandWidthBeforeBeingReflected(0, 0, released)) {
+        StopProgress();
+        return;
+    }
+    // Nor before the network as it is has been kept, to be put back should the load fail.
+    const std::string kept = KeepNetwork(folder);
+    if (kept.empty()) {
+        StopProgress();
+        TellNetworkUnread(Looking::ForApply);
         return;
     }
 
@@ -294,32 +397,32 @@ void CRoutaDoc::ApplyToNetwork() {
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
         return;
     }
-    switch (code) {
-        case kLoadNoResources:
-            ShowNoResources(m_manager, errorText);
-            break;
-        case kLoadClockStateWrong: {
-            unsigned char text[256];
-            std::memcpy(text, errorText, sizeof text);
-            text[255] = 0;
-            TarnRestoreDeviceClockStateWrong(text);
-            break;
-        }
-        case kLoadRateMismatch:
-            // The enabler's words name the device whose rate differs.
-            ShowWithReason(m_manager, kMsgRateMismatch, errorText);
-            break;
-        default:
-            // The enabler's own words say which device failed and how, when it knows.
-            ShowWithReason(m_manager, kMsgLoadFailed, errorText);
-    }
+    TellLoadFailed(m_manager, code, errorText, PutNetworkBack(kept));
 }
 
-bool CRoutaDoc::BandwidthFits() {
-    // The bus's free bandwidth now, with what the live network's own streams hold (Apply releases those before
-    // it loads), against what the document's streams would take.
-    if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_CheckBandwidth, nullptr);
-    return m_manager.CheckBandWidthBeforeBeingReflected(0, 0, LiveStreamBandwidth());
+bool CRoutaDoc::DevicesAllFound() {
+    // The look at the network has just given a template's devices named by their model the devices of their models
+    // on it: what is left without a device the enabler would not find either, and would load nothing.
+    const std::vector<std::string> absent = DevicesNotOnTheNetwork(m_manager, DevicesNamed::ByGuidOrModel);
+    if (absent.empty()) return true;
+    TarnMessageBox(TarnAlertListText(kMsgDevicesNotFound, absent), kCaution);
+    return false;
+}
+
+std::string CRoutaDoc::KeepNetwork(const HandOffFolder& folder) {
+    FSSpec fileSpec{};
+    if (RecreateHandOffFile(folder, kBeforeApplyFileName, fileSpec) != noErr) return {};
+    const std::string path = HandOffPath(fileSpec);
+    if (path.empty() || !WrapSaveConfiguration(path.c_str())) return {};
+    return path;
+}
+
+short CRoutaDoc::PutNetworkBack(const std::string& kept) {
+    // A network without connections is what the failed load left (the enabler disconnects everything when a load
+    // fails); loading one again would only set every device up as a clock master of its own.
+    if (!HoldsALink(kept)) return kMsgNothingToPutBack;
+    char errorText[256] = {0};
+    return WrapLoadConfiguration(kept.c_str(), false, errorText) == 0 ? kMsgPutBack : kMsgDisconnectedForTheLoad;
 }
 
 std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
@@ -374,12 +477,8 @@ void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
     const std::string path = status == noErr ? HandOffPath(update) : std::string();
     if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
         StopProgress();
-        // A network that has gone is said so; the document keeps its model either way.
-        if (TarnNetworkAvailable()) {
-            AfxMessageBox(kMsgSaveFailed, kNote, 0);
-        } else {
-            AfxMessageBox(kMsgNetworkGone, kCaution, 0);
-        }
+        // The document keeps its model.
+        TellNetworkUnread(Looking::ForReload);
         return;
     }
     // The document as it was, for the update job to tell whether the read-back changed it.
@@ -454,9 +553,11 @@ CRoutaDoc::LiveRead CRoutaDoc::ReadLiveNetwork() {
     return saved ? LiveRead::Read : LiveRead::NothingRead;
 }
 
-bool CRoutaDoc::SyncGUID() {
+bool CRoutaDoc::SyncGUID() { return SyncWithNetwork() != LiveRead::FolderUnusable; }
+
+CRoutaDoc::LiveRead CRoutaDoc::SyncWithNetwork() {
     const LiveRead read = ReadLiveNetwork();
-    if (read == LiveRead::FolderUnusable) return false;
+    if (read == LiveRead::FolderUnusable) return read;
     if (read == LiveRead::Read) {
         m_manager.GetIsochCHAll();
         ReplaceNodeInfo4(false, kMergeTimeout);
@@ -465,7 +566,7 @@ bool CRoutaDoc::SyncGUID() {
     m_manager.SetPlugRenaming(true);
     m_manager.SetPropatylistData(true, first);
     PostJob(kJobReload);
-    return true;
+    return read;
 }
 
 void CRoutaDoc::GetAllTarnInfo(int progress) {
@@ -589,11 +690,5 @@ void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { sPortNa
 
 void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
     const std::string message(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), 256));
-    const QuotedDevice quoted = QuoteOf(message);
-    const CTarnBaseNode* node = QuotedNode(m_manager, quoted);
-    std::string device = node != nullptr ? TarnDeviceName(node) : quoted.name;
-    if (device.empty()) device = kUnknownDevice;
-    // The device's name closes the first sentence in parentheses; the advice follows on a line of its own.
-    TarnMessageBox(TarnMessageText(kMsgClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kMsgCheckClock),
-                   kCaution);
+    TarnMessageBox(ClockStateWrongText(m_manager, message), kCaution);
 }

@@ -219,7 +219,7 @@ std::string CRoutaDoc::ComparableContent() {
     std::fclose(stream);
     const std::string text = written && buffer != nullptr ? std::string(buffer, size) : std::string();
     std::free(buffer);
-    return WithLinksSorted(WithIdsNumbered(text));
+    return WithLinksSorted(WithComputerClockOutputsAlike(WithIdsNumbered(text)));
 }
 
 OSErr CRoutaDoc::WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name) {

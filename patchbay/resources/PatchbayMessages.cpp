@@ -90,6 +90,11 @@ const std::map<int, std::string>& Texts() {
               "show them as not found, and Save and Save As wait; File > Save As Template… keeps it as a "
               "template."},
         {117, "The network was disconnected for the load and now holds no connections."},
+        {118, "These devices of the document are not on the network, so the enabler would load nothing; the "
+              "network was not changed:"},
+        {119, "The network was put back as it was before Apply."},
+        {120, "The network held no connections before Apply and holds none now."},
+        {121, "The network was not changed."},
     };
     return texts;
 }

@@ -684,6 +684,8 @@ std::shared_ptr<void> PatchbayPerson::holdNetwork() {
     return std::shared_ptr<void>(nullptr, [daemon](void*) { kill(daemon, SIGCONT); });
 }
 
+void PatchbayPerson::endHeldNetwork() { kill(m_daemon->pid(), SIGTERM); }
+
 bool PatchbayPerson::daemonSawRoutaGo() { return daemonSawGo(m_routaPid, kStartMs); }
 
 std::string PatchbayPerson::quitRouta() {

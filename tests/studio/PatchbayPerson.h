@@ -197,6 +197,8 @@ public:
     // Stops the daemon (SIGSTOP) until the returned hold is let go: the network answers nothing meanwhile, so what
     // the patchbay shows while it waits on the network stays on screen to be looked at.
     [[nodiscard]] std::shared_ptr<void> holdNetwork();
+    // Tells the held daemon to end (SIGTERM): it ends once the hold is let go, as a studio quit while it was busy.
+    void endHeldNetwork();
     // The daemon's log says the patchbay's client went away (it quit, or was stopped).
     bool daemonSawRoutaGo();
 

@@ -10,6 +10,10 @@ inline constexpr int kLoadFailedMessage = 12;
 inline constexpr int kNoRoomMessage = 40;
 inline constexpr int kUnclockedAudioMessage = 84;
 inline constexpr int kNoClockMasterMessage = 91;
+// Apply's refusal of a document whose devices are not all on the network, each named below it.
+inline constexpr int kDevicesNotFoundMessage = 118;
+// The note a file opens with that names devices of it the network does not have.
+inline constexpr int kNotOnTheNetworkMessage = 101;
 // The note naming the devices on another interface, which the patchbay does not manage.
 inline constexpr int kNotManagedMessage = 108;
 // The note a template opens with while Apply has yet to find its devices.

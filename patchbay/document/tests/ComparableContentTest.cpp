@@ -3,6 +3,7 @@
 // does not.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "ComparableContent.h"
@@ -51,6 +52,56 @@ TEST(ComparableContent, LinksListedInAnotherOrderAgreeAndOtherLinksDoNot) {
     // Only links move, and only among the links next to each other.
     const std::string apart = "  <Patch s=\"{1}\" />\n<Rate/>\n  <Patch s=\"{0}\" />\n";
     EXPECT_EQ(WithLinksSorted(apart), apart);
+}
+
+// The computer (its plugs described as the streaming driver's) clocking two devices on two word-clock outputs, and a
+// device clocking a third on one of its two.
+std::string Clocking(const char* computerFirst, const char* computerSecond, const char* deviceFirst,
+                     const char* deviceSecond) {
+    return std::string(R"(<TarnPC>
+  <TarnDevicePlug uniqueStreamEndpointID="{1}" plugName="Clock Out1" plugType="clock" direction="out" >
+    <TarnPCPlug driverPlugID="{2}" />
+  </TarnDevicePlug>
+  <TarnDevicePlug uniqueStreamEndpointID="{3}" plugName="Clock Out2" plugType="clock" direction="out" >
+    <TarnPCPlug driverPlugID="{4}" />
+  </TarnDevicePlug>
+</TarnPC>
+<TarnTransporter>
+  <TarnDevicePlug uniqueStreamEndpointID="{5}" plugName="Clock Out1" plugType="clock" direction="out" >
+    <TarnTransporterPlug nodeAppPlugID="{6}" />
+  </TarnDevicePlug>
+  <TarnDevicePlug uniqueStreamEndpointID="{7}" plugName="Clock Out2" plugType="clock" direction="out" >
+    <TarnTransporterPlug nodeAppPlugID="{8}" />
+  </TarnDevicePlug>
+</TarnTransporter>
+<Connections>
+    <Patch srcEndPointLocator="{1}" destEndPointLocator=")") +
+           computerFirst + R"(" />
+    <Patch srcEndPointLocator="{3}" destEndPointLocator=")" + computerSecond + R"(" />
+    <Patch srcEndPointLocator="{5}" destEndPointLocator=")" + deviceFirst + R"(" />
+    <Patch srcEndPointLocator="{7}" destEndPointLocator=")" + deviceSecond + R"(" />
+</Connections>
+)";
+}
+
+std::string Comparable(const std::string& numbered) {
+    return WithLinksSorted(WithComputerClockOutputsAlike(numbered));
+}
+
+TEST(ComparableContent, WhichWordClockOutputOfTheComputersClocksWhichDeviceDoesNotTellTwoDocumentsApart) {
+    const std::string joined = Clocking("{20}", "{21}", "{22}", "{23}");
+    // A load made the computer's outputs anew, in another order: the same devices are clocked.
+    EXPECT_EQ(Comparable(Clocking("{21}", "{20}", "{22}", "{23}")), Comparable(joined));
+    // A device's outputs are its own: which feeds which is the person's choice.
+    EXPECT_NE(Comparable(Clocking("{20}", "{21}", "{23}", "{22}")), Comparable(joined));
+    // The computer clocking another device is another document.
+    EXPECT_NE(Comparable(Clocking("{20}", "{24}", "{22}", "{23}")), Comparable(joined));
+    // Nothing but the computer's clock links' sources changes.
+    const std::string alike = WithComputerClockOutputsAlike(joined);
+    EXPECT_EQ(alike.find(R"(srcEndPointLocator="{1}")"), std::string::npos);
+    EXPECT_EQ(alike.find(R"(srcEndPointLocator="{3}")"), std::string::npos);
+    EXPECT_NE(alike.find(R"(srcEndPointLocator="{5}")"), std::string::npos);
+    EXPECT_EQ(alike.size() - joined.size(), 2 * (std::strlen(R"("{computer's clock output}")") - 5));
 }
 
 }  // namespace

@@ -34,17 +34,8 @@ using tarn_test::kNoRoomMessage;
 // The menu application held the same links on streams of each device's own, which took 1026 units more.
 constexpr UInt32 kLoftTakes = 923 + 187 + 411 + 187 + 315 + 315 + 1211;
 
-// A studio of a KSV, an RJ6 and an S200 VTR08, whose streams run at S200 (8 units a quadlet), at 48 kHz (8 data
-// blocks a packet).
-constexpr const char* kVTR08Studio = R"({"controllers": [{"computer": {"guid": "0x000A2700000CC000", "speed": 400},
-  "nodes": [
-    {"model": "ksv", "guid": "0x4C7E15F0000CC001", "speed": 400, "params": {"nickname": "Booth"}},
-    {"model": "hb7", "guid": "0x4C7E1500000CC0E6", "speed": 400, "params": {"profile": "rj6"}},
-    {"model": "vtr08", "guid": "0x7A300800000CC001", "speed": 200, "params": {"model": 8}}]}]})";
-constexpr std::uint64_t kBooth = 0x4C7E15F0000CC001ull;
-constexpr std::uint64_t kStudioRJ6 = 0x4C7E1500000CC0E6ull;
-constexpr std::uint64_t kVTR08 = 0x7A300800000CC001ull;
-// The VTR08's transporter charges its one stream, 8 channels and a MIDI sequence, 352 units of overhead:
+// On the VTR08's studio, whose streams run at S200 (8 units a quadlet), at 48 kHz (8 data blocks a packet): the
+// VTR08's transporter charges its one stream, 8 channels and a MIDI sequence, 352 units of overhead:
 // 352 + 8 x (8 x 9 + 5) = 968; the computer's stream to it, its 8 channels and a MIDI sequence,
 // 135 + 8 x (8 x (8 + 1) + 5) = 751.
 constexpr UInt32 kVTR08Takes = 968 + 751;

@@ -142,8 +142,9 @@ TEST_P(CouplaConfiguration, KeepsEveryLinkOpenedShownSavedAndApplied) {
         EXPECT_EQ(master, "Off");
     }
     EXPECT_EQ(ClockCables(), ClockCablesFromTheComputer());
-    // The network holds every link of the file, and no other.
+    // The network holds every link of the file, and no other: the document is as it was saved.
     EXPECT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
+    EXPECT_FALSE(document->IsModified()) << "Apply left the document as its file";
 }
 
 // Made a slave on the word-clock panel, the computer gives up every clock cable it feeds, one on each of its clock
@@ -164,6 +165,9 @@ const Joined kJoined[] = {
     {"StageBoxQD4AndZK16", kTruck, 96000, {kStageBox, kQD4, kZK16}},
     // The computer hears 40 channels and sends 31.
     {"FiveIntoTheLoft", kLoft, 44100, {kLoftQD4, kRJ6, kDrumRoom, kSynthRack, kMetronome}},
+    // The S200 VTR08 and the KSV, joined in either order: the computer's plugs for them numbered the other way round.
+    {"VTR08ThenBooth", kVTR08Studio, 48000, {kVTR08, kBooth}},
+    {"BoothThenVTR08", kVTR08Studio, 48000, {kBooth, kVTR08}},
 };
 INSTANTIATE_TEST_SUITE_P(Joins, CouplaConfiguration, testing::ValuesIn(kJoined),
                          [](const testing::TestParamInfo<Joined>& param) { return std::string(param.param.name); });

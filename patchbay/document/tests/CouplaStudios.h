@@ -40,4 +40,14 @@ inline constexpr const char* kLoft = R"({"controllers": [{"computer": {"guid": "
      "params": {"nickname": "Synth Rack", "plugLayouts": 1, "firstOutputChannel": 42}},
     {"model": "hb7", "guid": "0x4C7E1500000AB0E6", "speed": 800, "params": {"profile": "rj6"}}]}]})";
 
+inline constexpr std::uint64_t kBooth = 0x4C7E15F0000CC001ull;
+inline constexpr std::uint64_t kVTR08 = 0x7A300800000CC001ull;
+
+// A studio of a KSV ("Booth"), an RJ6 and a VTR08 whose link runs at S200.
+inline constexpr const char* kVTR08Studio = R"({"controllers": [{"computer": {"guid": "0x000A2700000CC000", "speed": 400},
+  "nodes": [
+    {"model": "ksv", "guid": "0x4C7E15F0000CC001", "speed": 400, "params": {"nickname": "Booth"}},
+    {"model": "hb7", "guid": "0x4C7E1500000CC0E6", "speed": 400, "params": {"profile": "rj6"}},
+    {"model": "vtr08", "guid": "0x7A300800000CC001", "speed": 200, "params": {"model": 8}}]}]})";
+
 }  // namespace document_test

@@ -1,6 +1,7 @@
 // The document against what the network can take and whether it is still there: Apply refuses a document the
-// bus cannot carry before it disconnects anything, a failed load says what the enabler found, a network that has
-// gone is said so and the document kept,
+// bus cannot carry, or a template whose devices are not all on the network, before it disconnects anything, a failed
+// load says what the enabler found and puts back the network Apply found, a network that has gone is said so and the
+// document kept,
 // and a document that goes switches off the LEDs it lit, though the next document was made first. A file whose
 // computer's entry says no rate, opened while the network runs at another, is applied at its devices' rate.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <tuple>
 
 #include "DocumentStudio.h"
+#include "PatchbayMessageNumbers.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppCommands.h"
 #include "TarnAppMgr.h"
@@ -106,14 +108,36 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentWithoutAWordClockMasterBeforeTouchin
     }
 }
 
-TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAfterTheGenericText) {
-    CRoutaDoc* document = Open();
-    script(kGuidB).fail("Start", ioErr);
-    platform::answerer::reset();
-    document->Apply(1000);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
-                                                  "Unabled to communicate with device."}));
-    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+// B fails to start once everything was disconnected for the load: the network Apply found is loaded again, and the
+// alert says what the enabler found, after the generic text, and on its last line what the network holds now. Where B
+// fails again, the network cannot be put back and holds no connections.
+TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHoldsNow) {
+    const struct {
+        const char* name;
+        int failures;
+        int holds;  // the message of the alert's last line
+        bool putBack;
+    } cases[] = {
+        {"once", 1, 119, true},
+        {"every time", tarn_test::FakeTransporter::kAlways, 117, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoutaDoc* document = Open();
+        const auto before = connections();
+        ASSERT_EQ(before.size(), 2u);
+        script(kGuidB).fail("Start", ioErr, c.failures);
+        platform::answerer::reset();
+        document->Apply(1000);
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
+                                                      "Unabled to communicate with device.\r" +
+                                                      Message(c.holds)}));
+        EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+        EXPECT_EQ(connections(), c.putBack ? before : std::set<tarn_test::Connection>{});
+        // The studio as it started, for the next case.
+        script(kGuidB).clearFailures();
+        if (!c.putBack) connectStudio();
+    }
 }
 
 TEST_F(DocumentStudio, WhenTheNetworkHasGoneReloadAndApplySaySoAndKeepTheDocument) {
@@ -215,6 +239,40 @@ TEST_F(DocumentStudio, AComputerWhoseEntrySaysNoRateRunsAtTheRateItsDevicesSay) 
         }
         EXPECT_EQ(Joins(connections()), joined);
     }
+}
+
+// The patchbay's template of the three test devices names them by their model alone. With C gone from the bus,
+// Apply gives two of the template's devices A and B and finds none for the third: it refuses the template, naming
+// that device by its model, before anything is disconnected.
+TEST_F(ThreeTestDevices, ApplyRefusesATemplateWhoseModelTheNetworkHasNoDeviceForBeforeDisconnectingAnything) {
+    CRoutaDoc* studio = Open();
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnx"));
+    studio->ObeyCommand(cmd_TemplateSave, nullptr);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    net().bus().setPresent(kGuidC, false);
+    net().resetBus();
+    pump();
+    FSSpec file = SpecOf(home() + "/Studio.tnx");
+    CRoutaDoc* document = Open(&file, true);
+    const auto before = connections();
+    ASSERT_EQ(before.size(), 2u);
+    const UInt32 free = net().irm().bandwidthAvailable();
+    application.commands.clear();
+    platform::answerer::reset();
+    document->Apply(1000);
+    const std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
+    const std::string heading = Message(tarn_test::kDevicesNotFoundMessage) + "\r";
+    ASSERT_EQ(alerts[0].rfind(heading, 0), 0u) << alerts[0];
+    const std::string named = alerts[0].substr(heading.size());
+    EXPECT_EQ(named.find('\r'), std::string::npos) << "more than one device named: " << alerts[0];
+    EXPECT_EQ(named.rfind("Tarn Test Node", 0), 0u) << named;
+    EXPECT_EQ(named.find("GUID"), std::string::npos) << "a device named by its model has no GUID: " << named;
+    EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
+    // Nothing was disconnected or loaded: the bus holds what it held.
+    EXPECT_EQ(connections(), before);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), free);
+    EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("CkBW")), 1u);
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ void DocumentStudio::StartStudio() {
     connectStudio();
 }
 
+void ThreeTestDevices::StartStudio() {
+    start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = tarn_test::kGuidA},
+                                             fwsim::TestNode{.guid = tarn_test::kGuidB}, fwsim::TestNode{.guid = kGuidC}));
+    connectStudio();
+}
+
 void DocumentStudio::TearDown() {
     while (LDocument::sDocumentList.GetCount() > 0) delete *LDocument::sDocumentList.begin();
     CRoutaDoc::SetProgressWait(nullptr);

@@ -69,4 +69,11 @@ protected:
     std::unique_ptr<TestMainBundle> bundle;
 };
 
+// The studio with a third test device, C, which nothing connects.
+class ThreeTestDevices : public DocumentStudio {
+protected:
+    void StartStudio() override;
+    static constexpr std::uint64_t kGuidC = 0x4C7E150000000003ull;
+};
+
 }  // namespace document_test

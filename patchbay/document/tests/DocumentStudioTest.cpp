@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DocumentStudio.h"
+#include "PatchbayMessageNumbers.h"
 #include "LException.h"
 #include "PatchbayMessages.h"
 #include "PlatformClock.h"
@@ -100,13 +101,39 @@ TEST_F(DocumentStudio, ApplyLoadsTheDocumentAfterDisconnectingAndMergesTheReadBa
     EXPECT_EQ(Window()->lastProgress.load(), 1000u);
 }
 
-TEST_F(DocumentStudio, ApplyWithATemplateNodeHandsTheEnablerATemplate) {
+// An offline test device no device of its model on the network is left for: the hand-off file is a template, and
+// Apply, which finds no device for it, refuses it before the load.
+TEST_F(DocumentStudio, ApplyWithATemplateNodeWritesTheHandOffAsATemplate) {
     CRoutaDoc* document = Open();
     AddTemplateNode(*document);
     ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
+    platform::answerer::reset();
     document->Apply(1000);
     EXPECT_NE(fileText(home() + "/Tarn/applytemp.tnx").find("<TarnConfiguration"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].rfind(Message(tarn_test::kDevicesNotFoundMessage) + "\r", 0), 0u) << Alerts()[0];
+}
+
+// The document made while C was off the bus, with an offline test device added: C back on the bus, Apply's look at
+// the network gives the offline device C, and loads the document naming C.
+TEST_F(ThreeTestDevices, ApplyGivesAnOfflineDeviceTheDeviceOfItsModelOnTheNetwork) {
+    net().bus().setPresent(kGuidC, false);
+    net().resetBus();
+    pump();
+    CRoutaDoc* document = Open();
+    ASSERT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    AddTemplateNode(*document);
+    ASSERT_TRUE(document->GetManager().ChkNodeTemplete());
+    net().bus().setPresent(kGuidC, true);
+    net().resetBus();
+    pump();
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_NE(fileText(home() + "/Tarn/applytemp.tnc").find("4c7e150000000003"), std::string::npos);
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB, kGuidC}));
+    EXPECT_EQ(connections().size(), 2u);
 }
 
 std::vector<std::uint64_t> gPortNameChecks;

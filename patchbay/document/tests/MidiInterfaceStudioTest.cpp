@@ -272,7 +272,8 @@ TEST_F(MidiInterfaceStudio, ALoadTheDeviceRefusesNamesItAsItsBoxDoes) {
     platform::answerer::reset();
     document->Apply(1000);
     ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
-    EXPECT_EQ(Alerts()[0], Message(12) + "\rKeys Rack: Unsupported sample rate.");
+    // The network held no connection before Apply, and holds none after the refused load.
+    EXPECT_EQ(Alerts()[0], Message(12) + "\rKeys Rack: Unsupported sample rate.\r" + Message(120));
 }
 
 // As a person meets it: a document saved at 48 kHz with Click's first output feeding Vocal Booth's fourth input and

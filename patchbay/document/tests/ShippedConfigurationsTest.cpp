@@ -1,23 +1,29 @@
 // The configurations the suite ships and writes, opened in the patchbay and applied, on the built-in studio and on
 // studios the presets were not made for (two KSVs of other GUIDs and families the presets do not name; no KSV,
-// the presets' word-clock master, at all): the connection manager's presets at each of its rates, the hand-off
-// file the manager writes once the service has restored one, and the configuration the demo saves of the studio.
+// the presets' word-clock master, at all): the connection manager's presets at each of its rates (where a device
+// they name is not on the studio, refused with the patch the manager restored running on, the devices named and the
+// network as it was), the hand-off file the manager writes once the service has restored one, and the
+// configuration the demo saves of the studio.
 // Apply's word-clock check takes each as it is: every device that carries audio has its word clock, the computer
 // following the studio's master as every device does, and the network then holds the computer's clock link.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DemoRun.h"
 #include "DocumentStudio.h"
-#include "ETarnException.h"
 #include "FileText.h"
 #include "HostPath.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "NetworkOnTheBus.h"
 #include "PatchbayMessageNumbers.h"
 
 namespace document_test {
@@ -25,15 +31,16 @@ namespace {
 
 // The built-in studio's word-clock master, the KSV device.
 constexpr UInt64 kKSV = 0x4C7E15F000070001ull;
-using tarn_test::kLoadFailedMessage;
+using tarn_test::kDevicesNotFoundMessage;
+using tarn_test::kNotOnTheNetworkMessage;
 using tarn_test::kNoClockMasterMessage;
 using tarn_test::kUnclockedAudioMessage;
 
 // A studio the test runs on: its scenario (a file, or a text the test writes; neither for the built-in studio),
 // the device whose clock the computer follows once a preset, its hand-off or the demo's patch is applied on it, and
 // whether it holds every device the presets name (elsewhere the patchbay, which restores a preset without putting
-// other devices in their place, passes its word-clock check and then has its load refused for the devices that are
-// not here, in the enabler's words, which name none of them).
+// other devices in their place, passes its word-clock check and then refuses it, naming the devices that are not
+// here, before anything on the network changes).
 struct Studio {
     const char* name;
     const char* scenarioFile;
@@ -122,15 +129,83 @@ protected:
 
 constexpr const char* kRates[] = {"44100", "48000", "88200", "96000"};
 
-TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsApplied) {
+// The devices a configuration names by GUID, the computer aside.
+std::set<UInt64> DeviceGuidsOf(const std::string& text) {
+    static const std::regex device(R"re(<IEEE1394Device [^>]*GUID="([0-9A-Fa-f]+)")re");
+    std::set<UInt64> guids;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (line.find("model=\"Streaming Driver\"") == std::string::npos && std::regex_search(line, match, device)) {
+            guids.insert(std::stoull(match[1].str(), nullptr, 16));
+        }
+    }
+    return guids;
+}
+
+// The GUIDs the lines below an alert's first name ("... (GUID 4c7e15f000070001)"), and how many more it says it does
+// not show ("...and 2 more not shown.").
+struct NamedInAlert {
+    std::set<UInt64> guids;
+    std::size_t notShown = 0;
+};
+NamedInAlert NamedBelowTheHeading(const std::string& alert) {
+    static const std::regex guid(R"(\(GUID ([0-9a-f]{16})\)$)");
+    static const std::regex more(R"(^\.\.\.and ([0-9]+) more not shown\.$)");
+    NamedInAlert named;
+    std::istringstream lines(alert);
+    std::string line;
+    std::getline(lines, line, '\r');
+    while (std::getline(lines, line, '\r')) {
+        std::smatch match;
+        if (std::regex_search(line, match, guid)) named.guids.insert(std::stoull(match[1].str(), nullptr, 16));
+        else if (std::regex_search(line, match, more)) named.notShown += std::stoul(match[1].str());
+        else ADD_FAILURE() << "a line that names no device: " << line;
+    }
+    return named;
+}
+
+TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsAppliedOrRefusedNamingTheDevicesNotHere) {
     for (const char* rate : kRates) {
         SCOPED_TRACE(std::string("Studio ") + rate);
-        const std::vector<std::string> alerts = Applied(Preset(rate), true);
+        // Elsewhere a patch runs: the preset restored as the connection manager restores it, a device of the studio
+        // in the place of each the preset names that is not here.
+        std::set<UInt64> absent;
+        if (!GetParam().holdsThePresetsDevices) {
+            VelmorTarn::ItCMS* service = VelmorTarn::createtCMS();
+            EXPECT_NO_THROW(service->setConfiguration(fileText(Preset(rate)), true, true, true));
+            busManager()->destroyAllPlaceholderDevices();
+            VelmorTarn::releaseCMS();
+            std::set<UInt64> here;
+            for (fwsim::Node* node : net().bus().nodes()) here.insert(node->guid());
+            for (UInt64 guid : DeviceGuidsOf(fileText(Preset(rate)))) {
+                if (here.count(guid) == 0) absent.insert(guid);
+            }
+            ASSERT_FALSE(absent.empty());
+            ASSERT_FALSE(tarn_test::studios::readNetworkOnTheBus(net()).computerStreams.empty()) << "no patch runs";
+        }
+        const tarn_test::studios::NetworkOnTheBus before = tarn_test::studios::readNetworkOnTheBus(net());
+        FSSpec file = SpecOf(Preset(rate));
+        platform::answerer::reset();
+        CRoutaDoc* document = Open(&file, true);
+        const std::vector<std::string> opened = Alerts();
+        platform::answerer::reset();
+        document->Apply(1000);
+        const std::vector<std::string> alerts = Alerts();
         EXPECT_EQ(WordClockRefusals(alerts), std::vector<std::string>{});
         if (!GetParam().holdsThePresetsDevices) {
-            // Past the word-clock check, the load: refused, as the devices the preset names are not here.
-            EXPECT_EQ(alerts, std::vector<std::string>{Message(kLoadFailedMessage) + "\r" +
-                                                       VelmorTarn::ETarnRestoreNotAllDevicesFound().getDescription()});
+            // Named when the template opens, and again when Apply refuses it: on the network nothing changed.
+            ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(opened);
+            EXPECT_EQ(opened[0].rfind(Message(kNotOnTheNetworkMessage) + "\r", 0), 0u) << opened[0];
+            ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
+            EXPECT_EQ(alerts[0].rfind(Message(kDevicesNotFoundMessage) + "\r", 0), 0u) << alerts[0];
+            for (const std::string& alert : {opened[0], alerts[0]}) {
+                const NamedInAlert named = NamedBelowTheHeading(alert);
+                EXPECT_TRUE(std::includes(absent.begin(), absent.end(), named.guids.begin(), named.guids.end()));
+                EXPECT_EQ(named.guids.size() + named.notShown, absent.size()) << alert;
+            }
+            const tarn_test::studios::NetworkOnTheBus after = tarn_test::studios::readNetworkOnTheBus(net());
+            EXPECT_TRUE(after == before) << tarn_test::studios::NetworkOnTheBus::difference(before, after);
             continue;
         }
         EXPECT_EQ(alerts, std::vector<std::string>{});
