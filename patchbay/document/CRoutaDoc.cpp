@@ -24,6 +24,7 @@
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnNodeList.h"
+#include "TarnPaneText.h"
 #include "UNavServicesDialogs.h"
 #include "XMLTarnDocInfo.h"
 
@@ -378,12 +379,7 @@ void CRoutaDoc::SetProxy(const FSSpec* fileSpec) {
 }
 
 void CRoutaDoc::SetTitleFromFile(const std::string& name) {
-    if (mWindow == nullptr) return;
-    Str255 title;
-    const std::size_t n = std::min<std::size_t>(name.size(), 255);
-    title[0] = static_cast<UInt8>(n);
-    std::memcpy(title + 1, name.data(), n);
-    mWindow->SetDescriptor(title);
+    if (mWindow != nullptr) TarnSetPaneText(*mWindow, name);
 }
 
 void CRoutaDoc::PostJob(std::uint32_t job) {

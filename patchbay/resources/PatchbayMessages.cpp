@@ -90,6 +90,9 @@ const std::map<int, std::string>& Texts() {
               "show them as not found, and Save and Save As wait; File > Save As Template… keeps it as a "
               "template."},
         {117, "The network was disconnected for the load and now holds no connections."},
+        // A nickname typed longer than the device keeps: the counts are bytes of the name as the device stores it.
+        {118, "The nickname \"^0\" takes ^1 bytes, and the device keeps ^2: it would be cut on the device. "
+              "Shorten it, then click OK."},
     };
     return texts;
 }

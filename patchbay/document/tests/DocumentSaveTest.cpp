@@ -11,6 +11,7 @@
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppCommands.h"
+#include "TarnPaneText.h"
 
 namespace document_test {
 namespace {
@@ -27,11 +28,8 @@ bool Enabled(CRoutaDoc& document, CommandT command) {
     return enabled;
 }
 
-std::string Title(CRoutaDoc& document) {
-    Str255 title = {0};
-    document.GetWindow()->GetDescriptor(title);
-    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
-}
+// The window's title with every character of it.
+std::string Title(CRoutaDoc& document) { return TarnPaneText(*document.GetWindow()); }
 
 // The questions of the save sheets asked so far: their proposed names.
 std::vector<std::string> ProposedNames() {

@@ -11,6 +11,7 @@
 #include "TarnAudioNode.h"
 #include "TarnBundleTables.h"
 #include "TarnNodeList.h"
+#include "TarnText.h"
 #include "UReanimator.h"
 
 using namespace attrdialog;
@@ -55,7 +56,7 @@ void CAudioAttrDlog::FinishCreateSelf() {
     UReanimator::LinkListenerToControls(this, this, static_cast<ResIDT>(GetPaneID()));
 }
 
-void CAudioAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, text.ToString()); }
+void CAudioAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, TarnUTF8OfMacRoman(text.ToString())); }
 
 void CAudioAttrDlog::SetSamplingRate(std::uint32_t mask, bool master) {
     const PaneIDT first = master ? kFirstMasterRate : kFirstSlaveRate;
@@ -181,8 +182,8 @@ void CAudioAttrDlog::ListenToMessage(MessageT message, void* param) {
         StopListening();
         SetChData();
         StartListening();
-    } else {
-        m_panes.ListenToMessage(this, message, m_node, m_manager);
+    } else if (!m_panes.ListenToMessage(this, message, m_node, m_manager)) {
+        return;
     }
     PassToHandler(this, message, param);
 }
