@@ -80,4 +80,6 @@ std::string TarnUTF8OfMacRoman(const std::string& macRoman) {
     return utf8;
 }
 
-std::string TarnUTF8Of(CFStringRef string) { return string != nullptr ? BytesOf(string, kCFStringEncodingUTF8, 0) : ""; }
+std::string TarnUTF8Of(CFStringRef string) {
+    return string != nullptr ? BytesOf(string, kCFStringEncodingUTF8, 0) : std::string();
+}

@@ -80,7 +80,8 @@ void TESetText(const void* text, SInt32 length, TEHandle te) {
         return;
     }
     TERec& r = **te;
-    r.text.assign(static_cast<const char*>(text), std::min<std::size_t>(static_cast<std::size_t>(length), kMaxTextBytes));
+    r.text.assign(static_cast<const char*>(text),
+                  std::min<std::size_t>(static_cast<std::size_t>(length), kMaxTextBytes));
     r.characters = CharactersOf(r.text);
     r.selStart = r.selEnd = static_cast<SInt16>(r.text.size());
 }

@@ -447,6 +447,11 @@ void XClient::lower(const XWindow& window) {
 }
 
 std::uint8_t XClient::keycodeOf(std::uint32_t keysym, bool* shifted) {
+    if (const std::optional<std::uint8_t> code = findKeycode(keysym, shifted)) return *code;
+    throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
+}
+
+std::optional<std::uint8_t> XClient::findKeycode(std::uint32_t keysym, bool* shifted) {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     const std::uint8_t first = setup->min_keycode;
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
@@ -463,7 +468,7 @@ std::uint8_t XClient::keycodeOf(std::uint32_t keysym, bool* shifted) {
             return static_cast<std::uint8_t>(first + code);
         }
     }
-    throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
+    return std::nullopt;
 }
 
 void XClient::typeKey(std::uint32_t keysym) {
@@ -483,7 +488,25 @@ void XClient::typeText(const std::string& text) {
     // Latin-1 keysyms are the characters themselves; a capital is its small letter's key with Shift, and so is a
     // character that its key makes at its level with Shift ("(" on most keyboards).
     const std::uint8_t shift = keycodeOf(kKeyShift);
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x80) {
+            // A letter beyond ASCII ("ü", "ă", "–"): the key of its keysym, a spare key made to make it where the
+            // keyboard has none, as a person switches to a keyboard that has it.
+            const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+            char32_t character = lead & (0x7F >> length);
+            for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+                character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            }
+            i += length;
+            // Keysyms of Latin-1 are the characters themselves; others are the character with 0x01000000.
+            const std::uint32_t keysym = character < 0x100 ? character : 0x01000000u | character;
+            const std::uint8_t code = keycodeMaking(keysym);
+            fakeInput(kKeyPress, code, 0, 0);
+            fakeInput(kKeyRelease, code, 0, 0);
+            continue;
+        }
+        const char c = text[i++];
         auto keysym = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
         bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
         if (shifted) keysym = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
@@ -495,6 +518,33 @@ void XClient::typeText(const std::string& text) {
         fakeInput(kKeyRelease, code, 0, 0);
         if (shifted) fakeInput(kKeyRelease, shift, 0, 0);
     }
+}
+
+std::uint8_t XClient::keycodeMaking(std::uint32_t keysym) {
+    if (const std::optional<std::uint8_t> code = findKeycode(keysym, nullptr)) return *code;
+    // The first key that makes nothing is given the keysym at both levels. The X server applies the new map before
+    // the input that follows this request, and tells every client of it first.
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const std::uint8_t first = setup->min_keycode;
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    auto mapping = own(xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr));
+    if (!mapping) throw std::runtime_error("no keyboard mapping");
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code) {
+        if (std::any_of(keysyms + code * perKeycode, keysyms + (code + 1) * perKeycode,
+                        [](xcb_keysym_t k) { return k != 0; })) {
+            continue;
+        }
+        std::vector<xcb_keysym_t> made(static_cast<std::size_t>(perKeycode), 0);
+        for (std::size_t level = 0; level < made.size() && level < 2; ++level) made[level] = keysym;
+        const auto keycode = static_cast<std::uint8_t>(first + code);
+        xcb_change_keyboard_mapping(m_connection, 1, keycode, static_cast<std::uint8_t>(perKeycode), made.data());
+        xcb_flush(m_connection);
+        return keycode;
+    }
+    throw std::runtime_error("no spare key to make keysym " + std::to_string(keysym));
 }
 
 void XClient::askToClose(const XWindow& window) {

@@ -71,6 +71,10 @@ std::string PaneText(LView* dialog, PaneIDT id) {
     return pane != nullptr ? TarnPaneText(*pane) : std::string();
 }
 
+void SetPaneMacRomanText(LView* dialog, PaneIDT id, const LStr255& text) {
+    SetPaneText(dialog, id, TarnUTF8OfMacRoman(text.ToString()));
+}
+
 std::string ChosenItemText(LPopupButton* popup) {
     if (popup == nullptr) return {};
     return TarnUTF8OfMacRoman(popup->GetItemText(static_cast<SInt16>(popup->GetCurrentMenuItem())));

@@ -11,7 +11,6 @@
 #include "TarnAudioNode.h"
 #include "TarnBundleTables.h"
 #include "TarnNodeList.h"
-#include "TarnText.h"
 #include "UReanimator.h"
 
 using namespace attrdialog;
@@ -56,7 +55,7 @@ void CAudioAttrDlog::FinishCreateSelf() {
     UReanimator::LinkListenerToControls(this, this, static_cast<ResIDT>(GetPaneID()));
 }
 
-void CAudioAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, TarnUTF8OfMacRoman(text.ToString())); }
+void CAudioAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }
 
 void CAudioAttrDlog::SetSamplingRate(std::uint32_t mask, bool master) {
     const PaneIDT first = master ? kFirstMasterRate : kFirstSlaveRate;

@@ -8,7 +8,6 @@
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
-#include "TarnText.h"
 #include "UReanimator.h"
 
 using namespace attrdialog;
@@ -20,7 +19,7 @@ void CMIDIAttrDlog::FinishCreateSelf() {
     UReanimator::LinkListenerToControls(this, this, static_cast<ResIDT>(GetPaneID()));
 }
 
-void CMIDIAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, TarnUTF8OfMacRoman(text.ToString())); }
+void CMIDIAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }
 
 void CMIDIAttrDlog::SetData(CTarnMIDINode* node, CTarnAppMgr* manager) {
     StopListening();

@@ -71,7 +71,7 @@ void CNodeAdditionDlog::InitializeData() {
     m_rateMask = 0;
 }
 
-void CNodeAdditionDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, TarnUTF8OfMacRoman(text.ToString())); }
+void CNodeAdditionDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }
 
 void CNodeAdditionDlog::SetData(CFArrayRef devices) {
     m_devices = devices;
