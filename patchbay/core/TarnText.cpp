@@ -5,21 +5,11 @@
 #include <new>
 
 #include "CFString.h"
+#include "TarnCFStringBytes.h"
 
 namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The string's characters in the encoding, each it lacks as lossByte.
-std::string BytesOf(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
-    const CFRange all = CFRangeMake(0, CFStringGetLength(string));
-    CFIndex size = 0;
-    CFStringGetBytes(string, all, encoding, lossByte, false, nullptr, 0, &size);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    CFStringGetBytes(string, all, encoding, lossByte, false, reinterpret_cast<UInt8*>(bytes.data()), size, &size);
-    bytes.resize(static_cast<std::size_t>(size));
-    return bytes;
-}
 
 }  // namespace
 
@@ -68,7 +58,7 @@ void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) {
 std::string TarnMacRomanOf(const std::string& utf8) {
     CFStringRef string = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
     if (string == nullptr) return utf8;
-    std::string macRoman = BytesOf(string, kCFStringEncodingMacRoman, '?');
+    std::string macRoman = TarnCFStringBytes(string, kCFStringEncodingMacRoman, '?');
     CFRelease(string);
     return macRoman;
 }
@@ -81,5 +71,5 @@ std::string TarnUTF8OfMacRoman(const std::string& macRoman) {
 }
 
 std::string TarnUTF8Of(CFStringRef string) {
-    return string != nullptr ? BytesOf(string, kCFStringEncodingUTF8, 0) : std::string();
+    return string != nullptr ? TarnCFStringBytes(string, kCFStringEncodingUTF8, 0) : std::string();
 }

@@ -46,20 +46,21 @@ TEST(ModelText, FirstCharactersNeverSplitOne) {
     EXPECT_EQ(TarnCharacterCount(kSalaMare), 9u);
 }
 
-class NicknameRegisters : public testing::Test {
+// The message list registered, the answerer recording.
+class WithMessages : public testing::Test {
 protected:
-    NicknameRegisters() {
+    WithMessages() {
         platform::answerer::reset();
         TarnForgetResources();
         EXPECT_TRUE(RegisterPatchbayMessages());
     }
-    ~NicknameRegisters() override {
+    ~WithMessages() override {
         platform::answerer::reset();
         TarnForgetResources();
     }
 };
 
-TEST_F(NicknameRegisters, ANameOfTheBytesTheDeviceKeepsFitsWithoutAWord) {
+TEST_F(WithMessages, ANicknameOfTheBytesTheDeviceKeepsFitsWithoutAWord) {
     // 31 bytes: 29 characters, two of them of two bytes each.
     const std::string name = "B\xC3\xBChne S\xC3\xBC" "d Empore Links 123456";
     ASSERT_EQ(name.size(), 31u);
@@ -68,7 +69,7 @@ TEST_F(NicknameRegisters, ANameOfTheBytesTheDeviceKeepsFitsWithoutAWord) {
     EXPECT_TRUE(platform::answerer::asked().empty());
 }
 
-TEST_F(NicknameRegisters, ALongerNameIsRefusedWithItsBytesAndTheDevicesBytes) {
+TEST_F(WithMessages, ALongerNicknameIsRefusedWithItsBytesAndTheDevicesBytes) {
     const std::string name = "Orgel \xE2\x80\x93 Empore, linke Seite 12";  // 30 characters, 32 bytes
     ASSERT_EQ(name.size(), 32u);
     EXPECT_FALSE(TarnNicknameFits(name, "5013013", "230"));  // an RJ6
@@ -79,7 +80,7 @@ TEST_F(NicknameRegisters, ALongerNameIsRefusedWithItsBytesAndTheDevicesBytes) {
     EXPECT_FALSE(TarnNicknameFits(name + "x", "8007688", "8"));
 }
 
-TEST_F(NicknameRegisters, MessagesPutTogetherWithNamesShowBothWhole) {
+TEST_F(WithMessages, MessagesPutTogetherWithNamesShowBothWhole) {
     // The message list keeps its texts in Mac Roman; a name beside one stays the name it is.
     const std::string text = TarnMessageText(116) + " " + kRackBSud;
     EXPECT_EQ(text.substr(text.size() - kRackBSud.size()), kRackBSud);

@@ -7,6 +7,7 @@
 
 #include "CFStringInternal.h"
 #include "MacRomanTable.h"
+#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -199,6 +200,17 @@ CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding enc
     }
     if (usedBufLen != nullptr) *usedBufLen = used;
     return converted;
+}
+
+std::string TarnCFStringBytes(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
+    if (string == nullptr) return {};
+    const CFRange all = CFRangeMake(0, CFStringGetLength(string));
+    CFIndex size = 0;
+    CFStringGetBytes(string, all, encoding, lossByte, false, nullptr, 0, &size);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    CFStringGetBytes(string, all, encoding, lossByte, false, reinterpret_cast<UInt8*>(bytes.data()), size, &size);
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes;
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {

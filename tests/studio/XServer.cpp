@@ -451,21 +451,30 @@ std::uint8_t XClient::keycodeOf(std::uint32_t keysym, bool* shifted) {
     throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
 }
 
-std::optional<std::uint8_t> XClient::findKeycode(std::uint32_t keysym, bool* shifted) {
+XClient::KeyboardMap XClient::keyboardMap() {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    const std::uint8_t first = setup->min_keycode;
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    KeyboardMap map;
+    map.first = setup->min_keycode;
+    map.count = setup->max_keycode - setup->min_keycode + 1;
+    const auto first = static_cast<xcb_keycode_t>(map.first);
+    const auto count = static_cast<std::uint8_t>(map.count);
     auto mapping = own(xcb_get_keyboard_mapping_reply(
         m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr));
     if (!mapping) throw std::runtime_error("no keyboard mapping");
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    const int perKeycode = mapping->keysyms_per_keycode;
-    for (int code = 0; code < count; ++code) {
-        for (int column = 0; column < perKeycode; ++column) {
-            if (keysyms[code * perKeycode + column] != keysym) continue;
+    map.perKeycode = mapping->keysyms_per_keycode;
+    map.keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+    return map;
+}
+
+std::optional<std::uint8_t> XClient::findKeycode(std::uint32_t keysym, bool* shifted) {
+    const KeyboardMap map = keyboardMap();
+    for (int code = 0; code < map.count; ++code) {
+        for (int column = 0; column < map.perKeycode; ++column) {
+            if (map.keysyms[static_cast<std::size_t>(code * map.perKeycode + column)] != keysym) continue;
             // The second column is the key's level with Shift.
             if (shifted != nullptr) *shifted = column == 1;
-            return static_cast<std::uint8_t>(first + code);
+            return static_cast<std::uint8_t>(map.first + code);
         }
     }
     return std::nullopt;
@@ -524,23 +533,14 @@ std::uint8_t XClient::keycodeMaking(std::uint32_t keysym) {
     if (const std::optional<std::uint8_t> code = findKeycode(keysym, nullptr)) return *code;
     // The first key that makes nothing is given the keysym at both levels. The X server applies the new map before
     // the input that follows this request, and tells every client of it first.
-    const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    const std::uint8_t first = setup->min_keycode;
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
-    auto mapping = own(xcb_get_keyboard_mapping_reply(
-        m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr));
-    if (!mapping) throw std::runtime_error("no keyboard mapping");
-    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    const int perKeycode = mapping->keysyms_per_keycode;
-    for (int code = 0; code < count; ++code) {
-        if (std::any_of(keysyms + code * perKeycode, keysyms + (code + 1) * perKeycode,
-                        [](xcb_keysym_t k) { return k != 0; })) {
-            continue;
-        }
-        std::vector<xcb_keysym_t> made(static_cast<std::size_t>(perKeycode), 0);
+    const KeyboardMap map = keyboardMap();
+    for (int code = 0; code < map.count; ++code) {
+        const auto first = map.keysyms.begin() + code * map.perKeycode;
+        if (std::any_of(first, first + map.perKeycode, [](std::uint32_t k) { return k != 0; })) continue;
+        std::vector<xcb_keysym_t> made(static_cast<std::size_t>(map.perKeycode), 0);
         for (std::size_t level = 0; level < made.size() && level < 2; ++level) made[level] = keysym;
-        const auto keycode = static_cast<std::uint8_t>(first + code);
-        xcb_change_keyboard_mapping(m_connection, 1, keycode, static_cast<std::uint8_t>(perKeycode), made.data());
+        const auto keycode = static_cast<std::uint8_t>(map.first + code);
+        xcb_change_keyboard_mapping(m_connection, 1, keycode, static_cast<std::uint8_t>(map.perKeycode), made.data());
         xcb_flush(m_connection);
         return keycode;
     }

@@ -157,6 +157,14 @@ private:
     // The key that makes the keysym; `shifted`, when given, says whether it makes it at its level with Shift.
     std::uint8_t keycodeOf(std::uint32_t keysym, bool* shifted = nullptr);
     std::optional<std::uint8_t> findKeycode(std::uint32_t keysym, bool* shifted);
+    // The keyboard's map: the keysyms of each key from the first, perKeycode of them a key.
+    struct KeyboardMap {
+        int first = 0;
+        int count = 0;
+        int perKeycode = 0;
+        std::vector<std::uint32_t> keysyms;
+    };
+    KeyboardMap keyboardMap();
     // The same, a key that makes nothing given the keysym when no key makes it.
     std::uint8_t keycodeMaking(std::uint32_t keysym);
     // Takes what the X server announced so far into m_announced.

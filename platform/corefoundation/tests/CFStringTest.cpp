@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CFString.h"
+#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -161,6 +162,14 @@ TEST_P(CFStringBytes, ConvertsWholeCharactersThatFit) {
     } else {
         EXPECT_EQ(used, static_cast<CFIndex>(std::strlen(c.utf8)));  // the room all of them take
     }
+    CFRelease(s);
+}
+
+TEST(CFString, AWholeStringConvertsInOneCall) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 Mare", kCFStringEncodingUTF8);
+    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingMacRoman, '?'), "Sal? Mare");
+    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingUTF8, 0), "Sal\xC4\x83 Mare");
+    EXPECT_EQ(TarnCFStringBytes(nullptr, kCFStringEncodingUTF8, 0), "");
     CFRelease(s);
 }
 

@@ -1,22 +1,8 @@
 #include "detail/MacRomanText.h"
 
+#include "TarnCFStringBytes.h"
+
 namespace detail {
-
-namespace {
-
-// The string's characters in the encoding, each it lacks as lossByte.
-std::string BytesOf(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
-    if (string == nullptr) return {};
-    const CFRange all = CFRangeMake(0, CFStringGetLength(string));
-    CFIndex size = 0;
-    CFStringGetBytes(string, all, encoding, lossByte, false, nullptr, 0, &size);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    CFStringGetBytes(string, all, encoding, lossByte, false, reinterpret_cast<UInt8*>(bytes.data()), size, &size);
-    bytes.resize(static_cast<std::size_t>(size));
-    return bytes;
-}
-
-}  // namespace
 
 QString FromMacRoman(const std::string& bytes) {
     if (bytes.find('\0') == std::string::npos) {
@@ -40,9 +26,9 @@ std::string ToMacRoman(const QString& text) {
     return out;
 }
 
-std::string UTF8Of(CFStringRef text) { return BytesOf(text, kCFStringEncodingUTF8, 0); }
+std::string UTF8Of(CFStringRef text) { return TarnCFStringBytes(text, kCFStringEncodingUTF8, 0); }
 
-std::string MacRomanOf(CFStringRef text) { return BytesOf(text, kCFStringEncodingMacRoman, '?'); }
+std::string MacRomanOf(CFStringRef text) { return TarnCFStringBytes(text, kCFStringEncodingMacRoman, '?'); }
 
 std::string MacRomanOfUTF8(const std::string& utf8) {
     CFStringRef s = CreateCFString(utf8);
