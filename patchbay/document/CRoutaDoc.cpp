@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CFString.h"
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
 #include "ConfigurationFileCheck.h"
@@ -328,7 +329,15 @@ SInt16 CRoutaDoc::AskSaveChanges(bool quitting) {
     GetMyDescriptor(name, 3);
     Str255 application = {0};
     GetIndString(application, 200, 1);
-    return UNavServicesDialogs::AskSaveChanges(name, application, quitting);
+    // The document's name is UTF-8, as its file is named; the application's is the resource's Mac Roman.
+    const std::string utf8(reinterpret_cast<const char*>(name + 1), name[0]);
+    CFStringRef document = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
+    CFStringRef program = CFStringCreateWithPascalString(nullptr, application, kCFStringEncodingMacRoman);
+    const SInt16 answer = UNavServicesDialogs::AskSaveChanges(document, program, quitting);
+    for (CFStringRef text : {document, program}) {
+        if (text != nullptr) CFRelease(text);
+    }
+    return answer;
 }
 
 bool CRoutaDoc::AttemptQuitSelf(SInt32 saveOption) {

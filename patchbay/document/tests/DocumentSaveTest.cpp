@@ -601,6 +601,18 @@ TEST_F(DocumentFiles, ASaveInPlaceRewritesTheFileAndCleansTheDocument) {
     EXPECT_FALSE(document->IsModified());
 }
 
+// Quitting a changed document asks about it by its file's name as the file has it.
+TEST_F(DocumentFiles, QuittingAsksAboutTheDocumentByItsFilesName) {
+    CRoutaDoc* document = Open();
+    SaveAs(*document, "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc");
+    document->SetModified(true);
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(2));  // Cancel
+    EXPECT_FALSE(application.AttemptQuit(kAEAsk));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{
+                            "Save the changes to \"Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc\" before quitting?"}));
+}
+
 TEST_F(DocumentFiles, SavingKeepsADocumentThatApplysChecksWouldRefuse) {
     CRoutaDoc* document = Open(nullptr, false, true);
     CTarnAppMgr& manager = document->GetManager();

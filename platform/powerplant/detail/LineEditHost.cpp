@@ -5,19 +5,18 @@
 #include "LEditText.h"
 #include "LWindow.h"
 #include "TextEdit.h"
-#include "detail/MacRomanText.h"
 #include "detail/WindowWidget.h"
 
 namespace detail {
 
 namespace {
 
-// The one printable character a key typed (no command key held), where Mac Roman has no byte for it; 0 otherwise.
+// The one printable character a key typed (no command key held); 0 for none. Asked of a key that has no Mac
+// character: its character is one Mac Roman lacks.
 char16_t TypedCharacter(const QKeyEvent& key) {
     if ((key.modifiers() & Qt::ControlModifier) != 0 || key.text().size() != 1) return 0;
     const QChar c = key.text().at(0);
-    if (!c.isPrint() || c.isSurrogate()) return 0;
-    return ToMacRoman(key.text()) == "?" && c != u'?' ? c.unicode() : 0;
+    return c.isPrint() && !c.isSurrogate() ? c.unicode() : 0;
 }
 
 }  // namespace
