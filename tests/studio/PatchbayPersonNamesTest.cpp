@@ -4,7 +4,8 @@
 // saved as "Konzert März.tnc" through the file dialog, its name in the title bar; the QD4 renamed "Bühne Nord" in
 // its attribute dialog's Nickname field and the "Sală Mare" KSV's dialog closed with OK unchanged, the document
 // saved; the QD4 made the only word-clock master and Apply, the network read back and the devices' own name
-// registers holding every name; and the document saved as "Routa Sală – März.tnc", its name in the title bar.
+// registers holding every name; the document saved as "Routa Sală – März.tnc", its name in the title bar; and the
+// VTR08 named "Sală Mică" from the keyboard.
 // Screenshots of each step stay in person-run/PatchbayNames.
 #include <gtest/gtest.h>
 
@@ -30,10 +31,12 @@ using ByColour = std::map<std::uint32_t, std::string>;
 const std::string kStage = "4c7e15f0000b0101";  // the KSV "Bühne Süd"
 const std::string kHall = "4c7e15f0000b0102";   // the KSV "Sală Mare"
 const std::string kQD4 = "4c7e15000000b0d4";
+const std::string kVTR08 = "7a300800000b0001";
 
 const std::string kBuhneSud = "B\xC3\xBChne S\xC3\xBC" "d";
 const std::string kSalaMare = "Sal\xC4\x83 Mare";
 const std::string kBuhneNord = "B\xC3\xBChne Nord";
+const std::string kSalaMica = "Sal\xC4\x83 Mic\xC4\x83";
 const std::string kKonzert = "Konzert M\xC3\xA4rz.tnc";
 const std::string kRouta = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
 
@@ -158,6 +161,25 @@ TEST_F(PatchbayNames, SavesAsANameMacRomanLacksWhichTheTitleBarShows) {
     const Configuration saved = Configuration::of(path(kRouta));
     EXPECT_EQ(nicknameOf(saved, kHall), kSalaMare);
     EXPECT_EQ(nicknameOf(saved, kStage), kBuhneSud);
+}
+
+// The VTR08's Nickname field given "Sală Mică" from the keyboard, a letter Mac Roman lacks among the keys; OK and
+// Ctrl+S: the file names the device so.
+TEST_F(PatchbayNames, TypesALetterMacRomanLacksIntoANickname) {
+    NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
+    const std::optional<XWindow> dialog = attributesOf(kVTR08);
+    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the VTR08:\n" << person().windowList();
+    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
+    person().x().click(field.centreX(), field.centreY());
+    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
+        << "the attribute dialog did not take the keyboard";
+    person().x().pressKeys({kKeyControl, 'a'});
+    person().x().typeText(kSalaMica);
+    ASSERT_TRUE(person().settle("typing the nickname"));
+    shot("nickname-typed");
+    ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
+    ASSERT_TRUE(person().save(path(kRouta))) << "Ctrl+S did not write the document again";
+    EXPECT_EQ(nicknameOf(Configuration::of(path(kRouta)), kVTR08), kSalaMica);
 }
 
 }  // namespace
