@@ -1,5 +1,6 @@
 #include "TarnNicknameRegisters.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "TarnMessageBox.h"
@@ -31,17 +32,18 @@ void Replace(std::string& text, const std::string& mark, const std::string& by) 
     if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), by);
 }
 
-}  // namespace
-
-std::size_t TarnNicknameBytes(const char* vendorID, const char* modelID) {
+// The bytes of a nickname the device keeps whole.
+std::size_t NicknameBytes(const char* vendorID, const char* modelID) {
     for (const NicknameRegister& row : kNicknameRegisters) {
         if (Same(vendorID, row.vendorID) && Same(modelID, row.modelID)) return row.bytes;
     }
     return kNicknameRegisterBytes;
 }
 
+}  // namespace
+
 bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const char* modelID) {
-    const std::size_t bytes = TarnNicknameBytes(vendorID, modelID);
+    const std::size_t bytes = NicknameBytes(vendorID, modelID);
     if (nickname.size() <= bytes) return true;
     // The counts first: the name may hold anything, "^1" too.
     std::string text = TarnMessageText(kMsgNicknameTooLong);
