@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <utility>
 #include <vector>
 
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
+#include "TarnText.h"
 #include "UDesktopServices.h"
 #include "WholeWords.h"
 
 namespace {
 
-constexpr char kUnknownCharacter = '?';
 // The Mac Roman ellipsis that ends a text cut to what an alert holds.
 constexpr char kMacRomanEllipsis[] = "\xC9";
 
@@ -36,34 +35,9 @@ std::vector<std::string> Utf8Characters(const std::string& text) {
     return characters;
 }
 
-// The Mac Roman byte of each character above ASCII, by its UTF-8 bytes.
-const std::map<std::string, unsigned char>& MacRomanBytes() {
-    static const std::map<std::string, unsigned char> bytes = [] {
-        std::map<std::string, unsigned char> made;
-        for (unsigned b = 0x80; b <= 0xFF; ++b) {
-            const unsigned char pascal[2] = {1, static_cast<unsigned char>(b)};
-            made.emplace(TarnUtf8FromPascal(pascal), static_cast<unsigned char>(b));
-        }
-        return made;
-    }();
-    return bytes;
-}
-
 // The text as the alert's Mac Roman, cut to what an alert holds without cutting a word.
 void AlertText(const std::string& text, Str255 shown) {
-    std::string bytes;
-    const std::vector<std::string> characters = Utf8Characters(text);
-    if (characters.empty()) bytes = text;
-    for (const std::string& character : characters) {
-        if (character.size() == 1) {
-            bytes += character;
-        } else if (const auto known = MacRomanBytes().find(character); known != MacRomanBytes().end()) {
-            bytes += static_cast<char>(known->second);
-        } else {
-            bytes += kUnknownCharacter;
-        }
-    }
-    bytes = TarnAlertFitted(bytes);
+    const std::string bytes = TarnAlertFitted(TarnMacRomanOf(text));
     shown[0] = static_cast<unsigned char>(bytes.size());
     std::memcpy(shown + 1, bytes.data(), bytes.size());
 }
@@ -142,7 +116,7 @@ short AfxMessageBoxConfirm(short index, UInt16 style, long) {
 std::string TarnMessageText(short index) {
     Str255 text = {0};
     GetIndString(text, PatchbayResources().STR_LanguageType, index);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    return TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
 }
 
 void TarnMessageBox(const std::string& text, UInt16 style) {

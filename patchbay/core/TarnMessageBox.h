@@ -24,7 +24,7 @@ void AfxMessageBox(ConstStr255Param text, UInt16 style, long help);
 // Message index with OK and Cancel; the item hit (1 OK, 2 Cancel).
 short AfxMessageBoxConfirm(short index, UInt16 style, long help);
 
-// Message index of the list as text (empty when the list has none).
+// Message index of the list as text (UTF-8, as the texts put together from it are; empty when the list has none).
 std::string TarnMessageText(short index);
 // A text put together from messages and names (UTF-8), shown in the alert's Mac Roman (a character Mac Roman lacks
 // as "?"; a text that is not UTF-8 as it is); a text longer than an alert holds ends with its last whole word that

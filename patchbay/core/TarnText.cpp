@@ -4,13 +4,47 @@
 #include <cstring>
 #include <new>
 
+#include "CFString.h"
+#include "TarnCFStringBytes.h"
+
+namespace {
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+}  // namespace
+
 char* DupXMLstr(const char* text, char* target) {
     char* buffer = target != nullptr ? target : new (std::nothrow) char[kTarnTextSize]();
     if (buffer == nullptr) return nullptr;
-    const std::size_t length = text != nullptr ? strnlen(text, kTarnTextSize - 1) : 0;
+    const std::size_t length = text != nullptr ? TarnWholeCharactersWithin(text, kTarnTextSize - 1) : 0;
     std::memmove(buffer, text != nullptr ? text : "", length);
     buffer[length] = '\0';
     return buffer;
+}
+
+std::size_t TarnWholeCharactersWithin(const char* text, std::size_t maxBytes) {
+    if (text == nullptr) return 0;
+    std::size_t length = strnlen(text, maxBytes);
+    // Cut inside a character: back to its first byte.
+    if (length == maxBytes && text[length] != '\0' && IsContinuation(text[length])) {
+        while (length > 0 && IsContinuation(text[length])) --length;
+    }
+    return length;
+}
+
+std::size_t TarnCharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (char c : text) count += IsContinuation(c) ? 0u : 1u;
+    return count;
+}
+
+std::string TarnFirstCharacters(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t taken = 0; end < text.size() && taken < count; ++taken) {
+        ++end;
+        while (end < text.size() && IsContinuation(text[end])) ++end;
+    }
+    return text.substr(0, end);
 }
 
 void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) {
@@ -19,4 +53,23 @@ void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, size, format, args);
     va_end(args);
+}
+
+std::string TarnMacRomanOf(const std::string& utf8) {
+    CFStringRef string = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
+    if (string == nullptr) return utf8;
+    std::string macRoman = TarnCFStringBytes(string, kCFStringEncodingMacRoman, '?');
+    CFRelease(string);
+    return macRoman;
+}
+
+std::string TarnUTF8OfMacRoman(const std::string& macRoman) {
+    CFStringRef string = CFStringCreateWithCString(nullptr, macRoman.c_str(), kCFStringEncodingMacRoman);
+    std::string utf8 = TarnUTF8Of(string);
+    if (string != nullptr) CFRelease(string);
+    return utf8;
+}
+
+std::string TarnUTF8Of(CFStringRef string) {
+    return string != nullptr ? TarnCFStringBytes(string, kCFStringEncodingUTF8, 0) : std::string();
 }

@@ -1,16 +1,38 @@
-// Texts of the model: NUL-terminated bytes in 256-byte buffers from the array allocator. A holder adopts the
-// buffer a setter is given and frees it (and the one it replaces) itself, so callers never free model texts.
+// Texts of the model: NUL-terminated UTF-8 in 256-byte buffers from the array allocator, as the configuration
+// files, the enabler and the devices' name registers hold them, so that every name comes back out as it came in.
+// A holder adopts the buffer a setter is given and frees it (and the one it replaces) itself, so callers never
+// free model texts. What shows a text in the framework's Mac Roman converts it there (TarnMacRomanOf).
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <memory>
+#include <string>
+
+#include "CFBase.h"
 
 inline constexpr std::size_t kTarnTextSize = 256;
 
-// Copies text into target, a 256-byte buffer (a new one when target is null), cut to 255 bytes and always
-// terminated; a null text gives an empty one. Null only when a new buffer cannot be had.
+// Copies text into target, a 256-byte buffer (a new one when target is null), cut to its whole characters
+// within 255 bytes and always terminated; a null text gives an empty one. Null only when a new buffer cannot be
+// had.
 char* DupXMLstr(const char* text, char* target = nullptr);
+
+// How many of the text's first bytes (up to its NUL) make whole UTF-8 characters within maxBytes: a cut there never
+// splits a character.
+std::size_t TarnWholeCharactersWithin(const char* text, std::size_t maxBytes);
+
+// How many characters the text has, and its first characters, at most count of them.
+std::size_t TarnCharacterCount(const std::string& text);
+std::string TarnFirstCharacters(const std::string& text, std::size_t count);
+
+// A model text as the framework's Mac Roman shows it: each character Mac Roman lacks as "?" (a text that is not
+// UTF-8 as it is).
+std::string TarnMacRomanOf(const std::string& utf8);
+// Mac Roman text (the framework's, its resources') as a model text.
+std::string TarnUTF8OfMacRoman(const std::string& macRoman);
+// A string as a model text (UTF-8), whole.
+std::string TarnUTF8Of(CFStringRef string);
 
 // printf into a buffer of size bytes, cut to fit and always terminated.
 void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CFString.h"
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
 #include "ConfigurationFileCheck.h"
@@ -23,6 +24,7 @@
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnNodeList.h"
+#include "TarnPaneText.h"
 #include "UNavServicesDialogs.h"
 #include "XMLTarnDocInfo.h"
 
@@ -305,7 +307,15 @@ SInt16 CRoutaDoc::AskSaveChanges(bool quitting) {
     GetMyDescriptor(name, 3);
     Str255 application = {0};
     GetIndString(application, 200, 1);
-    return UNavServicesDialogs::AskSaveChanges(name, application, quitting);
+    // The document's name is UTF-8, as its file is named; the application's is the resource's Mac Roman.
+    const std::string utf8(reinterpret_cast<const char*>(name + 1), name[0]);
+    CFStringRef document = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
+    CFStringRef program = CFStringCreateWithPascalString(nullptr, application, kCFStringEncodingMacRoman);
+    const SInt16 answer = UNavServicesDialogs::AskSaveChanges(document, program, quitting);
+    for (CFStringRef text : {document, program}) {
+        if (text != nullptr) CFRelease(text);
+    }
+    return answer;
 }
 
 bool CRoutaDoc::AttemptQuitSelf(SInt32 saveOption) {
@@ -356,12 +366,7 @@ void CRoutaDoc::SetProxy(const FSSpec* fileSpec) {
 }
 
 void CRoutaDoc::SetTitleFromFile(const std::string& name) {
-    if (mWindow == nullptr) return;
-    Str255 title;
-    const std::size_t n = std::min<std::size_t>(name.size(), 255);
-    title[0] = static_cast<UInt8>(n);
-    std::memcpy(title + 1, name.data(), n);
-    mWindow->SetDescriptor(title);
+    if (mWindow != nullptr) TarnSetPaneText(*mWindow, name);
 }
 
 void CRoutaDoc::PostJob(std::uint32_t job) {

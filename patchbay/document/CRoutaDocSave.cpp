@@ -15,6 +15,7 @@
 #include "LApplication.h"
 #include "LWindow.h"
 #include "IRoutaDocWindow.h"
+#include "TarnPaneText.h"
 #include "XMLTarnDocInfo.h"
 
 namespace {
@@ -285,9 +286,7 @@ unsigned char* CRoutaDoc::GetMyDescriptor(unsigned char* name, UInt32 mode) {
     if (m_hasProxy && IsSpecified() && FSpMakeFSRef(&m_proxy, &ref) == noErr) {
         text = routa_files::NameOf(ref);
     } else if (mWindow != nullptr) {
-        Str255 title = {0};
-        mWindow->GetDescriptor(title);
-        text.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+        text = TarnPaneText(*mWindow);
     }
     if (mode == 1 || (mode == 0 && m_manager.ChkNodeTemplete())) {
         text = WithExtension(text, ".tnx", ".tnc");

@@ -95,6 +95,9 @@ const std::map<int, std::string>& Texts() {
         {119, "The network was put back as it was before Apply."},
         {120, "The network held no connections before Apply and holds none now."},
         {121, "The network was not changed."},
+        // A nickname typed longer than the device keeps: the counts are bytes of the name as the device stores it.
+        {122, "The nickname \"^0\" takes ^1 bytes, and the device keeps ^2: it would be cut on the device. "
+              "Shorten it, then click OK."},
     };
     return texts;
 }

@@ -7,6 +7,7 @@
 
 #include "CFStringInternal.h"
 #include "MacRomanTable.h"
+#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -86,17 +87,18 @@ QString decodeMacRoman(const unsigned char* p, std::size_t n) {
     return out;
 }
 
+// The Mac Roman byte of one character; -1 when Mac Roman lacks it.
+int macRomanByte(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    for (int i = 0; i < 128; ++i)
+        if (cfsim::kMacRomanHighHalf[i] == c) return 0x80 + i;
+    return -1;
+}
+
 bool encodeMacRoman(const QString& text, std::string& out) {
     out.clear();
     for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        int byte = -1;
-        for (int i = 0; i < 128 && byte < 0; ++i)
-            if (cfsim::kMacRomanHighHalf[i] == u) byte = 0x80 + i;
+        const int byte = macRomanByte(ch.unicode());
         if (byte < 0) return false;
         out += static_cast<char>(byte);
     }
@@ -170,6 +172,45 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
     if (static_cast<CFIndex>(out.size()) + 1 > bufferSize) return false;
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return true;
+}
+
+CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding, UInt8 lossByte, Boolean,
+                         UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen) {
+    if (usedBufLen != nullptr) *usedBufLen = 0;
+    const QString text = cfsim::text(string);
+    if (range.location < 0 || range.length < 0 || range.location + range.length > text.size()) return 0;
+    CFIndex converted = 0;
+    CFIndex used = 0;
+    while (converted < range.length) {
+        const qsizetype at = static_cast<qsizetype>(range.location + converted);
+        // One character: a surrogate pair is converted whole or not at all.
+        const qsizetype units =
+            text.at(at).isHighSurrogate() && converted + 1 < range.length && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+        std::string bytes;
+        if (!encode(text.mid(at, units), encoding, bytes)) {
+            if (lossByte == 0) break;
+            bytes.assign(1, static_cast<char>(lossByte));
+        }
+        if (buffer != nullptr) {
+            if (used + static_cast<CFIndex>(bytes.size()) > maxBufLen) break;
+            std::memcpy(buffer + used, bytes.data(), bytes.size());
+        }
+        used += static_cast<CFIndex>(bytes.size());
+        converted += units;
+    }
+    if (usedBufLen != nullptr) *usedBufLen = used;
+    return converted;
+}
+
+std::string TarnCFStringBytes(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
+    if (string == nullptr) return {};
+    const CFRange all = CFRangeMake(0, CFStringGetLength(string));
+    CFIndex size = 0;
+    CFStringGetBytes(string, all, encoding, lossByte, false, nullptr, 0, &size);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    CFStringGetBytes(string, all, encoding, lossByte, false, reinterpret_cast<UInt8*>(bytes.data()), size, &size);
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes;
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {

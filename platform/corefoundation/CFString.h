@@ -23,6 +23,13 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr
 // Copies the string with a terminating NUL. False, with an empty string in a buffer of at least one byte, when
 // the text does not fit or holds a character the encoding cannot represent.
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+// Converts the string's characters in range (UTF-16 code units) to bytes of the encoding, whole characters only:
+// as many as fit in maxBufLen bytes (all of them when buffer is null, to measure the room they take). A character
+// the encoding lacks becomes lossByte, or ends the conversion when lossByte is 0. Answers how many code units were
+// converted and, in usedBufLen when not null, how many bytes they took. No byte-order mark is ever written:
+// isExternalRepresentation is not read.
+CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
+                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen);
 // Number of UTF-16 code units.
 CFIndex CFStringGetLength(CFStringRef string);
 // Bytes (without the NUL) that length code units can need in the encoding; kCFNotFound for an unknown one.

@@ -7,26 +7,35 @@
 #include "QDShapes.h"
 #include "QDText.h"
 #include "UDrawingState.h"
+#include "detail/MacRomanText.h"
 
 LCaption::LCaption(const SPaneInfo& info, const std::string& text, ResIDT textTraits)
-    : LPane(info), mText(text), mTextTraits(textTraits) {}
+    : LPane(info), mText(detail::UTF8OfMacRoman(text)), mTextTraits(textTraits) {}
 
 LCaption::LCaption(LStream* stream) : LPane(stream) {
-    mText = stream->ReadPString();
+    mText = detail::UTF8OfMacRoman(stream->ReadPString());
     *stream >> mTextTraits;
 }
 
 StringPtr LCaption::GetDescriptor(Str255 outDescriptor) const {
-    const std::size_t n = std::min<std::size_t>(mText.size(), 255);
+    const std::string text = detail::MacRomanOfUTF8(mText);
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
     outDescriptor[0] = static_cast<UInt8>(n);
-    std::copy_n(mText.begin(), n, outDescriptor + 1);
+    std::copy_n(text.begin(), n, outDescriptor + 1);
     return outDescriptor;
 }
 
 void LCaption::SetDescriptor(ConstStr255Param descriptor) {
-    mText.assign(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]);
+    mText = detail::UTF8OfMacRoman(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
     Refresh();
 }
+
+void LCaption::SetCFDescriptor(CFStringRef descriptor) {
+    mText = detail::UTF8Of(descriptor);
+    Refresh();
+}
+
+CFStringRef LCaption::CopyCFDescriptor() const { return detail::CreateCFString(mText); }
 
 void LCaption::DrawSelf() {
     Rect frame;
@@ -55,12 +64,12 @@ void LCaption::DrawSelf() {
         while (end < text.size() && text[end] != '\r') {
             std::size_t wordEnd = text.find_first_of(" \r", end + 1);
             if (wordEnd == std::string::npos) wordEnd = text.size();
-            const SInt16 w = TextWidth(text.data(), static_cast<SInt16>(start), static_cast<SInt16>(wordEnd - start));
+            const SInt16 w = TarnTextWidthUTF8(text.data() + start, wordEnd - start);
             if (w > width && lineEnd > start) break;
             lineEnd = end = wordEnd;
         }
         MoveTo(frame.left, baseline);
-        DrawText(text.data(), static_cast<SInt16>(start), static_cast<SInt16>(lineEnd - start));
+        TarnDrawTextUTF8(text.data() + start, lineEnd - start);
         start = lineEnd;
         while (start < text.size() && text[start] == ' ') ++start;
         if (start < text.size() && text[start] == '\r') ++start;

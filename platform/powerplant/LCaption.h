@@ -1,5 +1,6 @@
 // Text that shows and does nothing else: a caption (one line, clipped to its frame) and static text (the same,
-// kept under its own class id).
+// kept under its own class id). Its text is Mac Roman as a descriptor; given as a Unicode descriptor it keeps
+// and shows every character.
 #pragma once
 
 #include <string>
@@ -16,13 +17,15 @@ public:
 
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param descriptor) override;
+    void SetCFDescriptor(CFStringRef descriptor) override;
+    CFStringRef CopyCFDescriptor() const override;
     ResIDT GetTextTraitsID() const { return mTextTraits; }
     void SetTextTraitsID(ResIDT id) { mTextTraits = id; }
 
 protected:
     void DrawSelf() override;
 
-    std::string mText;
+    std::string mText;  // UTF-8
     ResIDT mTextTraits = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "QDText.h"
 #include "UScrap.h"
 #include "detail/LineEditHost.h"
+#include "detail/MacRomanText.h"
 
 LEditText::LEditText(const SPaneInfo& info, LCommander* super, const std::string& text, SInt16 maxChars,
                      MessageT valueMessage, TEKeyFilterFunc filter, bool password)
@@ -68,6 +69,17 @@ StringPtr LEditText::GetDescriptor(Str255 outDescriptor) const {
 
 void LEditText::SetDescriptor(ConstStr255Param descriptor) {
     SetText(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
+}
+
+void LEditText::SetCFDescriptor(CFStringRef descriptor) {
+    const std::string utf8 = detail::UTF8Of(descriptor);
+    TarnTESetCharacters(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String(),
+                        GetMacTEH());
+    TextChanged();
+}
+
+CFStringRef LEditText::CopyCFDescriptor() const {
+    return detail::CreateCFString(QString::fromStdU16String(mTE.characters).toStdString());
 }
 
 SInt32 LEditText::GetValue() const {
@@ -235,7 +247,7 @@ bool LEditText::HandleKeyPress(const EventRecord& keyEvent) {
 bool LEditText::ObeyCommand(CommandT command, void*) {
     switch (command) {
         case cmd_Paste: {
-            const std::string text = UScrap::GetText();
+            const std::u16string text = UScrap::GetUnicodeText();
             if (TooManyCharacters(static_cast<SInt32>(text.size()))) {
                 SysBeep(1);
             } else {
@@ -247,8 +259,8 @@ bool LEditText::ObeyCommand(CommandT command, void*) {
             PostAction(new LTEClearAction(this));
             return true;
         case cmd_Copy:
-            UScrap::SetText(mTE.text.substr(static_cast<std::size_t>(mTE.selStart),
-                                            static_cast<std::size_t>(mTE.selEnd - mTE.selStart)));
+            UScrap::SetUnicodeText(mTE.characters.substr(static_cast<std::size_t>(mTE.selStart),
+                                                         static_cast<std::size_t>(mTE.selEnd - mTE.selStart)));
             return true;
         case cmd_SelectAll:
             SelectAll();
@@ -283,10 +295,8 @@ void LEditText::DrawSelf() {
     RGBForeColor(&black);
     EraseRect(&frame);
     FrameRect(&frame);
-    std::string shown = mPassword ? std::string(mTE.text.size(), '*') : mTE.text;
-    Str255 text;
-    text[0] = static_cast<UInt8>(std::min<std::size_t>(shown.size(), 255));
-    std::copy_n(shown.begin(), text[0], text + 1);
+    const std::string shown =
+        mPassword ? std::string(mTE.text.size(), '*') : QString::fromStdU16String(mTE.characters).toStdString();
     TextFont(0);
     TextSize(12);
     TextFace(normal);
@@ -294,7 +304,7 @@ void LEditText::DrawSelf() {
     GetFontInfo(&info);
     MoveTo(static_cast<SInt16>(frame.left + 4),
            static_cast<SInt16>(frame.top + (frame.bottom - frame.top - info.ascent - info.descent) / 2 + info.ascent));
-    DrawString(text);
+    TarnDrawTextUTF8(shown.data(), shown.size());
 }
 
 void LEditText::ClickSelf(const SMouseDownEvent&) {

@@ -1,6 +1,7 @@
 // An edit field: a pane and a commander holding one line of text. On screen a Qt line edit sits at its frame;
 // every key typed there comes here first, through the field's key filter and the typing rules, and the line
-// edit then shows the result. The text is Mac Roman.
+// edit then shows the result. The text is Mac Roman; its characters as they were given (TextEdit.h) are the
+// Unicode descriptor, which keeps a character Mac Roman lacks whole, and what the field shows.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,8 @@ public:
     void SetText(const std::string& text);
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param descriptor) override;
+    void SetCFDescriptor(CFStringRef descriptor) override;
+    CFStringRef CopyCFDescriptor() const override;
     SInt32 GetValue() const override;
     void SetValue(SInt32 value) override;
     void SelectAll();

@@ -11,6 +11,7 @@
 #include "QDRegions.h"
 #include "UPPobFormat.h"
 #include "detail/Geometry.h"
+#include "detail/MacRomanText.h"
 
 LPane* LPane::sLastPaneMoused = nullptr;
 LPane* LPane::sLastPaneClicked = nullptr;
@@ -99,6 +100,20 @@ StringPtr LPane::GetDescriptor(Str255 outDescriptor) const {
 }
 
 void LPane::SetDescriptor(ConstStr255Param) {}
+
+void LPane::SetCFDescriptor(CFStringRef descriptor) {
+    const std::string text = detail::MacRomanOf(descriptor);
+    Str255 pascal;
+    pascal[0] = static_cast<UInt8>(std::min<std::size_t>(text.size(), 255));
+    std::copy_n(text.begin(), pascal[0], pascal + 1);
+    SetDescriptor(pascal);
+}
+
+CFStringRef LPane::CopyCFDescriptor() const {
+    Str255 text = {0};
+    GetDescriptor(text);
+    return CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
+}
 
 SPoint32 LPane::SuperImageOrigin() const {
     if (mSuperView == nullptr) {

@@ -3,6 +3,7 @@
 // local coordinates are those of its super view's image, which is what drawing sees after FocusDraw.
 #pragma once
 
+#include "CFString.h"
 #include "LAttachment.h"
 #include "PPTypes.h"
 
@@ -46,6 +47,11 @@ public:
     // The descriptor is a pane's text (a window's title, a button's label); the value its number.
     virtual StringPtr GetDescriptor(Str255 outDescriptor) const;
     virtual void SetDescriptor(ConstStr255Param descriptor);
+    // The descriptor as Unicode text. Panes that show any character (windows, captions, edit fields) keep it whole;
+    // the others keep its Mac Roman form, "?" for each character Mac Roman lacks. Copy gives a new string the
+    // caller releases.
+    virtual void SetCFDescriptor(CFStringRef descriptor);
+    virtual CFStringRef CopyCFDescriptor() const;
     virtual SInt32 GetValue() const { return 0; }
     virtual void SetValue(SInt32) {}
 

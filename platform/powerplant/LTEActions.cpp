@@ -8,16 +8,11 @@ LTEAction::LTEAction(LEditText* field, bool alreadyDone) : LAction(alreadyDone),
 LTEAction::~LTEAction() = default;
 
 void LTEAction::Remember() {
-    TEHandle te = mField->GetMacTEH();
-    mOldText = (*te)->text;
-    mOldStart = (*te)->selStart;
-    mOldEnd = (*te)->selEnd;
+    mOld = **mField->GetMacTEH();
 }
 
 void LTEAction::UndoSelf() {
-    TEHandle te = mField->GetMacTEH();
-    TESetText(mOldText.data(), static_cast<SInt32>(mOldText.size()), te);
-    TESetSelect(mOldStart, mOldEnd, te);
+    **mField->GetMacTEH() = mOld;
     mField->TextChanged();
     mField->UserChangedText();
 }
@@ -27,11 +22,12 @@ LTETypingAction::LTETypingAction(LEditText* field) : LTEAction(field, true) {}
 // The field forgets its run of typing when the action goes (when nobody keeps an undo record, at once).
 LTETypingAction::~LTETypingAction() { mField->ForgetTypingAction(this); }
 
-LTEPasteAction::LTEPasteAction(LEditText* field, std::string text) : LTEAction(field, false), mText(std::move(text)) {}
+LTEPasteAction::LTEPasteAction(LEditText* field, std::u16string characters)
+    : LTEAction(field, false), mCharacters(std::move(characters)) {}
 
 void LTEPasteAction::RedoSelf() {
     Remember();
-    TEInsert(mText.data(), static_cast<SInt32>(mText.size()), mField->GetMacTEH());
+    TarnTEInsertCharacters(mCharacters, mField->GetMacTEH());
     mField->TextChanged();
     mField->UserChangedText();
 }

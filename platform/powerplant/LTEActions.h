@@ -20,9 +20,8 @@ protected:
     void Remember();
 
     LEditText* mField;
-    std::string mOldText;
-    SInt16 mOldStart = 0;
-    SInt16 mOldEnd = 0;
+    // The text, its characters and the selection from before.
+    TERec mOld;
 };
 
 class LTETypingAction : public LTEAction {
@@ -39,16 +38,16 @@ private:
     int mErased = 0;
 };
 
-// Pastes the given text over the selection.
+// Pastes the given characters over the selection.
 class LTEPasteAction : public LTEAction {
 public:
-    LTEPasteAction(LEditText* field, std::string text);
+    LTEPasteAction(LEditText* field, std::u16string characters);
 
 protected:
     void RedoSelf() override;
 
 private:
-    std::string mText;
+    std::u16string mCharacters;
 };
 
 class LTEClearAction : public LTEAction {

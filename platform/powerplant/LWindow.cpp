@@ -22,6 +22,7 @@
 #include "UReanimator.h"
 #include "detail/Geometry.h"
 #include "detail/WidgetRaise.h"
+#include "detail/MacRomanText.h"
 #include "detail/WindowWidget.h"
 
 namespace {
@@ -85,7 +86,7 @@ LWindow::LWindow(LStream* stream) : LCommander(LCommander::GetDefaultCommander()
 }
 
 void LWindow::InitWindow(const SWindowInfo& info) {
-    mTitle = info.title;
+    mTitle = detail::UTF8OfMacRoman(info.title);
     mAttributes = info.attributes;
     mMinimum = info.minimum;
     mMaximum = info.maximum;
@@ -144,16 +145,24 @@ LWindow* LWindow::FetchFrontWindow() { return FetchWindowObject(FrontWindow()); 
 CGrafPtr LWindow::GetMacPort() const { return GetWindowPort(mMacWindow); }
 
 StringPtr LWindow::GetDescriptor(Str255 outDescriptor) const {
-    const std::size_t n = std::min<std::size_t>(mTitle.size(), 255);
+    const std::string title = detail::MacRomanOfUTF8(mTitle);
+    const std::size_t n = std::min<std::size_t>(title.size(), 255);
     outDescriptor[0] = static_cast<UInt8>(n);
-    std::copy_n(mTitle.begin(), n, outDescriptor + 1);
+    std::copy_n(title.begin(), n, outDescriptor + 1);
     return outDescriptor;
 }
 
 void LWindow::SetDescriptor(ConstStr255Param descriptor) {
-    mTitle.assign(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]);
+    mTitle = detail::UTF8OfMacRoman(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
     SyncWidget();
 }
+
+void LWindow::SetCFDescriptor(CFStringRef descriptor) {
+    mTitle = detail::UTF8Of(descriptor);
+    SyncWidget();
+}
+
+CFStringRef LWindow::CopyCFDescriptor() const { return detail::CreateCFString(mTitle); }
 
 void LWindow::Show() {
     if (mVisible) {
@@ -634,7 +643,8 @@ void LWindow::SyncWidget() {
     }
     Rect bounds;
     GetGlobalBounds(bounds);
-    mWidget->setWindowTitle(QString::fromLatin1(mTitle.c_str()) + QStringLiteral("[*]"));
+    mWidget->setWindowTitle(QString::fromUtf8(mTitle.data(), static_cast<qsizetype>(mTitle.size())) +
+                            QStringLiteral("[*]"));
     mWidget->setWindowModified(mModified);
     mWidget->setWindowFilePath(QString::fromStdString(mProxyPath));
     // The widget shows the whole window: its frame and title area (drawn by the widget), then the content.

@@ -62,6 +62,9 @@ public:
 
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param descriptor) override;
+    // The title with every character, as the title bar and the window system show it.
+    void SetCFDescriptor(CFStringRef descriptor) override;
+    CFStringRef CopyCFDescriptor() const override;
 
     // The colours the window's panes draw and erase with (black on white until set); a null colour stays.
     void SetForeAndBackColors(const RGBColor* fore, const RGBColor* back);
@@ -162,7 +165,7 @@ private:
 
     WindowRef mMacWindow = nullptr;
     detail::WindowWidget* mWidget = nullptr;
-    std::string mTitle;
+    std::string mTitle;  // UTF-8
     UInt32 mAttributes = 0;
     SDimension16 mMinimum = {64, 64};
     SDimension16 mMaximum = {32767, 32767};

@@ -1,5 +1,9 @@
 // The text engine behind an edit field: one line of Mac Roman text with a selection, edited by keys as TextEdit
 // does. Offsets count bytes from 0; selStart <= selEnd always.
+//
+// Beside the Mac Roman bytes the record keeps the characters as they were given, one UTF-16 unit for each byte,
+// so that a character Mac Roman lacks (a name given to the field, a key typed, a paste) is kept whole while the
+// Parts' code reads and edits "?" in its place: every edit below changes both alike.
 #pragma once
 
 #include <string>
@@ -8,6 +12,7 @@
 
 struct TERec {
     std::string text;
+    std::u16string characters;
     SInt16 selStart = 0;
     SInt16 selEnd = 0;
 };
@@ -16,12 +21,21 @@ using TEHandle = TERec**;
 
 // Character 8 deletes the selection or the character before the insertion point; 28 and 29 move the insertion
 // point left and right (collapsing a selection); 30 and 31 move it to the start and the end; any other
-// character replaces the selection.
+// character replaces the selection (a "?" that stands for the character of the key being handled, as that).
 void TEKey(SInt16 key, TEHandle te);
 // Deletes the selection.
 void TEDelete(TEHandle te);
-// Inserts text at the insertion point, replacing the selection.
+// Inserts Mac Roman text at the insertion point, replacing the selection.
 void TEInsert(const void* text, SInt32 length, TEHandle te);
 // Offsets past the end are the end.
 void TESetSelect(SInt32 selStart, SInt32 selEnd, TEHandle te);
+// Mac Roman text.
 void TESetText(const void* text, SInt32 length, TEHandle te);
+
+// Stand-in extensions for text of any characters (UTF-16): set as the whole text, or inserted as TEInsert does.
+void TarnTESetCharacters(const std::u16string& characters, TEHandle te);
+void TarnTEInsertCharacters(const std::u16string& characters, TEHandle te);
+// The character the key being handled stands for where Mac Roman lacks it, as the Mac's key events carry the
+// typed Unicode text beside the character code (which is "?" then); 0 when there is none. The windowing layer
+// sets it while it hands such a key to a field.
+void TarnTESetKeyCharacter(char16_t character);

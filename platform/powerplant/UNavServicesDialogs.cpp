@@ -38,11 +38,15 @@ void UNavServicesDialogs::Load() { NavLoad(); }
 void UNavServicesDialogs::Unload() { NavUnload(); }
 
 SInt16 UNavServicesDialogs::AskSaveChanges(ConstStr255Param documentName, ConstStr255Param appName, bool quitting) {
+    StOptionStrings strings;
+    return AskSaveChanges(strings.Make(documentName), strings.Make(appName), quitting);
+}
+
+SInt16 UNavServicesDialogs::AskSaveChanges(CFStringRef documentName, CFStringRef appName, bool quitting) {
     NavDialogCreationOptions options{};
     NavGetDefaultDialogCreationOptions(&options);
-    StOptionStrings strings;
-    options.saveFileName = strings.Make(documentName);
-    options.clientName = strings.Make(appName);
+    options.saveFileName = documentName;
+    options.clientName = appName;
     options.modality = kWindowModalityAppModal;
     NavDialogRef dialog = nullptr;
     if (NavCreateAskSaveChangesDialog(&options,

@@ -14,8 +14,10 @@ class UNavServicesDialogs {
 public:
     static void Load();
     static void Unload();
-    // answer_Save, answer_Cancel or answer_DontSave.
+    // answer_Save, answer_Cancel or answer_DontSave. The names as Mac Roman Pascal strings, or as Unicode strings,
+    // so that a document's name shows as its file is named.
     static SInt16 AskSaveChanges(ConstStr255Param documentName, ConstStr255Param appName, bool quitting);
+    static SInt16 AskSaveChanges(CFStringRef documentName, CFStringRef appName, bool quitting);
     // The chosen place; false when cancelled.
     static bool AskSaveFile(ConstStr255Param defaultName, OSType fileType, FSSpec& outSpec, bool& outReplacing,
                             NavDialogOptionFlags flags = kNavDefaultNavDlogOptions);

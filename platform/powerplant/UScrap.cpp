@@ -24,6 +24,19 @@ void UScrap::SetText(const std::string& text) {
     }
 }
 
+std::u16string UScrap::GetUnicodeText() {
+    if (QGuiApplication::instance() == nullptr) {
+        return {};
+    }
+    return QGuiApplication::clipboard()->text().toStdU16String();
+}
+
+void UScrap::SetUnicodeText(const std::u16string& text) {
+    if (QGuiApplication::instance() != nullptr) {
+        QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
+    }
+}
+
 SInt32 UScrap::GetData(OSType type, Handle data) {
     if (type != FOUR_CHAR_CODE("TEXT")) {
         return 0;

@@ -1,4 +1,5 @@
-// The clipboard: text ('TEXT') as Mac Roman bytes, over the Qt clipboard.
+// The clipboard: text ('TEXT') as Mac Roman bytes, and the same text as Unicode (the 'utxt' flavour, UTF-16), over
+// the Qt clipboard.
 #pragma once
 
 #include <string>
@@ -14,4 +15,6 @@ public:
     // The data of the type into the handle (resized to it); its byte count, 0 when there is none.
     static SInt32 GetData(OSType type, Handle data);
     static void SetText(const std::string& text);
+    static std::u16string GetUnicodeText();
+    static void SetUnicodeText(const std::u16string& text);
 };

@@ -59,6 +59,15 @@ QString BufferText(const void* text, SInt16 firstByte, SInt16 byteCount) {
     return Decode(static_cast<const char*>(text) + firstByte, byteCount);
 }
 
+QString UTF8Text(const char* text, std::size_t byteCount) {
+    if (text == nullptr || byteCount == 0) return QString();
+    const std::string bytes(text, byteCount);
+    CFStringRef string = CFStringCreateWithCString(nullptr, bytes.c_str(), kCFStringEncodingUTF8);
+    if (string == nullptr) return QString();
+    CFRelease(string);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 SInt16 Width(const QString& text) {
     const OpaqueGrafPtr* port = CurrentPort();
     if (port == nullptr || !HaveFonts() || text.isEmpty()) return 0;
@@ -139,6 +148,14 @@ void DrawString(ConstStr255Param text) {
 
 void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount) {
     Draw(BufferText(text, firstByte, byteCount));
+}
+
+SInt16 TarnTextWidthUTF8(const char* text, std::size_t byteCount) {
+    return Width(UTF8Text(text, byteCount));
+}
+
+void TarnDrawTextUTF8(const char* text, std::size_t byteCount) {
+    Draw(UTF8Text(text, byteCount));
 }
 
 SInt16 CharacterByteType(Ptr, SInt16, ScriptCode) {

@@ -5,6 +5,8 @@
 // a Qt GUI application there are no fonts: widths and metrics are 0 and nothing is drawn.
 #pragma once
 
+#include <cstddef>
+
 #include "QuickDrawTypes.h"
 
 using ScriptCode = SInt16;
@@ -23,6 +25,12 @@ SInt16 TextWidth(const void* text, SInt16 firstByte, SInt16 byteCount);
 
 void DrawString(ConstStr255Param text);
 void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
+
+// Stand-in extensions: text of any characters, given as UTF-8, measured and drawn as DrawText measures and draws
+// Mac OS Roman (names a person gave beyond Mac Roman, shown whole as the Mac's Unicode text drawing shows them).
+// Bytes that are not UTF-8 draw nothing.
+SInt16 TarnTextWidthUTF8(const char* text, std::size_t byteCount);
+void TarnDrawTextUTF8(const char* text, std::size_t byteCount);
 
 // Mac OS Roman has only single-byte characters: always smSingleByte.
 SInt16 CharacterByteType(Ptr textBuffer, SInt16 textOffset, ScriptCode script);

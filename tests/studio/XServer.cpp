@@ -447,23 +447,37 @@ void XClient::lower(const XWindow& window) {
 }
 
 std::uint8_t XClient::keycodeOf(std::uint32_t keysym, bool* shifted) {
+    if (const std::optional<std::uint8_t> code = findKeycode(keysym, shifted)) return *code;
+    throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
+}
+
+XClient::KeyboardMap XClient::keyboardMap() {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    const std::uint8_t first = setup->min_keycode;
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - first + 1);
+    KeyboardMap map;
+    map.first = setup->min_keycode;
+    map.count = setup->max_keycode - setup->min_keycode + 1;
+    const auto first = static_cast<xcb_keycode_t>(map.first);
+    const auto count = static_cast<std::uint8_t>(map.count);
     auto mapping = own(xcb_get_keyboard_mapping_reply(
         m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr));
     if (!mapping) throw std::runtime_error("no keyboard mapping");
     const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    const int perKeycode = mapping->keysyms_per_keycode;
-    for (int code = 0; code < count; ++code) {
-        for (int column = 0; column < perKeycode; ++column) {
-            if (keysyms[code * perKeycode + column] != keysym) continue;
+    map.perKeycode = mapping->keysyms_per_keycode;
+    map.keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+    return map;
+}
+
+std::optional<std::uint8_t> XClient::findKeycode(std::uint32_t keysym, bool* shifted) {
+    const KeyboardMap map = keyboardMap();
+    for (int code = 0; code < map.count; ++code) {
+        for (int column = 0; column < map.perKeycode; ++column) {
+            if (map.keysyms[static_cast<std::size_t>(code * map.perKeycode + column)] != keysym) continue;
             // The second column is the key's level with Shift.
             if (shifted != nullptr) *shifted = column == 1;
-            return static_cast<std::uint8_t>(first + code);
+            return static_cast<std::uint8_t>(map.first + code);
         }
     }
-    throw std::runtime_error("no key makes keysym " + std::to_string(keysym));
+    return std::nullopt;
 }
 
 void XClient::typeKey(std::uint32_t keysym) {
@@ -483,7 +497,25 @@ void XClient::typeText(const std::string& text) {
     // Latin-1 keysyms are the characters themselves; a capital is its small letter's key with Shift, and so is a
     // character that its key makes at its level with Shift ("(" on most keyboards).
     const std::uint8_t shift = keycodeOf(kKeyShift);
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0x80) {
+            // A letter beyond ASCII ("ü", "ă", "–"): the key of its keysym, a spare key made to make it where the
+            // keyboard has none, as a person switches to a keyboard that has it.
+            const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+            char32_t character = lead & (0x7F >> length);
+            for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+                character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            }
+            i += length;
+            // Keysyms of Latin-1 are the characters themselves; others are the character with 0x01000000.
+            const std::uint32_t keysym = character < 0x100 ? character : 0x01000000u | character;
+            const std::uint8_t code = keycodeMaking(keysym);
+            fakeInput(kKeyPress, code, 0, 0);
+            fakeInput(kKeyRelease, code, 0, 0);
+            continue;
+        }
+        const char c = text[i++];
         auto keysym = static_cast<std::uint32_t>(static_cast<unsigned char>(c));
         bool shifted = std::isupper(static_cast<unsigned char>(c)) != 0;
         if (shifted) keysym = static_cast<std::uint32_t>(std::tolower(static_cast<unsigned char>(c)));
@@ -495,6 +527,24 @@ void XClient::typeText(const std::string& text) {
         fakeInput(kKeyRelease, code, 0, 0);
         if (shifted) fakeInput(kKeyRelease, shift, 0, 0);
     }
+}
+
+std::uint8_t XClient::keycodeMaking(std::uint32_t keysym) {
+    if (const std::optional<std::uint8_t> code = findKeycode(keysym, nullptr)) return *code;
+    // The first key that makes nothing is given the keysym at both levels. The X server applies the new map before
+    // the input that follows this request, and tells every client of it first.
+    const KeyboardMap map = keyboardMap();
+    for (int code = 0; code < map.count; ++code) {
+        const auto first = map.keysyms.begin() + code * map.perKeycode;
+        if (std::any_of(first, first + map.perKeycode, [](std::uint32_t k) { return k != 0; })) continue;
+        std::vector<xcb_keysym_t> made(static_cast<std::size_t>(map.perKeycode), 0);
+        for (std::size_t level = 0; level < made.size() && level < 2; ++level) made[level] = keysym;
+        const auto keycode = static_cast<std::uint8_t>(map.first + code);
+        xcb_change_keyboard_mapping(m_connection, 1, keycode, static_cast<std::uint8_t>(map.perKeycode), made.data());
+        xcb_flush(m_connection);
+        return keycode;
+    }
+    throw std::runtime_error("no spare key to make keysym " + std::to_string(keysym));
 }
 
 void XClient::askToClose(const XWindow& window) {

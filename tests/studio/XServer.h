@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,9 @@ public:
     void typeKey(std::uint32_t keysym);
     // A chord: the keys pressed in order and released in reverse (0xffe9 Alt, 0xffe3 Control, then the key).
     void pressKeys(const std::vector<std::uint32_t>& keysyms);
-    // Types the text as a person does, one key per character (Shift for capitals and for the punctuation a key makes
-    // with it, "(" and ")"): letters, digits, space and punctuation.
+    // Types the text (UTF-8) as a person does, one key per character (Shift for capitals and for the punctuation a
+    // key makes with it, "(" and ")"): letters, digits, space and punctuation, and letters beyond ASCII ("ü", "ă",
+    // "–") on keys the keyboard is given for them.
     void typeText(const std::string& text);
     // Asks the window's program to close it, as a window manager's close button does (WM_DELETE_WINDOW).
     void askToClose(const XWindow& window);
@@ -154,6 +156,17 @@ private:
     void fakeInput(std::uint8_t type, std::uint8_t detail, int x, int y);
     // The key that makes the keysym; `shifted`, when given, says whether it makes it at its level with Shift.
     std::uint8_t keycodeOf(std::uint32_t keysym, bool* shifted = nullptr);
+    std::optional<std::uint8_t> findKeycode(std::uint32_t keysym, bool* shifted);
+    // The keyboard's map: the keysyms of each key from the first, perKeycode of them a key.
+    struct KeyboardMap {
+        int first = 0;
+        int count = 0;
+        int perKeycode = 0;
+        std::vector<std::uint32_t> keysyms;
+    };
+    KeyboardMap keyboardMap();
+    // The same, a key that makes nothing given the keysym when no key makes it.
+    std::uint8_t keycodeMaking(std::uint32_t keysym);
     // Takes what the X server announced so far into m_announced.
     void takeEvents();
 

@@ -17,7 +17,9 @@
 #include "MainWindowLayouts.h"
 #include "PatchbayDialogs.h"
 #include "PlatformClock.h"
+#include "RoutaAppCommands.h"
 #include "RoutaCommandRecords.h"
+#include "TarnPaneText.h"
 #include "detail/WindowWidget.h"
 
 namespace document_test {
@@ -111,6 +113,33 @@ INSTANTIATE_TEST_SUITE_P(AtStartAndAfterNew, FreshDocumentTitle, ::testing::Bool
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "AfterNew" : "AtStart";
                          });
+
+// A document's name as its file has it, in the title bar, the system window's title and the bar under the menus:
+// a file opened, and one saved under a name with a letter Mac Roman lacks.
+TEST_F(DocumentMainWindow, TheDocumentsNameShowsAsItsFileIsNamed) {
+    const std::string konzert = "Konzert M\xC3\xA4rz.tnc";
+    const std::string routa = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+    platform::answerer::queue(platform::Answer::file(home() + "/" + konzert));
+    Open()->ObeyCommand(cmd_SaveAs, nullptr);
+    FSSpec file = SpecOf(home() + "/" + konzert);
+    CRoutaDoc* document = Open(&file);
+    CRoutaMainWind* window = MainWindow(*document);
+    ASSERT_NE(window, nullptr);
+    const auto caption = [window] { return TarnPaneText(*window->FindPaneByID(kMainTitleCaption)); };
+    EXPECT_EQ(ShownTitle(*window), konzert);
+    EXPECT_EQ(TarnPaneText(*window), konzert);
+    EXPECT_EQ(caption(), konzert);
+    platform::answerer::queue(platform::Answer::file(home() + "/" + routa));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{});
+    EXPECT_EQ(ShownTitle(*window), routa);
+    EXPECT_EQ(caption(), routa);
+    // The template sheet proposes the name the title shows, with the template's extension.
+    platform::answerer::reset();
+    document->ObeyCommand(cmd_TemplateSave, nullptr);
+    ASSERT_FALSE(platform::answerer::asked().empty());
+    EXPECT_EQ(platform::answerer::asked().back().name, "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnx");
+}
 
 TEST_F(DocumentMainWindow, TheMainWindowIsTheDocumentsWindowAndSubCommanderWithItsModel) {
     CRoutaDoc* document = Open();

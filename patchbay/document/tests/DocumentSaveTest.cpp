@@ -11,6 +11,7 @@
 #include "DocumentStudio.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppCommands.h"
+#include "TarnPaneText.h"
 
 namespace document_test {
 namespace {
@@ -27,11 +28,8 @@ bool Enabled(CRoutaDoc& document, CommandT command) {
     return enabled;
 }
 
-std::string Title(CRoutaDoc& document) {
-    Str255 title = {0};
-    document.GetWindow()->GetDescriptor(title);
-    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
-}
+// The window's title with every character of it.
+std::string Title(CRoutaDoc& document) { return TarnPaneText(*document.GetWindow()); }
 
 // The questions of the save sheets asked so far: their proposed names.
 std::vector<std::string> ProposedNames() {
@@ -601,6 +599,18 @@ TEST_F(DocumentFiles, ASaveInPlaceRewritesTheFileAndCleansTheDocument) {
     EXPECT_TRUE(platform::answerer::asked().empty());
     EXPECT_NE(fileText(home() + "/Studio.tnc").find("<TarnConfiguration"), std::string::npos);
     EXPECT_FALSE(document->IsModified());
+}
+
+// Quitting a changed document asks about it by its file's name as the file has it.
+TEST_F(DocumentFiles, QuittingAsksAboutTheDocumentByItsFilesName) {
+    CRoutaDoc* document = Open();
+    SaveAs(*document, "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc");
+    document->SetModified(true);
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(2));  // Cancel
+    EXPECT_FALSE(application.AttemptQuit(kAEAsk));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{
+                            "Save the changes to \"Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc\" before quitting?"}));
 }
 
 TEST_F(DocumentFiles, SavingKeepsADocumentThatApplysChecksWouldRefuse) {

@@ -20,6 +20,8 @@
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
 #include "TarnNodeList.h"
+#include "TarnPaneText.h"
+#include "TarnText.h"
 
 namespace attrdialog {
 
@@ -61,27 +63,21 @@ LPopupButton* PopupOf(LView* dialog, PaneIDT id) { return dynamic_cast<LPopupBut
 LEditText* FieldOf(LView* dialog, PaneIDT id) { return dynamic_cast<LEditText*>(dialog->FindPaneByID(id)); }
 
 void SetPaneText(LView* dialog, PaneIDT id, const std::string& text) {
-    LPane* pane = dialog->FindPaneByID(id);
-    if (pane == nullptr) return;
-    if (auto* field = dynamic_cast<LEditText*>(pane)) {
-        field->SetText(text);
-        return;
-    }
-    pane->SetDescriptor(LStr255(text.substr(0, 255).c_str()));
+    if (LPane* pane = dialog->FindPaneByID(id)) TarnSetPaneText(*pane, text);
 }
 
 std::string PaneText(LView* dialog, PaneIDT id) {
     LPane* pane = dialog->FindPaneByID(id);
-    if (pane == nullptr) return {};
-    if (auto* field = dynamic_cast<LEditText*>(pane)) return field->GetText();
-    Str255 text = {0};
-    pane->GetDescriptor(text);
-    return PascalText(text);
+    return pane != nullptr ? TarnPaneText(*pane) : std::string();
+}
+
+void SetPaneMacRomanText(LView* dialog, PaneIDT id, const LStr255& text) {
+    SetPaneText(dialog, id, TarnUTF8OfMacRoman(text.ToString()));
 }
 
 std::string ChosenItemText(LPopupButton* popup) {
     if (popup == nullptr) return {};
-    return popup->GetItemText(static_cast<SInt16>(popup->GetCurrentMenuItem()));
+    return TarnUTF8OfMacRoman(popup->GetItemText(static_cast<SInt16>(popup->GetCurrentMenuItem())));
 }
 
 std::uint32_t ChosenIconNumber(LView* dialog, PaneIDT id) {
@@ -133,7 +129,7 @@ std::string GuidText(const CTarnBaseNode* node) {
     if (Text(node->GetGuidStr()) == kTemplateGuidText) {
         Str255 text = {0};
         GetIndString(text, PatchbayResources().STR_LanguageType, kOfflineGuidMessage);
-        return PascalText(text);
+        return TarnUTF8OfMacRoman(PascalText(text));
     }
     const std::uint64_t guid = node->GetGuid();
     char text[24];

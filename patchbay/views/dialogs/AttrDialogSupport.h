@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LString.h"
 #include "PPTypes.h"
 #include "QuickDrawTypes.h"
 #include "TarnNodePlugCounts.h"
@@ -66,9 +67,11 @@ void ReadOwnPaneID(LPane* dialog, LStream* stream);
 // Panes found by id; null when the dialog's layout has no such pane of that kind.
 LPopupButton* PopupOf(LView* dialog, PaneIDT id);
 LEditText* FieldOf(LView* dialog, PaneIDT id);
-// The shown text of any pane (a caption's or a field's text, a control's title).
+// The shown text of any pane (a caption's or a field's text, a control's title), as the model keeps texts.
 void SetPaneText(LView* dialog, PaneIDT id, const std::string& text);
 std::string PaneText(LView* dialog, PaneIDT id);
+// A Mac Roman text in the pane (what the dialogs' SetTextData is given).
+void SetPaneMacRomanText(LView* dialog, PaneIDT id, const LStr255& text);
 // The text of the chosen item; empty when nothing is chosen.
 std::string ChosenItemText(LPopupButton* popup);
 // The icon number an icon menu shows: its item less one (0 while nothing is chosen).

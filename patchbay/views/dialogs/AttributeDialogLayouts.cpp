@@ -62,7 +62,7 @@ void Value(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width = 25
     l.Caption(At(id, left, top + 2, width, 16), "");
 }
 
-// Nicknames are stored by devices in plain ASCII: the fields take single-byte characters only.
+// Nickname fields take the printable single-byte characters of the fonts' script, and keep a name beyond it whole.
 void NicknameField(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, MessageT message = 0) {
     LStream& s = l.Object(CSingleByteTextEdit::class_ID);
     WritePaneInfo(s, At(id, left, top, 240, 20));

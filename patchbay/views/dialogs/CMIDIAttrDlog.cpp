@@ -19,7 +19,7 @@ void CMIDIAttrDlog::FinishCreateSelf() {
     UReanimator::LinkListenerToControls(this, this, static_cast<ResIDT>(GetPaneID()));
 }
 
-void CMIDIAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, text.ToString()); }
+void CMIDIAttrDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }
 
 void CMIDIAttrDlog::SetData(CTarnMIDINode* node, CTarnAppMgr* manager) {
     StopListening();
@@ -46,8 +46,7 @@ void CMIDIAttrDlog::SetData(CTarnMIDINode* node, CTarnAppMgr* manager) {
 }
 
 void CMIDIAttrDlog::ListenToMessage(MessageT message, void* param) {
-    m_panes.ListenToMessage(this, message, m_node, m_manager);
-    PassToHandler(this, message, param);
+    if (m_panes.ListenToMessage(this, message, m_node, m_manager)) PassToHandler(this, message, param);
 }
 
 void CMIDIAttrDlog::GetData(SChangeNodeAttrParam& out) {

@@ -6,6 +6,8 @@
 #include "LPopupButton.h"
 #include "TarnAppMgr.h"
 #include "TarnBundleTables.h"
+#include "TarnNicknameRegisters.h"
+#include "TarnText.h"
 #include "UReanimator.h"
 
 using namespace attrdialog;
@@ -69,7 +71,7 @@ void CNodeAdditionDlog::InitializeData() {
     m_rateMask = 0;
 }
 
-void CNodeAdditionDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, text.ToString()); }
+void CNodeAdditionDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }
 
 void CNodeAdditionDlog::SetData(CFArrayRef devices) {
     m_devices = devices;
@@ -79,7 +81,7 @@ void CNodeAdditionDlog::SetData(CFArrayRef devices) {
         const auto count = devices != nullptr ? static_cast<std::uint32_t>(CFArrayGetCount(devices)) : 0u;
         for (std::uint32_t i = 0; i < count; ++i) {
             const auto model = TarnPlistText(TarnPlistDictionaryAt(devices, i), "model");
-            if (model && *model != kStreamingDriverModel) models->AppendItem(*model);
+            if (model && *model != kStreamingDriverModel) models->AppendItem(TarnMacRomanOf(*model));
         }
     }
     StartListening();
@@ -173,8 +175,10 @@ void CNodeAdditionDlog::ListenToMessage(MessageT message, void* param) {
             PickColour(this, kColour, m_colour);
             break;
         case msg_OK:
-            // A new node needs a name: OK does nothing until the nickname has one character at least.
+            // A new node needs a name: OK does nothing until the nickname has one character at least, and no more
+            // than the device keeps.
             if (PaneText(this, kNickname).empty()) return;
+            if (!TarnNicknameFits(PaneText(this, kNickname), m_vendorID.c_str(), m_modelID.c_str())) return;
             break;
         default:
             break;

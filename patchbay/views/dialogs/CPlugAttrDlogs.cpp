@@ -71,7 +71,7 @@ void CInputPlugDlog::SetData(CTarnBasePlug* plug, bool audio) { ShowPlug(this, p
 
 void CInputPlugDlog::GetData(SChangePlugAttrParam& out) { out.nickname = PaneText(this, kPlugDlogNickname); }
 
-void CInputPlugDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, text.ToString()); }
+void CInputPlugDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }
 
 COutputPlugDlog::COutputPlugDlog(LStream* stream) : LDialogBox(stream) { ReadOwnPaneID(this, stream); }
 
@@ -84,4 +84,4 @@ void COutputPlugDlog::SetData(CTarnBasePlug* plug, bool audio) { ShowPlug(this, 
 
 void COutputPlugDlog::GetData(SChangePlugAttrParam& out) { out.nickname = PaneText(this, kPlugDlogNickname); }
 
-void COutputPlugDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneText(this, paneID, text.ToString()); }
+void COutputPlugDlog::SetTextData(PaneIDT paneID, const LStr255& text) { SetPaneMacRomanText(this, paneID, text); }

@@ -4,7 +4,10 @@
 #include "LPopupButton.h"
 #include "RoutaCommandRecords.h"
 #include "TarnAudioNode.h"
+#include "TarnNicknameRegisters.h"
+#include "TarnNodeList.h"
 #include "TarnPlug.h"
+#include "TarnText.h"
 
 using namespace attrdialog;
 
@@ -44,8 +47,8 @@ void NodeAttrPanes::ShowPlugs(LView* dialog, std::vector<CTarnBasePlug*> inputs,
     for (auto [plugs, nicknames] :
          {std::pair{&m_inputs, &m_inputNicknames}, std::pair{&m_outputs, &m_outputNicknames}}) {
         for (const CTarnBasePlug* plug : *plugs) {
-            if (chooser != nullptr) chooser->AppendItem(Text(plug->GetPlugName()));
-            nicknames->push_back(Text(plug->GetNickname()).substr(0, kPlugNicknameChars));
+            if (chooser != nullptr) chooser->AppendItem(TarnMacRomanOf(Text(plug->GetPlugName())));
+            nicknames->push_back(TarnFirstCharacters(Text(plug->GetNickname()), kPlugNicknameChars));
         }
     }
     if (chooser != nullptr) chooser->SetCurrentMenuItem(1);
@@ -85,11 +88,18 @@ void NodeAttrPanes::StoreEditedNickname(LView* dialog) {
     std::uint32_t index = 0;
     if (!ChosenPlug(dialog, input, index)) return;
     (input ? m_inputNicknames : m_outputNicknames)[index] =
-        PaneText(dialog, m_ids.plugNickname).substr(0, kPlugNicknameChars);
+        TarnFirstCharacters(PaneText(dialog, m_ids.plugNickname), kPlugNicknameChars);
 }
 
-void NodeAttrPanes::ListenToMessage(LView* dialog, MessageT message, const CTarnBaseNode* node, CTarnAppMgr* manager) {
+bool NodeAttrPanes::ListenToMessage(LView* dialog, MessageT message, const CTarnBaseNode* node, CTarnAppMgr* manager) {
     switch (message) {
+        case msg_OK: {
+            // Only a name the person typed is weighed: the one the device or a file gave stays as it came.
+            const std::string nickname = PaneText(dialog, m_ids.nickname);
+            return node == nullptr || IsComputerNode(node) || node->GetOwner() == nullptr ||
+                   nickname == Text(node->GetNickname()) ||
+                   TarnNicknameFits(nickname, node->GetOwner()->GetVendorID(), node->GetOwner()->GetModelID());
+        }
         case kMsgChoosePlug:
             ShowChosenPlug(dialog);
             break;
@@ -105,6 +115,7 @@ void NodeAttrPanes::ListenToMessage(LView* dialog, MessageT message, const CTarn
         default:
             break;
     }
+    return true;
 }
 
 void NodeAttrPanes::FillRecord(LView* dialog, CTarnBaseNode* node, SChangeNodeAttrParam& out) const {

@@ -39,8 +39,10 @@ public:
     void ShowChosenPlug(LView* dialog);
     // The nickname field's text becomes the chosen plug's nickname.
     void StoreEditedNickname(LView* dialog);
-    // The messages both dialogs handle alike: plug chosen, plug nickname edited, colour, device set-up.
-    void ListenToMessage(LView* dialog, MessageT message, const CTarnBaseNode* node, CTarnAppMgr* manager);
+    // The messages both dialogs handle alike: plug chosen, plug nickname edited, colour, device set-up, and OK,
+    // which ends the dialog only with a nickname the device keeps whole (else an alert says so). False when the
+    // message ends here and the dialog's handler must not hear it.
+    bool ListenToMessage(LView* dialog, MessageT message, const CTarnBaseNode* node, CTarnAppMgr* manager);
     // Node, nickname, icon, colour and one entry per plug (inputs first) of the record.
     void FillRecord(LView* dialog, CTarnBaseNode* node, SChangeNodeAttrParam& out) const;
 

@@ -1,7 +1,6 @@
 #include "CConnectedPlugListWindow.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "CNodeAdapter.h"
 #include "CNodeManager.h"
@@ -18,6 +17,8 @@
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnNodeList.h"
+#include "TarnPaneText.h"
+#include "TarnText.h"
 #include "UReanimator.h"
 #include "URegistrar.h"
 
@@ -29,9 +30,11 @@ constexpr ExceptionCode kNilPointer = FOUR_CHAR_CODE("nilP");
 constexpr UInt16 kRowHeight = 16;
 // The node list of the computer's own node, whose nickname is not the user's.
 constexpr std::uint32_t kComputerNodeList = 0;
-// The longest title a window has, and the room the cut name leaves for the ellipsis.
+// A title longer than this many characters is cut, its name to the room that leaves the ellipsis, and no title
+// has more characters than a window's title holds.
 constexpr std::size_t kTitleLimit = 256;
 constexpr std::size_t kCutTitle = 252;
+constexpr std::size_t kTitleCharacters = 255;
 
 ResIDT LayoutID() { return static_cast<ResIDT>(PatchbayResourceIdsFor(langEnglish).GET_CONNECTED_PLUG_ID); }
 
@@ -79,7 +82,7 @@ void CConnectedPlugListWindow::FinishCreateSelf() {
     m_inList = Required<CConnectedPlugListView>(this, kInList);
     Str255 title = {0};
     GetDescriptor(title);
-    m_baseTitle = std::string(reinterpret_cast<const char*>(title + 1), title[0]) + " : ";
+    m_baseTitle = TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(title + 1), title[0])) + " : ";
     CreateListView(m_inList, m_inHeader);
     CreateListView(m_outList, m_outHeader);
     UReanimator::LinkListenerToControls(this, this, LayoutID());
@@ -170,14 +173,11 @@ void CConnectedPlugListWindow::SetTitle() {
             name = Text(node->GetModuleName());
         }
     }
-    if (m_baseTitle.size() + name.size() > kTitleLimit) {
-        name = name.substr(0, kCutTitle - std::min(kCutTitle, m_baseTitle.size())) + "...";
+    const std::size_t base = TarnCharacterCount(m_baseTitle);
+    if (base + TarnCharacterCount(name) > kTitleLimit) {
+        name = TarnFirstCharacters(name, kCutTitle - std::min(kCutTitle, base)) + "...";
     }
-    std::string title = m_baseTitle + name;
-    title.resize(std::min<std::size_t>(title.size(), 255));
-    Str255 text = {static_cast<UInt8>(title.size())};
-    std::memcpy(text + 1, title.data(), title.size());
-    SetDescriptor(text);
+    TarnSetPaneText(*this, TarnFirstCharacters(m_baseTitle + name, kTitleCharacters));
 }
 
 void CConnectedPlugListWindow::ListenToMessage(MessageT message, void* param) {

@@ -11,6 +11,7 @@
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
 #include "TarnPlug.h"
+#include "TarnText.h"
 #include "TarnWClkNode.h"
 #include "UDrawingState.h"
 
@@ -20,10 +21,12 @@ namespace {
 constexpr SInt16 kCellTextMargin = 9;
 constexpr const char* kEmptyCell = "----";
 
+// The model's text in the cell's Mac Roman.
 void SetText(SOutlineDrawContents& contents, const std::string& text) {
-    const std::size_t length = std::min<std::size_t>(text.size(), 255);
+    const std::string shown = TarnMacRomanOf(text);
+    const std::size_t length = std::min<std::size_t>(shown.size(), 255);
     contents.outTextString[0] = static_cast<UInt8>(length);
-    std::memcpy(contents.outTextString + 1, text.data(), length);
+    std::memcpy(contents.outTextString + 1, shown.data(), length);
 }
 
 // What every cell of every row shows besides its text: the selection, no icon, the system font.

@@ -6,6 +6,7 @@
 #include "TarnDeviceNames.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
+#include "TarnText.h"
 
 namespace plugtexts {
 
@@ -35,10 +36,7 @@ std::string ModuleNicknameCell(const CTarnBaseNode* node) {
     const CTarnNodeList* list = node->GetOwner();
     std::string text = list != nullptr && list->GetElementType() == kComputerNodeList ? Text(node->GetModuleName())
                                                                                       : NodeNickname(node);
-    if (text.size() > kModuleCellChars) {
-        text.resize(kModuleCellChars);
-    }
-    return text;
+    return TarnFirstCharacters(text, kModuleCellChars);
 }
 
 std::string PlugNickname(const CTarnBasePlug* plug) { return TarnPlugName(plug); }

@@ -79,6 +79,9 @@ public:
     // The window's title is the text of its caption 1026.
     StringPtr GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param descriptor) override;
+    // The document's name with every character, in the bar under the menus and in the title bar.
+    CFStringRef CopyCFDescriptor() const override;
+    void SetCFDescriptor(CFStringRef descriptor) override;
     void EstablishPort() override;
     bool ObeyCommand(CommandT command, void* param) override;
     void FindCommandStatus(CommandT command, bool& enabled, bool& usesMark, UInt16& mark, Str255 name) override;

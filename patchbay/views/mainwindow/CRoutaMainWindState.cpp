@@ -370,6 +370,18 @@ void CRoutaMainWind::SetDescriptor(ConstStr255Param descriptor) {
     LWindow::SetDescriptor(descriptor);
 }
 
+CFStringRef CRoutaMainWind::CopyCFDescriptor() const {
+    if (LPane* caption = const_cast<CRoutaMainWind*>(this)->FindPaneByID(kMainTitleCaption)) {
+        return caption->CopyCFDescriptor();
+    }
+    return LWindow::CopyCFDescriptor();
+}
+
+void CRoutaMainWind::SetCFDescriptor(CFStringRef descriptor) {
+    if (LPane* caption = FindPaneByID(kMainTitleCaption)) caption->SetCFDescriptor(descriptor);
+    LWindow::SetCFDescriptor(descriptor);
+}
+
 // --- the end ---
 
 void CRoutaMainWind::DeleteLists() {

@@ -28,6 +28,8 @@
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
 #include "TarnNodeList.h"
+#include "TarnPaneText.h"
+#include "TarnText.h"
 #include "UDrawingState.h"
 #include "UMouseTracking.h"
 
@@ -127,12 +129,12 @@ std::string CNodeView::DisplayName() { return TarnShownName(GetNickname(), GetMo
 void CNodeView::ApplyNameColourAndPictures() {
     const std::string name = DisplayName();
     if (LPane* caption = FindPaneByID(kNameCaption)) {
-        caption->SetDescriptor(LStr255(name.substr(0, kNameShown).c_str()));
+        TarnSetPaneText(*caption, TarnFirstCharacters(name, kNameShown));
         while (!caption->GetAttachments().empty()) delete caption->GetAttachments().back();
         auto* tip = new CToolTipAttachment(msg_AnyMessage, true, this);
         tip->mTextTraits = kTxtrToolTip;
         tip->mLifetime = kNameTipLifetime;
-        tip->mText = LStr255(name.substr(0, 255).c_str());
+        tip->mText = LStr255(TarnMacRomanOf(name).substr(0, 255).c_str());
         caption->AddAttachment(tip);
     }
     const RGBColor colour = Colour16(GetBackColor());

@@ -4,20 +4,28 @@
 
 #include "CarbonSound.h"
 #include "LTEActions.h"
+#include "QDText.h"
 #include "TextEdit.h"
 #include "UScrap.h"
 
 namespace {
 
+// Below the first printable code lie the control characters, and the one code above them that prints nothing is
+// DEL; every code of Mac Roman is a single byte.
 constexpr UInt8 kFirstPrintable = 0x20;
-constexpr UInt8 kLastPrintable = 0x7E;
+constexpr UInt8 kDelete = 0x7F;
 constexpr SInt16 kRejectBeep = 1;
+
+// A pasted character: printable, as a typed one must be (a character beyond Mac Roman is the "?" it stands as).
+bool IsAcceptableUnit(char16_t unit) {
+    return unit >= kFirstPrintable && unit != kDelete && !(unit >= 0x80 && unit < 0xA0);
+}
 
 }  // namespace
 
 bool CSingleByteTextEdit::IsAcceptable(UInt8 character) {
-    // Every code in this range is a single byte in the fonts' script.
-    return character >= kFirstPrintable && character <= kLastPrintable;
+    char byte = static_cast<char>(character);
+    return character >= kFirstPrintable && character != kDelete && CharacterByteType(&byte, 0, smRoman) == smSingleByte;
 }
 
 bool CSingleByteTextEdit::HandleKeyPress(const EventRecord& keyEvent) {
@@ -56,12 +64,11 @@ bool CSingleByteTextEdit::HandleKeyPress(const EventRecord& keyEvent) {
 bool CSingleByteTextEdit::ObeyCommand(CommandT command, void* param) {
     switch (command) {
         case cmd_Paste: {
-            std::string text = UScrap::GetText();
-            // The text ends at its length or at a zero byte.
-            text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+            std::u16string text = UScrap::GetUnicodeText();
+            // The text ends at its length or at a zero character.
+            text.erase(std::find(text.begin(), text.end(), u'\0'), text.end());
             const bool fits = !TooManyCharacters(static_cast<SInt32>(text.size()));
-            const bool acceptable = std::all_of(text.begin(), text.end(),
-                                                [](char c) { return IsAcceptable(static_cast<UInt8>(c)); });
+            const bool acceptable = std::all_of(text.begin(), text.end(), IsAcceptableUnit);
             if (fits && acceptable) {
                 PostAction(new LTEPasteAction(this, text));
             } else {

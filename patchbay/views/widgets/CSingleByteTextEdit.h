@@ -1,6 +1,8 @@
-// An edit field that admits only printable single-byte characters (0x20 to 0x7E), typed or pasted: names that
-// devices store in plain ASCII. A rejected character also drops the one after it, the second byte of a
-// double-byte character.
+// An edit field that admits only printable single-byte characters, typed or pasted: every character of the fonts'
+// script (Mac Roman) from 0x20 up but 0x7F, so that a name such as "Bühne Süd" can be typed as it is named. A key
+// of a character Mac Roman lacks comes as the "?" that stands for it, and the field keeps the character whole
+// (TextEdit.h), as the devices keep a name as UTF-8. A rejected character also drops the one after it, the second
+// byte of a double-byte character.
 #pragma once
 
 #include "LEditText.h"

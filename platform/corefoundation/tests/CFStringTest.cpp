@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "CFString.h"
+#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -117,3 +119,61 @@ TEST(CFString, CompareOrdersByUnitsAndCanIgnoreCase) {
     EXPECT_EQ(CFStringCompare(CFSTR("ab"), CFSTR("abc"), 0), kCFCompareLessThan);
     EXPECT_FALSE(CFEqual(CFSTR("b"), CFSTR("B")));
 }
+
+namespace {
+
+struct BytesCase {
+    const char* name;
+    const char* utf8;
+    CFStringEncoding encoding;
+    UInt8 lossByte;
+    CFIndex room;           // the buffer's bytes; -1 measures without a buffer
+    std::string bytes;      // what the buffer holds
+    CFIndex converted;      // UTF-16 units
+};
+
+// The names a concert hall gives its rig: "Sală Mare" (ă: not in Mac Roman), "Rack B – Süd" (an en dash and ü,
+// both Mac Roman), and a keyboard emoji (two UTF-16 units).
+const BytesCase kBytesCases[] = {
+    {"MacRomanLettersConvert", "Rack B \xE2\x80\x93 S\xC3\xBC" "d", kCFStringEncodingMacRoman, 0, 64,
+     "Rack B \xD0 S\x9F" "d", 12},
+    {"ALetterMacRomanLacksBecomesTheLossByte", "Sal\xC4\x83 Mare", kCFStringEncodingMacRoman, '?', 64, "Sal? Mare", 9},
+    {"ALetterMacRomanLacksEndsWithoutALossByte", "Sal\xC4\x83 Mare", kCFStringEncodingMacRoman, 0, 64, "Sal", 3},
+    {"APairIsOneCharacterAndOneLossByte", "a\xF0\x9F\x8E\xB9" "b", kCFStringEncodingMacRoman, '?', 64, "a?b", 4},
+    {"OnlyWholeCharactersFitTheRoom", "Sal\xC4\x83", kCFStringEncodingUTF8, 0, 4, "Sal", 3},
+    {"AWholePairFits", "a\xF0\x9F\x8E\xB9", kCFStringEncodingUTF8, 0, 5, "a\xF0\x9F\x8E\xB9", 3},
+    {"AHalfPairDoesNot", "a\xF0\x9F\x8E\xB9", kCFStringEncodingUTF8, 0, 4, "a", 1},
+    {"MeasuringConvertsEverything", "Sal\xC4\x83 Mare", kCFStringEncodingUTF8, 0, -1, "", 9},
+};
+
+class CFStringBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(CFStringBytes, ConvertsWholeCharactersThatFit) {
+    const BytesCase& c = GetParam();
+    CFStringRef s = CFStringCreateWithCString(nullptr, c.utf8, kCFStringEncodingUTF8);
+    ASSERT_NE(s, nullptr);
+    UInt8 buffer[64] = {};
+    CFIndex used = -1;
+    const CFIndex converted = CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), c.encoding, c.lossByte, false,
+                                               c.room < 0 ? nullptr : buffer, c.room < 0 ? 0 : c.room, &used);
+    EXPECT_EQ(converted, c.converted);
+    if (c.room >= 0) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(used)), c.bytes);
+    } else {
+        EXPECT_EQ(used, static_cast<CFIndex>(std::strlen(c.utf8)));  // the room all of them take
+    }
+    CFRelease(s);
+}
+
+TEST(CFString, AWholeStringConvertsInOneCall) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 Mare", kCFStringEncodingUTF8);
+    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingMacRoman, '?'), "Sal? Mare");
+    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingUTF8, 0), "Sal\xC4\x83 Mare");
+    EXPECT_EQ(TarnCFStringBytes(nullptr, kCFStringEncodingUTF8, 0), "");
+    CFRelease(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFStringBytes, ::testing::ValuesIn(kBytesCases),
+                         [](const ::testing::TestParamInfo<BytesCase>& p) { return std::string(p.param.name); });
+
+}  // namespace

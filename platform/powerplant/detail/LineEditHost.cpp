@@ -4,10 +4,22 @@
 
 #include "LEditText.h"
 #include "LWindow.h"
-#include "detail/MacRomanText.h"
+#include "TextEdit.h"
 #include "detail/WindowWidget.h"
 
 namespace detail {
+
+namespace {
+
+// The one printable character a key typed (no command key held); 0 for none. Asked of a key that has no Mac
+// character: its character is one Mac Roman lacks.
+char16_t TypedCharacter(const QKeyEvent& key) {
+    if ((key.modifiers() & Qt::ControlModifier) != 0 || key.text().size() != 1) return 0;
+    const QChar c = key.text().at(0);
+    return c.isPrint() && !c.isSurrogate() ? c.unicode() : 0;
+}
+
+}  // namespace
 
 LineEditHost::LineEditHost(LEditText* field) : mField(field) {}
 
@@ -42,8 +54,7 @@ void LineEditHost::Sync(bool visible) {
     mEdit->setGeometry(content.x() + frame.left + 2, content.y() + frame.top + 2, frame.right - frame.left - 4,
                        frame.bottom - frame.top - 4);
     mEdit->setEchoMode(mField->IsPassword() ? QLineEdit::Password : QLineEdit::Normal);
-    const std::string text = mField->GetText();
-    const QString shown = FromMacRoman(text);
+    const QString shown = QString::fromStdU16String((*mField->GetMacTEH())->characters);
     if (mEdit->text() != shown) {
         mEdit->setText(shown);
     }
@@ -83,9 +94,13 @@ bool LineEditHost::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    const UInt32 message = MacKeyMessage(key->key(), key->text());
+    UInt32 message = MacKeyMessage(key->key(), key->text());
+    // A character Mac Roman lacks travels as "?" with the character beside it, as the Mac's key events carry the
+    // typed Unicode text; the field's rules take or refuse the "?", and the text engine keeps the character.
+    const char16_t typed = message == 0 ? TypedCharacter(*key) : 0;
+    if (typed != 0) message = '?';
     if (message == 0) {
-        return true;  // keys without a Mac character do nothing in a field
+        return true;  // keys without a character do nothing in a field
     }
     EventRecord record{};
     record.what = key->isAutoRepeat() ? autoKey : keyDown;
@@ -95,6 +110,12 @@ bool LineEditHost::eventFilter(QObject* watched, QEvent* event) {
     if (!mField->IsTarget()) {
         LCommander::SwitchTarget(mField);
     }
+    struct KeyCharacter {
+        explicit KeyCharacter(char16_t c) { TarnTESetKeyCharacter(c); }
+        ~KeyCharacter() { TarnTESetKeyCharacter(0); }
+        KeyCharacter(const KeyCharacter&) = delete;
+        KeyCharacter& operator=(const KeyCharacter&) = delete;
+    } keyCharacter(typed);
     mField->ProcessKeyPress(record);
     return true;
 }

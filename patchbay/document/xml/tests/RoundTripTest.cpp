@@ -67,7 +67,7 @@ protected:
         pc.midiOut = {{}};
         pc.midiIn = {{}};
         pc.clockOut = {{}};
-        NodeDesc qd4{.guid = 0x4c7e150000000001ull, .module = "QD4", .nickname = "Desk \"A\" <1> & \x8E"};
+        NodeDesc qd4{.guid = 0x4c7e150000000001ull, .module = "QD4", .nickname = "Desk \"A\" <1> & \xC3\xA9"};
         qd4.audioOut = {{}};
         qd4.audioIn = {{}, {}};
         qd4.midiIn = {{}};
@@ -187,7 +187,7 @@ TEST_F(RoundTrip, ATemplateReadsAsATemplateAndWritesTheSameText) {
     EXPECT_EQ(again.find("GUID=\"0\""), std::string::npos);
 }
 
-TEST_F(RoundTrip, EscapedAndMacRomanTextsReadBackUnchanged) {
+TEST_F(RoundTrip, EscapedAndNonAsciiTextsReadBackUnchanged) {
     const std::string text = Save(&manager, info, 0);
     EXPECT_NE(text.find("nickName=\"Desk &quot;A&quot; &lt;1&gt; &amp; \xC3\xA9\""), std::string::npos);
     EXPECT_NE(text.find("busName=\"Studio &amp; Stage\""), std::string::npos);
@@ -195,7 +195,43 @@ TEST_F(RoundTrip, EscapedAndMacRomanTextsReadBackUnchanged) {
     ReadInto(text, second, folder);
     CTarnBusList* bus = second.GetInterfaceList(0)->GetBusList(0);
     EXPECT_STREQ(bus->GetBusName(), "Studio & Stage");
-    EXPECT_STREQ(bus->GetRootNode()->GetNextNode()->GetNickname(), "Desk \"A\" <1> & \x8E");
+    EXPECT_STREQ(bus->GetRootNode()->GetNextNode()->GetNickname(), "Desk \"A\" <1> & \xC3\xA9");
+}
+
+// A hall's names, in Mac Roman and beyond it (an en dash, umlauts, "ă", a character of two UTF-16 units), as
+// nicknames and plug names: the file holds each as it is, and reading it back gives each again.
+TEST_F(RoundTrip, NamesBeyondAsciiAndMacRomanReadBackWhole) {
+    const char* const names[] = {"B\xC3\xBChne S\xC3\xBC" "d", "Rack B \xE2\x80\x93 S\xC3\xBC" "d",
+                                 "Orgel \xE2\x80\x93 Empore", "Sal\xC4\x83 Mare", "\xF0\x9F\x8E\xB9 Keys"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        CTarnNodeList* device = manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode()->GetNextNode();
+        device->SetNickname(Text(name));
+        device->GetAudioNode()->GetAudioOut(0)->SetPlugName(Text(name));
+        const std::string text = Save(&manager, info, 0);
+        EXPECT_NE(text.find(std::string("nickName=\"") + name + "\""), std::string::npos);
+        EXPECT_NE(text.find(std::string("plugName=\"") + name + "\""), std::string::npos);
+        CTarnAppMgr second;
+        ReadInto(text, second, folder);
+        CTarnNodeList* read = second.GetInterfaceList(0)->GetBusList(0)->GetRootNode()->GetNextNode();
+        EXPECT_STREQ(read->GetNickname(), name);
+        EXPECT_STREQ(read->GetAudioNode()->GetAudioOut(0)->GetPlugName(), name);
+        EXPECT_STREQ(read->GetAudioNode()->GetAudioOut(0)->GetNickname(), name);
+    }
+}
+
+// A value longer than the model's 255 bytes keeps the whole characters that fit, never half of one.
+TEST_F(RoundTrip, AValueTooLongForTheModelIsCutBetweenCharacters) {
+    std::string text = Save(&manager, info, 0);
+    const std::string old = "nickName=\"Desk &quot;A&quot; &lt;1&gt; &amp; \xC3\xA9\"";
+    ASSERT_NE(text.find(old), std::string::npos);
+    std::string longName(254, 'a');
+    for (int i = 0; i < 4; ++i) longName += "\xC4\x83";
+    text.replace(text.find(old), old.size(), "nickName=\"" + longName + "\"");
+    CTarnAppMgr second;
+    ReadInto(text, second, folder);
+    EXPECT_EQ(std::string(second.GetInterfaceList(0)->GetBusList(0)->GetRootNode()->GetNextNode()->GetNickname()),
+              std::string(254, 'a'));
 }
 
 // A value that a parser would normalise or end on: tabs and line breaks in an attribute, "]]>" in an attribute

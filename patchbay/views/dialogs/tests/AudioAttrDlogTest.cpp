@@ -459,6 +459,46 @@ TEST_F(AudioAttrDlogTest, AConfirmedColourIsShownAndReportedACancelledOneChanges
     EXPECT_EQ(Confirm(dialog).colour, (COLORREF{0xA0, 0x01, 0x33}));
 }
 
+// A nickname Mac Roman cannot show whole ("ă") stands in the Nickname field as it is, and OK gives it back as it
+// came, so that looking at a device's attributes never renames it.
+TEST_F(AudioAttrDlogTest, ANicknameBeyondMacRomanShowsAndComesBackWhole) {
+    CTarnAudioNode* node = Build({});
+    node->GetOwner()->SetNickname(Text("Sal\xC4\x83 Mare"));
+    D* dialog = Open(node);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(dialog, D::kNickname), "Sal\xC4\x83 Mare");
+    EXPECT_EQ(Confirm(dialog).nickname, "Sal\xC4\x83 Mare");
+}
+
+// A typed nickname is weighed against what the device keeps (31 bytes of UTF-8 for all but the VTR08) before the
+// dialog ends: a longer one is refused with the counts, the dialog stays open with the name as typed, and a shorter
+// one goes through. A name the device or a file gave, however long, is not weighed.
+TEST_F(AudioAttrDlogTest, ATypedNicknameTheDeviceCannotKeepIsRefusedBeforeAnythingChanges) {
+    D* dialog = Open(Build({}));
+    ASSERT_NE(dialog, nullptr);
+    const std::string tooLong = "Orgel \xE2\x80\x93 Empore, linke Seite 12";  // 32 bytes
+    Type(dialog, D::kNickname, tooLong);
+    platform::answerer::reset();
+    EXPECT_EQ(ClickAndRun(*handler, msg_OK), msg_Nothing);
+    EXPECT_TRUE(dialog->IsVisible());
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_EQ(platform::answerer::asked()[0].text.rfind("The nickname \"" + tooLong + "\" takes 32 bytes", 0), 0u)
+        << platform::answerer::asked()[0].text;
+    EXPECT_EQ(TextOf(dialog, D::kNickname), tooLong);
+    Type(dialog, D::kNickname, "Orgel \xE2\x80\x93 Empore");
+    EXPECT_EQ(Confirm(dialog).nickname, "Orgel \xE2\x80\x93 Empore");
+}
+
+TEST_F(AudioAttrDlogTest, ALongNicknameTheDeviceGaveIsNotWeighed) {
+    CTarnAudioNode* node = Build({});
+    node->GetOwner()->SetNickname(Text(std::string(40, 'n')));
+    D* dialog = Open(node);
+    ASSERT_NE(dialog, nullptr);
+    platform::answerer::reset();
+    EXPECT_EQ(Confirm(dialog).nickname, std::string(40, 'n'));
+    EXPECT_TRUE(platform::answerer::asked().empty());
+}
+
 TEST_F(AudioAttrDlogTest, ANullNodeLeavesTheLayoutAsItIs) {
     D* dialog = Open(nullptr);
     ASSERT_NE(dialog, nullptr);

@@ -14,6 +14,7 @@
 #include "Processes.h"
 #include "TarnAppMgr.h"
 #include "URegistrar.h"
+#include "TarnPaneText.h"
 
 namespace dialogtest {
 
@@ -79,7 +80,7 @@ void Choose(LView* dialog, PaneIDT popup, SInt32 item) {
 void Type(LView* dialog, PaneIDT field, const std::string& text) {
     auto* edit = dynamic_cast<LEditText*>(dialog->FindPaneByID(field));
     ASSERT_NE(edit, nullptr);
-    edit->SetText(text);
+    TarnSetPaneText(*edit, text);
     edit->UserChangedText();
 }
 

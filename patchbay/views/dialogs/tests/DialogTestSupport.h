@@ -46,7 +46,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& tested) {
 std::vector<std::string> Items(LPopupButton* popup);
 // What a person's choice does: the item becomes the value, which the popup broadcasts.
 void Choose(LView* dialog, PaneIDT popup, SInt32 item);
-// What typing does: the field's text changes and the field tells its listeners.
+// What typing does: the field's text (UTF-8, any characters) changes and the field tells its listeners.
 void Type(LView* dialog, PaneIDT field, const std::string& text);
 // Presses the control that sends message, as a click on it would.
 void Press(LView* dialog, MessageT message);

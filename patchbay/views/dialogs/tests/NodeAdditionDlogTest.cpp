@@ -126,6 +126,23 @@ TEST_F(NodeAdditionDlogTest, OKWithoutANicknameKeepsTheDialogOpen) {
     EXPECT_FALSE(dialog->IsVisible());
 }
 
+// The nickname the new device is given is weighed as a typed one is: a name longer than the device keeps is refused
+// with an alert, and the dialog waits for a shorter one.
+TEST_F(NodeAdditionDlogTest, OKWithANicknameTheDeviceCannotKeepKeepsTheDialogOpen) {
+    D* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Type(dialog, D::kNickname, "B\xC3\xBChne S\xC3\xBC" "d, Empore links 123456");  // 32 bytes
+    platform::answerer::reset();
+    EXPECT_EQ(ClickAndRun(*handler, msg_OK), msg_Nothing);
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(platform::answerer::asked().size(), 1u);
+    Type(dialog, D::kNickname, "B\xC3\xBChne S\xC3\xBC" "d");
+    EXPECT_EQ(ClickAndRun(*handler, msg_OK), msg_OK);
+    SNodeAdditionParam record;
+    dialog->GetData(record);
+    EXPECT_EQ(record.nickname, "B\xC3\xBChne S\xC3\xBC" "d");
+}
+
 TEST_F(NodeAdditionDlogTest, TheRecordDescribesTheChosenModelRateAndCount) {
     D* dialog = Open();
     ASSERT_NE(dialog, nullptr);

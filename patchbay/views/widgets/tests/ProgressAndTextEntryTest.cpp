@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "CProgressBarWind.h"
 #include "CProgressCtrl.h"
 #include "CSingleByteTextEdit.h"
@@ -169,17 +171,28 @@ struct TypingCase {
     std::vector<Key> keys;
     std::string expected;   // after
     UInt32 beeps;
+    TEKeyFilterFunc filter = nullptr;  // the field's own filter when null
 };
 
 constexpr UInt8 kBackspace = 8;
 constexpr UInt8 kForwardDelete = 127;
 constexpr UInt8 kRightArrow = 29;
 
+// A filter that lets control characters through as input, so that the field's own rule meets them; the arrows
+// still move.
+EKeyStatus ControlsAsInput(TEHandle, UInt16, UInt16& character, EventModifiers) {
+    return character >= 28 && character <= 31 ? keyStatus_TECursor : keyStatus_Input;
+}
+
 const TypingCase kTypingCases[] = {
     {"PrintableRangeIsAccepted", "", 0, {{0x20}, {'A'}, {0x7E}}, " A~", 0},
-    {"OutsideBeepsAndTheNextIsDroppedSilently", "", 0, {{0x82}, {'B'}, {'C'}}, "C", 1},
-    {"EachRejectedCharacterDropsOnlyTheNextOne", "", 0, {{0xE9}, {'x'}, {0xE9}, {'y'}, {'z'}}, "z", 2},
-    {"CursorKeysNeitherReadNorClearTheSkip", "ab", 2, {{0x82}, {kRightArrow}, {'C'}, {'D'}}, "abD", 1},
+    // "Bühn–": every Mac Roman letter is one byte of the fonts' script.
+    {"MacRomanLettersAreAccepted", "", 0, {{'B'}, {0x9F}, {'h'}, {'n'}, {0xD0}}, "B\x9Fhn\xD0", 0},
+    {"AControlCharacterBeepsAndTheNextIsDroppedSilently", "", 0, {{0x01}, {'B'}, {'C'}}, "C", 1, &ControlsAsInput},
+    {"EachRejectedCharacterDropsOnlyTheNextOne", "", 0, {{0x01}, {'x'}, {0x7F}, {'y'}, {'z'}}, "z", 2,
+     &ControlsAsInput},
+    {"CursorKeysNeitherReadNorClearTheSkip", "ab", 2, {{0x01}, {kRightArrow}, {'C'}, {'D'}}, "abD", 1,
+     &ControlsAsInput},
     {"CommandKeysPassUp", "ab", 2, {{'x', true}}, "ab", 0},
     {"BackspaceAtTheStartChangesNothing", "ab", 0, {{kBackspace}}, "ab", 0},
     {"BackspaceErasesBeforeTheCaret", "ab", 2, {{kBackspace}}, "a", 0},
@@ -193,6 +206,7 @@ class SingleByteTypingTest : public pptest::WindowTest, public ::testing::WithPa
 TEST_P(SingleByteTypingTest, KeepsOnlyPrintableSingleBytes) {
     const TypingCase& c = GetParam();
     auto* field = new CSingleByteTextEdit(In(1, 10, 10, 200, 20), window, c.text, 5);
+    if (c.filter != nullptr) field->SetKeyFilter(c.filter);
     LCommander::SwitchTarget(field);
     field->SetSelection(c.selection, c.selection);
     TarnSysBeepReset();
@@ -206,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Typing, SingleByteTypingTest, ::testing::ValuesIn(kTypi
 
 struct PasteCase {
     const char* name;
-    std::string clipboard;
-    std::string expected;
+    std::string clipboard;  // UTF-8
+    std::string expected;   // the field's Mac Roman text
     UInt32 beeps;
 };
 
@@ -216,7 +230,9 @@ const PasteCase kPasteCases[] = {
     {"EmptyTextIsAccepted", "", "ab", 0},
     {"TabIsRefused", "x\ty", "ab", 1},
     {"LineBreakIsRefused", "x\ry", "ab", 1},
-    {"NonAsciiIsRefused", "caf\xE9", "ab", 1},
+    {"AControlCharacterIsRefused", "x\x7Fy", "ab", 1},
+    // "ü" is Mac Roman's, "ă" stands as "?" in the text and stays itself in the field's characters.
+    {"LettersBeyondAsciiArePasted", "\xC3\xBC\xC4\x83", "ab\x9F?", 0},
     {"TooLongIsRefused", "wxyz", "ab", 1},
 };
 
@@ -227,7 +243,7 @@ TEST_P(SingleBytePasteTest, PastesAllOrNothing) {
     auto* field = new CSingleByteTextEdit(In(1, 10, 10, 200, 20), window, "ab", 5);
     LCommander::SwitchTarget(field);
     field->SetSelection(2, 2);
-    UScrap::SetText(c.clipboard);
+    UScrap::SetUnicodeText(QString::fromUtf8(c.clipboard.c_str()).toStdU16String());
     TarnSysBeepReset();
     EXPECT_TRUE(field->ObeyCommand(cmd_Paste, nullptr));
     EXPECT_EQ(field->GetText(), c.expected);

@@ -1,0 +1,130 @@
+// Names beyond Mac Roman in the framework's panes: a window's title, a caption and an edit field keep every
+// character of a Unicode descriptor and show it; the Mac Roman descriptor is its Mac Roman form; an edit field
+// keeps such characters through the person's edits, takes them typed and pasted, and copies them whole.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "CFString.h"
+#include "LCaption.h"
+#include "LEditText.h"
+#include "LStdButton.h"
+#include "LString.h"
+#include "PPTestSupport.h"
+#include "UScrap.h"
+#include "detail/WindowWidget.h"
+
+namespace {
+
+// "Routa Sală – März.tnc": "ă" has no Mac Roman byte, "–" and "ä" have one each.
+const char* const kTitle = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+const char* const kTitleMacRoman = "Routa Sal? \xD0 M\x8Arz.tnc";
+const char* const kSalaMare = "Sal\xC4\x83 Mare";
+
+CFStringRef Make(const char* utf8) { return CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8); }
+
+std::string UTF8(CFStringRef text) {
+    char buffer[1024] = {};
+    CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
+    CFRelease(text);
+    return buffer;
+}
+
+std::string Pascal(const LPane& pane) {
+    Str255 text = {0};
+    pane.GetDescriptor(text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void SetUnicode(LPane& pane, const char* utf8) {
+    CFStringRef text = Make(utf8);
+    pane.SetCFDescriptor(text);
+    CFRelease(text);
+}
+
+class UnicodeText : public pptest::WindowTest {
+protected:
+    // The title the window system shows, as UTF-8.
+    std::string WidgetTitle() const {
+        return window->GetWidget()->windowTitle().remove(QStringLiteral("[*]")).toStdString();
+    }
+    std::string Shown() const { return LineEdit()->text().toStdString(); }
+    QLineEdit* LineEdit() const { return window->GetWidget()->findChild<QLineEdit*>(); }
+    // A key as the window system hands it to the field's line edit.
+    void Type(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent key(QEvent::KeyPress, 0, modifiers, text);
+        QApplication::sendEvent(LineEdit(), &key);
+    }
+};
+
+TEST_F(UnicodeText, AMacRomanTitleShowsItsCharactersInTheTitleBar) {
+    window->SetDescriptor(LStr255("Konzert M\x8Arz.tnc"));
+    EXPECT_EQ(WidgetTitle(), "Konzert M\xC3\xA4rz.tnc");
+    EXPECT_EQ(Pascal(*window), "Konzert M\x8Arz.tnc");
+}
+
+TEST_F(UnicodeText, AUnicodeTitleIsKeptAndShownWhole) {
+    SetUnicode(*window, kTitle);
+    EXPECT_EQ(WidgetTitle(), kTitle);
+    EXPECT_EQ(UTF8(window->CopyCFDescriptor()), kTitle);
+    EXPECT_EQ(Pascal(*window), kTitleMacRoman);
+}
+
+TEST_F(UnicodeText, ACaptionKeepsAUnicodeDescriptorWhole) {
+    auto* caption = new LCaption(In(2, 10, 10, 200, 16), "");
+    caption->PutInside(window);
+    SetUnicode(*caption, kSalaMare);
+    EXPECT_EQ(UTF8(caption->CopyCFDescriptor()), kSalaMare);
+    EXPECT_EQ(Pascal(*caption), "Sal? Mare");
+    caption->SetDescriptor(LStr255("Rack B \xD0 S\x9F" "d"));
+    EXPECT_EQ(UTF8(caption->CopyCFDescriptor()), "Rack B \xE2\x80\x93 S\xC3\xBC" "d");
+}
+
+TEST_F(UnicodeText, APaneWithoutUnicodeKeepsTheMacRomanForm) {
+    auto* button = new LStdButton(In(3, 10, 40, 200, 20), 0, "OK");
+    button->PutInside(window);
+    SetUnicode(*button, kSalaMare);
+    EXPECT_EQ(Pascal(*button), "Sal? Mare");
+    EXPECT_EQ(UTF8(button->CopyCFDescriptor()), "Sal? Mare");
+}
+
+TEST_F(UnicodeText, AnEditFieldKeepsWhatItWasGivenThroughTheEditsAroundIt) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "", 31);
+    LCommander::SwitchTarget(&field);
+    SetUnicode(field, kSalaMare);
+    EXPECT_EQ(field.GetText(), "Sal? Mare");
+    EXPECT_EQ(Shown(), kSalaMare);
+    field.ProcessKeyPress(pptest::KeyEvent(' '));
+    field.ProcessKeyPress(pptest::KeyEvent('2'));
+    field.SetSelection(0, 0);
+    field.ProcessKeyPress(pptest::KeyEvent(char_FwdDelete));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), "al\xC4\x83 Mare 2");
+    EXPECT_EQ(field.GetText(), "al? Mare 2");
+    EXPECT_EQ(Shown(), "al\xC4\x83 Mare 2");
+}
+
+TEST_F(UnicodeText, AnEditFieldTakesACharacterMacRomanLacksAsTheKeyTypedIt) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "Sal", 31);
+    field.Show();
+    LCommander::SwitchTarget(&field);
+    field.SetSelection(3, 3);
+    for (const char* key : {"\xC4\x83", " ", "M", "a", "r", "e"}) Type(QString::fromUtf8(key));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), kSalaMare);
+    EXPECT_EQ(field.GetText(), "Sal? Mare");
+    // A "?" typed is a "?".
+    Type(QStringLiteral("?"));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), std::string(kSalaMare) + "?");
+}
+
+TEST_F(UnicodeText, PasteAndCopyCarryEveryCharacter) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "", 31);
+    UScrap::SetUnicodeText(QString::fromUtf8(kSalaMare).toStdU16String());
+    EXPECT_TRUE(field.ObeyCommand(cmd_Paste, nullptr));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), kSalaMare);
+    UScrap::SetText("");
+    field.SelectAll();
+    EXPECT_TRUE(field.ObeyCommand(cmd_Copy, nullptr));
+    EXPECT_EQ(QString::fromStdU16String(UScrap::GetUnicodeText()).toStdString(), kSalaMare);
+}
+
+}  // namespace
