@@ -32,7 +32,7 @@ namespace {
 
 // What each program says when another holds the network, after its caption, as the journal writes it.
 const std::string kRoutaSaysHeld =
-    ": Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit that "
+    "TarnRouta: Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit that "
     "program, then start TarnRouta again.";
 const std::string kCouplaSaysHeld =
     "Device Configuration Warning: Another program holds the FireWire network: the computer's audio and MIDI "
@@ -237,7 +237,7 @@ TEST_F(SharedStudio, AProgramThatNeverHeldTheNetworkLeavesEveryFileOfTheNetworkA
         {Cause::HeldElsewhere, "TarnManager", kManager,
          "Tarn Connection Manager: " + kCannotWork + " / Another program holds the FireWire network",
          "Tarn Connection Manager", 0, false, 1},
-        {Cause::StudioUnreadable, "TarnRouta", kRouta, ": " + kUnreadable, "TarnRouta", 0, false, kRoutaRefused},
+        {Cause::StudioUnreadable, "TarnRouta", kRouta, "TarnRouta: " + kUnreadable, "TarnRouta", 0, false, kRoutaRefused},
         {Cause::StudioUnreadable, "TarnCoupla", kCoupla, "Device Configuration Warning: " + kUnreadable,
          "Device Configuration Warning", 0, false, 0},
         {Cause::StudioUnreadable, "TarnManager", kManager, "Tarn Manager: " + kCannotWork + " / " + kUnreadable,
