@@ -160,7 +160,10 @@ TEST_F(SharedStudio, TarnRoutaStartedWhileTarnCouplaHoldsTheNetworkSaysSoAndEnds
     EXPECT_TRUE(coupla.program().running()) << "the menu application ended";
     EXPECT_EQ(toldBy(coupla.pid()), std::vector<std::string>{}) << "the menu application told something";
     screenshot("3-TarnCoupla-runs-on");
-    EXPECT_EQ(coupla.quit(), "") << "the menu application did not quit cleanly";
+    // The patchbay's window had the keyboard and went: the menu bar does not have it, and Ctrl+Q with the pointer
+    // on the menu bar, no click first, ends the menu application, as File > Quit does.
+    EXPECT_NE(x().focus(), coupla.menuBar().id) << "the keyboard went back to the menu bar: the case is not met";
+    EXPECT_EQ(coupla.quitWithThePointerOnIt(), "") << "the menu application did not quit cleanly";
 }
 
 TEST_F(SharedStudio, TarnCouplaStartedWhileTarnRoutaHoldsTheNetworkSaysSoAndEnds) {
