@@ -29,10 +29,15 @@ inline std::string textUpToZero(const std::vector<UInt8>& bytes) {
     return std::string(bytes.begin(), end);
 }
 
-// By GUID.
+// By GUID, of every bus of the network.
 inline std::map<UInt64, std::string> nicknamesOnTheDevices(fwsim::SimNetwork& net) {
     std::map<UInt64, std::string> names;
-    for (fwsim::Node* node : net.bus().nodes()) {
+    std::vector<fwsim::Node*> nodes;
+    for (std::size_t b = 0; b < net.network().controllerCount(); ++b) {
+        const std::vector<fwsim::Node*> onTheBus = net.bus(b).nodes();
+        nodes.insert(nodes.end(), onTheBus.begin(), onTheBus.end());
+    }
+    for (fwsim::Node* node : nodes) {
         if (auto* ksv = dynamic_cast<fwsim::KsvModel*>(node->model())) {
             const UInt32 space = fwsim::ksv::kSpaces[fwsim::ksv::kNodeControllerSpace].offset;
             const UInt32 record = space + (ksv->quadlet(space + fwsim::ksv::kNicknameOffset) & kKsvNameOffsetBits);
