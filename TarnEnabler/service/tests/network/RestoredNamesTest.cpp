@@ -3,9 +3,7 @@
 // presets) writes each device's nickname from the file into the device's own memory, whatever its family, names
 // beyond ASCII and beyond Mac Roman included; a template leaves every device its own name. What each device keeps
 // is read off the simulated device (SimulatedDeviceNames.h).
-#include <cctype>
 #include <map>
-#include <ostream>
 #include <string>
 
 #include <QDomDocument>
@@ -13,6 +11,7 @@
 #include <QDomNodeList>
 #include <QString>
 
+#include "DeviceFamilies.h"
 #include "FailureOf.h"
 #include "ServiceNetworkFixture.h"
 #include "SimulatedDeviceNames.h"
@@ -22,36 +21,8 @@ using namespace fwsim;
 namespace tarn_test {
 namespace {
 
-struct FamilyStudio {
-    const char* family;
-    SimNetwork (*network)();
-};
-
-void PrintTo(const FamilyStudio& studio, std::ostream* out) { *out << studio.family; }
-
-template <class Device>
-Device withGuid(Device device, UInt64 guid) {
-    device.guid = guid;
-    return device;
-}
-
-const FamilyStudio kStudios[] = {
-    {"KSV devices",
-     [] { return SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA}, KsvDevice{.guid = kGuidB, .firstOutputChannel = 0x38}); }},
-    {"QD4s", [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::qd4(), kGuidA), withGuid(HB7Device::qd4(), kGuidB)); }},
-    {"RJ6s", [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::rj6(), kGuidA), withGuid(HB7Device::rj6(), kGuidB)); }},
-    {"ZK16 cards",
-     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::zk16(), kGuidA), withGuid(HB7Device::zk16(), kGuidB)); }},
-    {"WV9 boards",
-     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::wv9(), kGuidA), withGuid(HB7Device::wv9(), kGuidB)); }},
-    {"VTR08s",
-     [] {
-         return SimNetwork::withComputerAnd(VTR08Device{.guid = kGuidA, .speed = Speed::S200},
-                                            VTR08Device{.guid = kGuidB, .speed = Speed::S200});
-     }},
-};
-
-// A concert hall's names, as the file holds them (UTF-8): one within Mac Roman, two beyond it.
+// A concert hall's names, as the file holds them (UTF-8): two of Mac Roman's letters beyond ASCII, one beyond Mac
+// Roman.
 const std::string kStage = "B\xC3\xBChne S\xC3\xBC" "d";
 const std::string kRack = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
 const std::string kHall = "Sal\xC4\x83 Mare";
@@ -74,7 +45,7 @@ std::string renamed(const std::string& configuration, const std::map<UInt64, std
     return document.toString(-1).toStdString();
 }
 
-class RestoredNames : public ServiceNetworkFixture, public testing::WithParamInterface<FamilyStudio> {
+class RestoredNames : public ServiceNetworkFixture, public testing::WithParamInterface<TwoOfAFamily> {
 protected:
     ETarnCode apply(const std::string& text, bool asTemplate) {
         return failureOf([&] { service().setConfiguration(text, asTemplate, false, true); });
@@ -113,15 +84,8 @@ TEST_P(RestoredNames, AConfigurationNamesTheDevicesAndATemplateLeavesThemTheirOw
     EXPECT_NE(now.find("nickName=\"" + kHall + "\""), std::string::npos) << now;
 }
 
-// The family's name with its letters and digits only, as a test's name must be.
-std::string familyName(const testing::TestParamInfo<FamilyStudio>& param) {
-    std::string name;
-    for (const char* c = param.param.family; *c != '\0'; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachFamily, RestoredNames, testing::ValuesIn(kStudios), familyName);
+INSTANTIATE_TEST_SUITE_P(EachFamily, RestoredNames, testing::ValuesIn(twoOfEachFamily()),
+                         [](const testing::TestParamInfo<TwoOfAFamily>& param) { return testNameOf(param.param.family); });
 
 }  // namespace
 }  // namespace tarn_test
