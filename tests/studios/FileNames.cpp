@@ -50,12 +50,18 @@ FileNames namesOf(const ConfigurationFile& file, const Places& places) {
 
 FileNames namesOf(const std::string& text, const Places& places) { return namesOf(readConfigurationFile(text), places); }
 
-std::vector<std::string> namesChanged(const GeneratedStudio& studio, const FileNames& before, const FileNames& after) {
+std::vector<std::string> nicknamesChanged(const GeneratedStudio& studio, const FileNames& before,
+                                          const FileNames& after) {
     std::vector<std::string> lines;
     for (const auto& [guid, name] : after.nicknames) {
         const auto was = before.nicknames.find(guid);
         if (was != before.nicknames.end()) compareNickname(studio, guid, was->second, name, "as before", lines);
     }
+    return lines;
+}
+
+std::vector<std::string> namesChanged(const GeneratedStudio& studio, const FileNames& before, const FileNames& after) {
+    std::vector<std::string> lines = nicknamesChanged(studio, before, after);
     for (const auto& [place, name] : after.plugs) {
         const auto was = before.plugs.find(place);
         if (was == before.plugs.end() || was->second == name) continue;

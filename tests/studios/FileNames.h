@@ -7,7 +7,9 @@
 //   - a configuration names its devices: restored by any program, the network's read-back gives each of its devices
 //     the file's nickname, and the devices keep it in their own memory;
 //   - a template names none: each device keeps the name it had;
-//   - a file saved of the network keeps the names the network gives, its plugs' included.
+//   - a file saved of the network keeps the names the network gives; its plugs' names come through where one
+//     writer writes both files (the enabler's files name a device's plugs as its plug-in does, the patchbay's name
+//     the MIDI plugs of a second device of one model after it, "QD4 2:1", as patchbay/README.md says).
 // Names are compared byte for byte: a letter beyond ASCII or beyond Mac Roman ("Bühne Süd", "Sală Mare") must come
 // back as it went.
 #pragma once
@@ -42,6 +44,9 @@ FileNames namesOf(const std::string& text, const Places& places = {});
 // One line for each name `after` gives otherwise than `before`: the nickname of a device both name, the name of a
 // plug both have. Empty when every name came through.
 std::vector<std::string> namesChanged(const GeneratedStudio& studio, const FileNames& before, const FileNames& after);
+// The same for the devices' nicknames alone: for two files of different writers.
+std::vector<std::string> nicknamesChanged(const GeneratedStudio& studio, const FileNames& before,
+                                          const FileNames& after);
 // One line for each device of the file whose own memory keeps another name than the file gives it (`kept`: the
 // names the simulated devices keep, by GUID; a device that keeps none is not judged).
 std::vector<std::string> namesNotOnTheDevices(const GeneratedStudio& studio, const FileNames& file,
