@@ -17,6 +17,12 @@ Device withGuid(Device device, UInt64 guid) {
     return device;
 }
 
+// The computer and two devices as described, at kGuidA and kGuidB.
+template <class Device>
+fwsim::SimNetwork twoOf(const Device& device) {
+    return fwsim::SimNetwork::withComputerAnd(withGuid(device, kGuidA), withGuid(device, kGuidB));
+}
+
 struct TwoOfAFamily {
     const char* family;
     fwsim::SimNetwork (*network)();
@@ -32,21 +38,11 @@ inline const std::vector<TwoOfAFamily>& twoOfEachFamily() {
              return SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA},
                                                 KsvDevice{.guid = kGuidB, .firstOutputChannel = 0x38});
          }},
-        {"QD4s",
-         [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::qd4(), kGuidA), withGuid(HB7Device::qd4(), kGuidB)); }},
-        {"RJ6s",
-         [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::rj6(), kGuidA), withGuid(HB7Device::rj6(), kGuidB)); }},
-        {"ZK16 cards",
-         [] {
-             return SimNetwork::withComputerAnd(withGuid(HB7Device::zk16(), kGuidA), withGuid(HB7Device::zk16(), kGuidB));
-         }},
-        {"WV9 boards",
-         [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::wv9(), kGuidA), withGuid(HB7Device::wv9(), kGuidB)); }},
-        {"S200 VTR08s",
-         [] {
-             return SimNetwork::withComputerAnd(VTR08Device{.guid = kGuidA, .speed = Speed::S200},
-                                                VTR08Device{.guid = kGuidB, .speed = Speed::S200});
-         }},
+        {"QD4s", [] { return twoOf(HB7Device::qd4()); }},
+        {"RJ6s", [] { return twoOf(HB7Device::rj6()); }},
+        {"ZK16 cards", [] { return twoOf(HB7Device::zk16()); }},
+        {"WV9 boards", [] { return twoOf(HB7Device::wv9()); }},
+        {"S200 VTR08s", [] { return twoOf(VTR08Device{.speed = Speed::S200}); }},
     };
     return families;
 }

@@ -85,7 +85,7 @@ TEST_P(RestoredNames, AConfigurationNamesTheDevicesAndATemplateLeavesThemTheirOw
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, RestoredNames, testing::ValuesIn(twoOfEachFamily()),
-                         [](const testing::TestParamInfo<TwoOfAFamily>& param) { return testNameOf(param.param.family); });
+                         [](const auto& param) { return testNameOf(param.param.family); });
 
 }  // namespace
 }  // namespace tarn_test

@@ -56,7 +56,9 @@ std::vector<FamilyStudio> studios() {
         {"the computer", testNodes, {kFirst, kSecond}, {{{kComputer}, {0}}, {{kComputer}, {1}}}},
         {"test devices", testNodes, {kFirst, kSecond}, kRing},
     };
-    for (const TwoOfAFamily& two : twoOfEachFamily()) made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
+    for (const TwoOfAFamily& two : twoOfEachFamily()) {
+        made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
+    }
     return made;
 }
 
@@ -140,7 +142,7 @@ TEST_P(StreamsLeftRunning, AnotherServiceThatDisconnectsEverythingGivesBackAllBu
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, StreamsLeftRunning, testing::ValuesIn(studios()),
-                         [](const testing::TestParamInfo<FamilyStudio>& param) { return testNameOf(param.param.family); });
+                         [](const auto& param) { return testNameOf(param.param.family); });
 
 }  // namespace
 }  // namespace tarn_test
