@@ -32,8 +32,8 @@ namespace {
 
 // What each program says when another holds the network, after its caption, as the journal writes it.
 const std::string kRoutaSaysHeld =
-    "TarnRouta: Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit that "
-    "program, then start TarnRouta again.";
+    "TarnRouta: Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. "
+    "Quit that program, then start TarnRouta again.";
 const std::string kCouplaSaysHeld =
     "Device Configuration Warning: Another program holds the FireWire network: the computer's audio and MIDI "
     "streams are open in it. Quit that program, then start TarnCoupla again.";
@@ -240,13 +240,14 @@ TEST_F(SharedStudio, AProgramThatNeverHeldTheNetworkLeavesEveryFileOfTheNetworkA
         {Cause::HeldElsewhere, "TarnManager", kManager,
          "Tarn Connection Manager: " + kCannotWork + " / Another program holds the FireWire network",
          "Tarn Connection Manager", 0, false, 1},
-        {Cause::StudioUnreadable, "TarnRouta", kRouta, "TarnRouta: " + kUnreadable, "TarnRouta", 0, false, kRoutaRefused},
+        {Cause::StudioUnreadable, "TarnRouta", kRouta, "TarnRouta: " + kUnreadable, "TarnRouta", 0, false,
+         kRoutaRefused},
         {Cause::StudioUnreadable, "TarnCoupla", kCoupla, "Device Configuration Warning: " + kUnreadable,
          "Device Configuration Warning", 0, false, 0},
         {Cause::StudioUnreadable, "TarnManager", kManager, "Tarn Manager: " + kCannotWork + " / " + kUnreadable,
          "Tarn Manager", 0, false, 1},
         {Cause::NoFireWire, "TarnRouta", kRouta,
-         ": The FireWire network is not available. The document is kept as it is.", "TarnRouta", 1, true, 0},
+         "TarnRouta: The FireWire network is not available. The document is kept as it is.", "TarnRouta", 1, true, 0},
         {Cause::NoFireWire, "TarnCoupla", kCoupla,
          "Device Configuration Warning: The simulated FireWire network has not answered.",
          "Device Configuration Warning", 0, false, 0},
