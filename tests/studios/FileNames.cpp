@@ -48,7 +48,9 @@ FileNames namesOf(const ConfigurationFile& file, const Places& places) {
     return names;
 }
 
-FileNames namesOf(const std::string& text, const Places& places) { return namesOf(readConfigurationFile(text), places); }
+FileNames namesOf(const std::string& text, const Places& places) {
+    return namesOf(readConfigurationFile(text), places);
+}
 
 std::vector<std::string> nicknamesChanged(const GeneratedStudio& studio, const FileNames& before,
                                           const FileNames& after) {

@@ -19,10 +19,10 @@
 // name whose streams can have found none) and changing nothing the simulator shows (NetworkOnTheBus.h); any other
 // refusal fails. Every alert names its cause. Every name a person gave comes through byte for byte (FileNames.h): a
 // configuration's nicknames reach the devices whichever program restores it, a template leaves each device its own,
-// each link keeps the names of its plugs, every file's nicknames are those the devices keep in their own memory
-// (SimulatedDeviceNames.h), and the studio's own names (a KSV's, beyond ASCII and beyond Mac Roman among them) are
-// those of the first file. The files are saved under names with spaces and such letters ("Konzert März –
-// Sală.tnc").
+// a device's plugs keep their names from one file of the enabler to the next, every file's nicknames are those the
+// devices keep in their own memory (SimulatedDeviceNames.h), and the studio's own names (a KSV's, beyond ASCII and
+// beyond Mac Roman among them) are those of the first file. The files are saved under names with spaces and such
+// letters ("Konzert März – Sală.tnc").
 //
 // The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
 // (CouplaInTurn.h), the patchbay's document in its own main window with the wrapper's service started as the
@@ -535,7 +535,8 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         expectJoinedAsAsked("1. TarnCoupla's save", fileText(joined), kept, rate);
         expectClockedAndAtTheRate("1. TarnCoupla's save", fileText(joined), rate);
         expectNamesTheDevicesKeep("1. TarnCoupla's save", fileText(joined));
-        expectNoLines("1. TarnCoupla's save, the studio's names", namesNotTheStudios(studio(), namesOf(fileText(joined))));
+        expectNoLines("1. TarnCoupla's save, the studio's names",
+                      namesNotTheStudios(studio(), namesOf(fileText(joined))));
 
         // The device joined first goes (under a device's clock, the one the computer follows): the others keep
         // their links, and their word clock.
