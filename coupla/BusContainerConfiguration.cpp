@@ -264,6 +264,7 @@ void CTarnBusContainer::SaveNoConfigurationForExtensions() {
 
 void CTarnBusContainer::setMetadata() {
     if (!m_busManagers.empty()) m_metadataHelper.setMetadata(m_busManagers.front());
+    emit presetStateChanged();
 }
 
 void CTarnBusContainer::busChangeEvent() {
@@ -274,9 +275,11 @@ void CTarnBusContainer::busChangeEvent() {
 
 void CTarnBusContainer::presetValid() {
     m_cms->getApplicationProperties()->setValue(g_strDisableChanSelectionControls, kPresetHolds);
+    emit presetStateChanged();
 }
 
 void CTarnBusContainer::presetInvalid() {
     m_metadataHelper.setPresetInvalid();
     m_cms->getApplicationProperties()->setValue(g_strDisableChanSelectionControls, kNoPreset);
+    emit presetStateChanged();
 }

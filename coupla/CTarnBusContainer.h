@@ -40,6 +40,8 @@ class NetworkEnd;
 extern const std::string g_strDisableChanSelectionControls;
 
 class CTarnBusContainer : public QObject {
+    Q_OBJECT
+
 public:
     // Takes the service's bus managers and starts the network disconnected, every device a word-clock slave, at
     // the rate the studio runs at (setInitialSampleRate). Throws what the service throws; without a bus manager,
@@ -178,7 +180,7 @@ public:
     // devices are no longer all there is withdrawn.
     void busChangeEvent();
     // Publishes, through the application properties, whether a multi-device preset holds; presetInvalid also
-    // rewrites the bus's metadata as no preset.
+    // rewrites the bus's metadata as no preset. Each, and setMetadata, signals presetStateChanged.
     void presetValid();
     void presetInvalid();
     // The preset flag: a valid multi-device preset is loaded.
@@ -204,6 +206,10 @@ public:
     // attaches.
     SubjectMux m_busChangeMux;
     ConnectionMenu* m_connectionMenu = nullptr;
+
+signals:
+    // Whether a multi-device preset holds may have changed (isPresetLoaded, presetName).
+    void presetStateChanged();
 
 private:
     // Hears the end of the network from now on (NetworkEnd.h).

@@ -15,6 +15,7 @@
 #include "ConnectionMenu.h"
 #include "CouplaProperties.h"
 #include "EventGuard.h"
+#include "MenuBarKeys.h"
 #include "MenuItemIds.h"
 #include "Preferences.h"
 #include "PreferencesImplementation.h"
@@ -130,6 +131,7 @@ MainMenu::MainMenu(CTarnBusContainer* busContainer, VelmorTarn::ItCMS* cms)
     // it back as it goes, also one that comes before the window system has said where the keyboard is.
     platform::GiveTheKeyboardBackAsWindowsGo();
     platform::GiveKeyboardTo(m_menuBar);
+    new MenuBarKeys(m_menuBar);
 
     m_connectionMenu->setMenuBar(m_menuBar, m_menuBar);
     m_connectionMenu->setCTarnBusContainer(m_busContainer, m_cms);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRect>
 
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
@@ -19,6 +21,16 @@ namespace {
 
 constexpr int kInternalClockIndex = 0;
 constexpr int kExternalClockIndex = 1;
+// The note under the lists, left of "Done": the form's free room below its group box.
+constexpr QRect kPresetNoteGeometry(10, 122, 252, 56);
+
+// Why the lists are locked: a preset sets the rate and the clock source, and which way leads out of it.
+QString presetNoteText(const QString& presetName) {
+    const QString by = presetName.isEmpty() ? PreferencesImplementation::tr("The template loaded")
+                                            : PreferencesImplementation::tr("The preset \"%1\"").arg(presetName);
+    return by + PreferencesImplementation::tr(" sets the sample rate and clock source. To change them, choose "
+                                              "Devices > Disconnect all.");
+}
 
 }  // namespace
 
@@ -31,8 +43,16 @@ PreferencesImplementation::PreferencesImplementation(Preferences* form, CTarnBus
     : QObject(nullptr),
       m_form(form),
       m_busContainer(busContainer),
+      m_presetNote(new QLabel(form)),
       m_busEventObserver(&busContainer->m_busChangeMux, this) {
     if (m_form->okButton->focusPolicy() != Qt::StrongFocus) m_form->okButton->setFocusPolicy(Qt::StrongFocus);
+    m_presetNote->setObjectName(QStringLiteral("presetNote"));
+    m_presetNote->setGeometry(kPresetNoteGeometry);
+    m_presetNote->setWordWrap(true);
+    m_presetNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_presetNote->hide();
+    connect(m_busContainer, &CTarnBusContainer::presetStateChanged, this,
+            [this] { runGuarded([this] { setUpControls(); }); });
     populate();
     connect(m_form->sampleRate, &QComboBox::activated, this,
             [this](int index) { runGuarded([this, index] { sampleRateActivated(index); }); });
@@ -115,6 +135,8 @@ void PreferencesImplementation::setUpControls() {
     const bool enabled = !m_busContainer->isPresetLoaded();
     m_form->sampleRate->setEnabled(enabled);
     m_form->clockSource->setEnabled(enabled);
+    m_presetNote->setText(enabled ? QString() : presetNoteText(m_busContainer->presetName()));
+    m_presetNote->setVisible(!enabled);
 }
 
 void PreferencesImplementation::clockSource(int index) {

@@ -17,6 +17,7 @@ class ITarnDevice;
 
 class CTarnBusContainer;
 class Preferences;
+class QLabel;
 
 class PreferencesImplementation : public QObject {
     Q_OBJECT
@@ -46,7 +47,8 @@ public:
     void setAvailableSampleRates(std::vector<UInt32> rates);
     // Selects the network's rate; a rate not offered is replaced by the first one offered.
     void setSelectedSampleRate();
-    // Both lists are locked while a multi-device preset holds.
+    // Both lists are locked while a multi-device preset holds, and a note under them says why and how to change
+    // them; the lock follows the preset as it holds or is withdrawn, also while the form is open.
     void setUpControls();
 
     const std::vector<UInt32>& offeredRates() const { return m_rates; }
@@ -61,6 +63,8 @@ public slots:
 private:
     Preferences* m_form;
     CTarnBusContainer* m_busContainer;
+    // The note that says why the lists are locked (a child of the form, "presetNote"); hidden otherwise.
+    QLabel* m_presetNote;
     std::vector<UInt32> m_rates;
     std::map<int, VelmorTarn::ITarnDevice*> m_clockSources;
     BusEventObserver m_busEventObserver;

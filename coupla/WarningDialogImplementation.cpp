@@ -1,7 +1,9 @@
 #include "WarningDialogImplementation.h"
 
+#include <algorithm>
 #include <vector>
 
+#include <QLabel>
 #include <QPoint>
 #include <QWidget>
 
@@ -13,6 +15,8 @@ namespace {
 // A window opened while others are open lands this far below and right of the last one, so that every caption
 // stays readable and none hides another whole.
 constexpr int kCascadeStep = 28;
+// The widest a message makes the window's message, in pixels: a line that cannot wrap and is wider still is cut.
+constexpr int kWidestMessage = 900;
 
 // The open warning windows, oldest first.
 std::vector<WarningDialogImplementation*>& openWindows() {
@@ -25,7 +29,10 @@ std::vector<WarningDialogImplementation*>& openWindows() {
 WarningDialogImplementation::WarningDialogImplementation(const QString& caption)
     : QObject(nullptr),
       m_hiddenParent(new QWidget),
-      m_dialog(new WarningsDialog(m_hiddenParent)) {
+      m_dialog(new WarningsDialog(m_hiddenParent)),
+      m_formSize(m_dialog->size()),
+      m_formMessage(m_dialog->messageLabel->geometry()),
+      m_formButton(m_dialog->closeButton->pos()) {
     // The application has no main window: a warning closing last must not end it.
     m_dialog->setAttribute(Qt::WA_QuitOnClose, false);
     connect(m_dialog->closeButton, &QPushButton::clicked, this, &WarningDialogImplementation::close);
@@ -57,7 +64,21 @@ void WarningDialogImplementation::addMessage(const QString& text) {
     platform::Tell(m_dialog->windowTitle().toStdString(), text.toStdString());
 }
 
-void WarningDialogImplementation::setMessage(const QString& text) { m_dialog->messageLabel->setText(text); }
+void WarningDialogImplementation::setMessage(const QString& text) {
+    m_dialog->messageLabel->setText(text);
+    fitMessage();
+}
+
+void WarningDialogImplementation::fitMessage() {
+    QLabel* label = m_dialog->messageLabel;
+    // A wrapping label's smallest width is that of its widest word; its height follows from the width it gets.
+    const int width = std::clamp(label->minimumSizeHint().width(), m_formMessage.width(), kWidestMessage);
+    const int height = std::max(label->heightForWidth(width), m_formMessage.height());
+    const QSize grown(width - m_formMessage.width(), height - m_formMessage.height());
+    label->setGeometry(QRect(m_formMessage.topLeft(), QSize(width, height)));
+    m_dialog->closeButton->move(m_formButton + QPoint(grown.width(), grown.height()));
+    m_dialog->setFixedSize(m_formSize + grown);
+}
 
 int WarningDialogImplementation::exec() {
     platform::Question question;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -22,7 +25,9 @@ public:
     // The same on the heap; the window owns the object from then on.
     static WarningDialogImplementation* createWarningDialog(const QString& caption);
 
-    // Makes text the window's message, replacing the one before, and tells it to the journal.
+    // Makes text the window's message, replacing the one before, and tells it to the journal. The window grows
+    // from its form's size to show the whole message: wider for a line that cannot wrap (a long path), up to a
+    // limit, and taller for every line it wraps to.
     void addMessage(const QString& text);
     // The same without telling the journal: for a window that exec() asks, which the journal hears of then.
     void setMessage(const QString& text);
@@ -37,6 +42,13 @@ public slots:
     void close();
 
 private:
+    // Sizes the window and places its button for the message it holds.
+    void fitMessage();
+
     QWidget* m_hiddenParent;
     WarningsDialog* m_dialog;
+    // The form's own geometry, which a message never makes smaller.
+    QSize m_formSize;
+    QRect m_formMessage;
+    QPoint m_formButton;
 };

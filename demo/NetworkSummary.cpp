@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <map>
 
+#include "DisplayWidth.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -27,6 +28,12 @@ constexpr KindRow kKinds[] = {
 };
 
 const char* kindName(PlugKind kind) { return kKinds[static_cast<int>(kind)].name; }
+
+// The report's columns, in the columns of a terminal: a device's name before its GUID, and a connection's kind and
+// source before its destination.
+constexpr std::size_t kDeviceColumn = 18;
+constexpr std::size_t kKindColumn = 10;
+constexpr std::size_t kSourceColumn = 36;
 
 std::string plugName(VelmorTarn::ITarnPlug* plug) {
     // The computer's plugs are made on demand and carry the name they were made with.
@@ -151,17 +158,18 @@ NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
 void NetworkSummary::print(std::FILE* out, const std::string& title) const {
     std::fprintf(out, "%s\n", title.c_str());
     std::fprintf(out, "  Devices (%zu):\n", devices.size());
+    // Columns are padded by what a terminal shows: a name with letters beyond ASCII has more bytes than columns.
     for (const DeviceLine& d : devices) {
-        std::fprintf(out, "    %-18s %s%s  out: %u audio, %u MIDI, %u clock  in: %u audio, %u MIDI, %u clock\n",
-                     d.name.c_str(), hexGuid(d.guid).c_str(), d.placeholder ? " (missing)" : "", d.plugs[0][0],
+        std::fprintf(out, "    %s %s%s  out: %u audio, %u MIDI, %u clock  in: %u audio, %u MIDI, %u clock\n",
+                     platform::PaddedToWidth(d.name, kDeviceColumn).c_str(), hexGuid(d.guid).c_str(), d.placeholder ? " (missing)" : "", d.plugs[0][0],
                      d.plugs[0][1], d.plugs[0][2], d.plugs[1][0], d.plugs[1][1], d.plugs[1][2]);
     }
     std::fprintf(out, "  Connections (%zu), each end as device, direction, number among the device's plugs of "
                       "that kind, and the plug's name:\n",
                  connections.size());
     for (const ConnectionLine& c : connections) {
-        std::fprintf(out, "    %-10s  %-36s -> %s\n", kindName(c.source.kind), c.source.text().c_str(),
-                     c.destination.text().c_str());
+        std::fprintf(out, "    %s  %s -> %s\n", platform::PaddedToWidth(kindName(c.source.kind), kKindColumn).c_str(),
+                     platform::PaddedToWidth(c.source.text(), kSourceColumn).c_str(), c.destination.text().c_str());
     }
     std::fprintf(out, "  Word-clock master: %s\n", clockMaster.c_str());
     std::fprintf(out, "  Sample rate: %u Hz\n", static_cast<unsigned>(sampleRate));

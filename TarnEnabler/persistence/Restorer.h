@@ -124,6 +124,12 @@ public:
     // device that does not then show a selection (over the channels it has) keeps its own.
     void restoreDeviceSelChannels(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
     void restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live);
+    // Last, once the connections are made: a configuration names its devices, so each device of the file restored
+    // under its own GUID takes the file's nickname for it, as its plugs take the file's plug names. A template
+    // (restored with substitute) names none: its places go to devices of its models, which keep their own names.
+    // A file without a nickname for a device, the computer's entry and a device that already has the name are
+    // left alone; a device that does not take the name keeps its own (traced), and the restore goes on.
+    void restoreDeviceNicknames();
     // The restorer owns the new placeholder until it is handed to the bus manager, substituted or freed.
     TarnPlaceholderDevice* createPlaceholderDevice(TarnDeviceRead* read);
     // Lets the spare the pairing chose stand in for each placeholder, from the last placeholder to the first.

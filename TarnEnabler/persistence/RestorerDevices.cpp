@@ -74,6 +74,23 @@ void setMask(VelmorTarn::ITarnDevice* device, const std::string& property, const
     if (!before.empty()) device->setHALProperty(property, before);
 }
 
+// Gives the device the name unless it has it already (a name costs the device a write to its memory).
+void giveNickname(VelmorTarn::ITarnDevice* device, const std::string& name) {
+    try {
+        if (device->getNameString(VelmorTarn::kNameStringNickName) == name) return;
+    } catch (...) {
+        // A name that cannot be read is given all the same.
+    }
+    const char* const kept = "Restorer::restoreDeviceNicknames(): the device keeps its own nickname, ";
+    try {
+        const OSStatus status = device->setNameString(VelmorTarn::kNameStringNickName, name);
+        if (status == noErr) return;
+        TarnTrace("%s\"%s\" not taken (status %d)\n", kept, name.c_str(), static_cast<int>(status));
+    } catch (...) {
+        TarnTrace("%s\"%s\" not taken (the device failed)\n", kept, name.c_str());
+    }
+}
+
 bool listsRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
     const std::vector<UInt32> rates = device->getSampleRates();
     return std::find(rates.begin(), rates.end(), rate) != rates.end();
@@ -323,6 +340,16 @@ void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {
     live->setUniqueStreamEndpointId(read->m_uniqueStreamEndpointID);
     live->setNickName(read->m_plugName);
     restoreMetadata(read, live);
+}
+
+void Restorer::restoreDeviceNicknames() {
+    if (m_substitute) return;
+    for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
+        const TarnDeviceRead* read = m_pairing.reads[i];
+        VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
+        if (live == nullptr || !read->m_nicknameGiven || isLeftOut(live) || live->isStreamingDriver()) continue;
+        giveNickname(live, read->m_nickname);
+    }
 }
 
 void Restorer::restoreDeviceSelChannels(TarnDeviceRead*, VelmorTarn::ITarnDevice* live) {

@@ -28,6 +28,7 @@ void TarnDeviceRead::populate(const QDomElement& device, QDomElement& hals, Tarn
     m_vendor = toModel(getAttValue(device, g_strAttDevVendor));
     m_model = toModel(getAttValue(device, g_strAttDevModel));
     m_nickname = toModel(getAttValue(device, g_strAttDevNickname));
+    m_nicknameGiven = device.hasAttribute(g_strAttDevNickname);
     m_guid = readHexGuid(getAttValue(device, g_strAttDevGuid));
     m_vendorID = readDecimal(getAttValue(device, g_strAttDevVendorID));
     m_modelID = readDecimal(getAttValue(device, g_strAttDevModelID));

@@ -50,6 +50,8 @@ public:
     std::string m_vendor;
     std::string m_model;
     std::string m_nickname;
+    // Whether the device element has a "nickName" at all: a file without one says nothing of the device's name.
+    bool m_nicknameGiven = false;
     UInt32 m_profileSampleRate = 0;
     std::vector<TarnPlugRead*> m_plugs;  // owned
     QString m_associatedTransporterID;   // null when the attribute is absent

@@ -209,6 +209,47 @@ TEST_F(PreferencesFixture, AFailingClockChangeIsReportedAndKeepsTheChoice) {
     EXPECT_EQ(warnings().size(), 1u);
 }
 
+// A loaded multi-device preset locks both lists, and a note in the form's free room, left of "Done", says why and
+// how to change them; the lock follows the preset: a device disconnected from all withdraws it, and the open form
+// shows the lists free again, without the note. A template names no preset: the note says the template.
+TEST_F(PreferencesFixture, TheLockFollowsThePresetAndANoteSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* presetName;
+        const char* by;
+    };
+    const Case cases[] = {{"a preset", "Studio 48000", "The preset \"Studio 48000\""},
+                          {"a template", "", "The template loaded"}};
+    build();
+    form().show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bus0->metadata.items.clear();
+        bus0->metadata.add(std::string("<Preset><Multidevice>1</Multidevice><PresetName>") + c.presetName +
+                               "</PresetName></Preset>",
+                           CTarnBusContainer::c_applicationID);
+        container().setMetadata();
+        container().presetValid();
+        EXPECT_FALSE(form().sampleRate->isEnabled());
+        EXPECT_FALSE(form().clockSource->isEnabled());
+        const auto* note = form().findChild<QLabel*>("presetNote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(), std::string(c.by) + " sets the sample rate and clock source. To "
+                                                                  "change them, choose Devices > Disconnect all.");
+        // Shown whole, in the form, beside its button and below its lists.
+        EXPECT_LE(note->heightForWidth(note->width()), note->height());
+        EXPECT_TRUE(form().rect().contains(note->geometry()));
+        EXPECT_FALSE(note->geometry().intersects(form().okButton->geometry()));
+        EXPECT_FALSE(note->geometry().intersects(form().groupBox3->geometry()));
+
+        container().disconnectFromAll(deviceA, container().streamingDriver());
+        EXPECT_TRUE(form().sampleRate->isEnabled());
+        EXPECT_TRUE(form().clockSource->isEnabled());
+        EXPECT_FALSE(note->isVisible());
+    }
+}
+
 TEST_F(PreferencesFixture, ABusChangeRefillsTheForm) {
     build();
     bus0->addDevice("B", kGuidB);

@@ -82,6 +82,45 @@ TEST(WarningDialogImplementation, ShowsAtOnceWithItsCaptionAndTheLastMessage) {
     delete warning;
 }
 
+// A message longer than the form has room for (a failed load's four lines, its path too long to wrap) is shown
+// whole: the window grows so that every line, the first and the last among them, lies inside the message's label
+// and the label inside the window, with the button below it. A short one keeps the form's size.
+TEST(WarningDialogImplementation, GrowsToShowTheWholeMessage) {
+    const QString longLoad = QString::fromUtf8(
+        "Failed to load the configuration from file path:\n"
+        "/home/person/Tarn/Konzerte des Fr\xC3\xBChjahrs/Orgel_und_Chor_in_der_Stadtkirche_am_Sonntag/"
+        "Konzert M\xC3\xA4rz.tnc\n"
+        "Devices in template or saved state not available whilst restoring.\n"
+        "Not on the network: QD4 \"Rack B \xE2\x80\x93 S\xC3\xBC" "d\" (GUID 4c7e150000000002), RJ6 \"Sal\xC4\x83 Mare\" "
+        "(GUID 4c7e150000000003), KSV Device \"Orgel \xE2\x80\x93 Empore\" (GUID 4c7e15f000070001).");
+    struct Case {
+        const char* what;
+        QString message;
+        bool formSize;  // the window keeps the form's 450 by 140
+    };
+    const Case cases[] = {{"a failed load", longLoad, false}, {"a short warning", "The bus was reset.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* warning = WarningDialogImplementation::createWarningDialog("Load configuration failed");
+        warning->addMessage(c.message);
+        QApplication::processEvents();
+        const WarningsDialog& window = *warning->dialog();
+        const QLabel& label = *window.messageLabel;
+        if (c.formSize) {
+            EXPECT_EQ(window.size(), QSize(450, 140));
+        }
+        // What the text needs, wrapped at the label's width as the label wraps it.
+        const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 100000),
+                                                              Qt::TextWordWrap | Qt::AlignCenter, c.message);
+        EXPECT_LE(needed.height(), label.height());
+        EXPECT_LE(needed.width(), label.width());
+        EXPECT_TRUE(window.rect().contains(label.geometry())) << label.geometry().bottom() << " " << window.height();
+        EXPECT_TRUE(window.rect().contains(window.closeButton->geometry()));
+        EXPECT_GE(window.closeButton->geometry().top(), label.geometry().bottom());
+        delete warning;
+    }
+}
+
 TEST(WarningDialogImplementation, CloseDeletesTheWindowItsParentAndItself) {
     QPointer<WarningDialogImplementation> warning = WarningDialogImplementation::createWarningDialog("Warnings");
     QPointer<WarningsDialog> window = warning->dialog();

@@ -1,8 +1,17 @@
-// The demo's command line and its failure texts.
+// The demo's command line, its failure texts and the columns of its report.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QString>
 
 #include "DemoOptions.h"
 #include "FailureText.h"
+#include "NetworkSummary.h"
 
 namespace {
 
@@ -55,6 +64,50 @@ TEST(DemoFailureText, NamesTheCodeAndItsMeaning) {
               "setting on the Tarn device.)");
     EXPECT_EQ(demo::describeFailure(-4162, nullptr), "code -4162 (kFWBusyErr: A device or the bus was busy.)");
     EXPECT_EQ(demo::describeFailure(77, nullptr), "code 77 (a failure this demo has no text for)");
+}
+
+// The report's columns line up on a terminal whatever letters the names have: the GUID of every device line, and
+// the destination of every connection line, stand in the same column, counted in the characters a terminal shows
+// (every letter here is one column wide).
+TEST(DemoReport, ColumnsLineUpInCharactersNotBytes) {
+    const std::string names[] = {"QD4", "Orgel \xE2\x80\x93 Empore", "B\xC3\xBChne S\xC3\xBC" "d", "Sal\xC4\x83 Mare"};
+    demo::NetworkSummary summary;
+    UInt64 guid = 0x4C7E150000000001ull;
+    for (const std::string& name : names) {
+        demo::DeviceLine line;
+        line.guid = guid++;
+        line.name = name;
+        summary.devices.push_back(line);
+        demo::PlugEnd source{line.guid, demo::PlugKind::Audio, false, 1, name, "Audio Out1"};
+        demo::PlugEnd destination{0, demo::PlugKind::Audio, true, 1, "Computer", "From " + name};
+        summary.connections.push_back({source, destination});
+    }
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    summary.print(out, "Studio:");
+    std::fclose(out);
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+
+    // The column (in characters) where each line's marker begins, for the lines that have it.
+    const auto columnsOf = [&](const std::string& marker) {
+        std::vector<long long> columns;
+        std::istringstream lines(std::string(text, size));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find(marker);
+            if (at != std::string::npos) columns.push_back(QString::fromUtf8(line.substr(0, at)).size());
+        }
+        return columns;
+    };
+    const std::vector<long long> guidColumns = columnsOf("4c7e15000000000");
+    ASSERT_EQ(guidColumns.size(), std::size(names)) << text;
+    const std::vector<long long> arrowColumns = columnsOf(" -> ");
+    ASSERT_EQ(arrowColumns.size(), std::size(names)) << text;
+    for (std::size_t i = 1; i < std::size(names); ++i) {
+        EXPECT_EQ(guidColumns[i], guidColumns[0]) << names[i] << "\n" << text;
+        EXPECT_EQ(arrowColumns[i], arrowColumns[0]) << names[i] << "\n" << text;
+    }
 }
 
 }  // namespace

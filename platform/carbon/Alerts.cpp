@@ -1,5 +1,7 @@
 #include "Alerts.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -72,6 +74,9 @@ OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError, ConstStr255
 
     platform::Question question;
     question.kind = platform::QuestionKind::Alert;
+    // The Mac's alert has no title of its own: its window shows whose it is, the program's name, and so does
+    // the line the alert leaves in the journal.
+    question.caption = program_invocation_short_name;
     question.icon = iconOf(inAlertType);
     question.text = TarnUtf8FromPascal(inError);
     question.detail = TarnUtf8FromPascal(inExplanation);

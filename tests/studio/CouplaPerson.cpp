@@ -138,6 +138,17 @@ std::string CouplaPerson::quit() {
     // A window of another program may have taken the keyboard: a click on the menu bar takes it back.
     if (m_session.x().focus() != m_menuBar.id && !m_session.activate(m_menuBar))
         return failedWith("the menu bar did not take the keyboard");
+    return quitKeyEndsIt();
+}
+
+std::string CouplaPerson::quitWithThePointerOnIt() {
+    const int x = m_menuBar.x + m_menuBar.width / 2;
+    const int y = m_menuBar.y + m_menuBar.height / 2;
+    m_session.x().moveAlong(x, y, x, y);
+    return quitKeyEndsIt();
+}
+
+std::string CouplaPerson::quitKeyEndsIt() {
     m_session.x().pressKeys({kKeyControl, 'q'});
     const int status = m_coupla->waitForExit(kStartMs);
     if (status != 0) return failedWith("Ctrl+Q did not end it cleanly (exit status " + std::to_string(status) + ")");

@@ -47,6 +47,11 @@ public:
     // File > Quit by its key (Ctrl+Q), the menu bar clicked first where it does not have the keyboard (a window of
     // another program took it): the program ends cleanly, and the daemon sees its client go. Empty, else why not.
     std::string quit();
+    // Ctrl+Q with the pointer on the menu bar and no click: where the window that had the keyboard was another
+    // program's and went, the X server gives the keys to the window under the pointer, while the program has not
+    // been told that any window of its own has the keyboard. The program ends cleanly, and the daemon sees its client
+    // go. Empty, else why not.
+    std::string quitWithThePointerOnIt();
 
     Process& program() { return *m_coupla; }
     pid_t pid() const { return m_pid; }
@@ -54,6 +59,8 @@ public:
 
 private:
     std::string failedWith(const std::string& what);
+    // Ctrl+Q pressed wherever the keyboard is, and the program's clean end waited for. Empty, else why not.
+    std::string quitKeyEndsIt();
     // Chooses in a popup of the Preferences form (its widget `control`): a click on it, the choice typed, Return.
     // Empty once the popup has gone, else why not.
     std::string chooseInPopup(const XWindow& form, const std::string& control, const std::string& choice);

@@ -230,9 +230,9 @@ TEST_F(PatchbayBuiltInStudio, RefusesATextFileAndAnEmptyFileKeepingTheDocument) 
     };
     const Refused refused[] = {
         {"notes.tnc", "Session notes: mics on 1-4.\n",
-         ": The file \"notes.tnc\" could not be opened: it is not well-formed XML: Start tag expected. (line 1, "
-         "column 1)."},
-        {"empty.tnc", "", ": The file \"empty.tnc\" could not be opened: it is empty."},
+         "TarnRouta: The file \"notes.tnc\" could not be opened: it is not well-formed XML: Start tag expected. "
+         "(line 1, column 1)."},
+        {"empty.tnc", "", "TarnRouta: The file \"empty.tnc\" could not be opened: it is empty."},
     };
     bool first = true;
     for (const Refused& file : refused) {
@@ -384,7 +384,7 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
         const std::string name = shownName(device);
         bool shared = false;
         for (const auto& [guid, model] : saved.models) shared |= guid != device && guid != "0" && shownName(guid) == name;
-        const std::string said = ": A device carries audio but its word clock is not connected. / " + name;
+        const std::string said = "TarnRouta: A device carries audio but its word clock is not connected. / " + name;
         const std::string model = saved.models.at(device) == name ? "" : saved.models.at(device) + ", ";
         named.push_back(shared ? said + " (" + model + guidText(device) + ")" : said);
     }

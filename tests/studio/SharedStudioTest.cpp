@@ -32,8 +32,8 @@ namespace {
 
 // What each program says when another holds the network, after its caption, as the journal writes it.
 const std::string kRoutaSaysHeld =
-    ": Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. Quit that "
-    "program, then start TarnRouta again.";
+    "TarnRouta: Another program holds the FireWire network: the computer's audio and MIDI streams are open in it. "
+    "Quit that program, then start TarnRouta again.";
 const std::string kCouplaSaysHeld =
     "Device Configuration Warning: Another program holds the FireWire network: the computer's audio and MIDI "
     "streams are open in it. Quit that program, then start TarnCoupla again.";
@@ -160,7 +160,10 @@ TEST_F(SharedStudio, TarnRoutaStartedWhileTarnCouplaHoldsTheNetworkSaysSoAndEnds
     EXPECT_TRUE(coupla.program().running()) << "the menu application ended";
     EXPECT_EQ(toldBy(coupla.pid()), std::vector<std::string>{}) << "the menu application told something";
     screenshot("3-TarnCoupla-runs-on");
-    EXPECT_EQ(coupla.quit(), "") << "the menu application did not quit cleanly";
+    // The patchbay's window had the keyboard and went: the menu bar does not have it, and Ctrl+Q with the pointer
+    // on the menu bar, no click first, ends the menu application, as File > Quit does.
+    EXPECT_NE(x().focus(), coupla.menuBar().id) << "the keyboard went back to the menu bar: the case is not met";
+    EXPECT_EQ(coupla.quitWithThePointerOnIt(), "") << "the menu application did not quit cleanly";
 }
 
 TEST_F(SharedStudio, TarnCouplaStartedWhileTarnRoutaHoldsTheNetworkSaysSoAndEnds) {
@@ -237,13 +240,14 @@ TEST_F(SharedStudio, AProgramThatNeverHeldTheNetworkLeavesEveryFileOfTheNetworkA
         {Cause::HeldElsewhere, "TarnManager", kManager,
          "Tarn Connection Manager: " + kCannotWork + " / Another program holds the FireWire network",
          "Tarn Connection Manager", 0, false, 1},
-        {Cause::StudioUnreadable, "TarnRouta", kRouta, ": " + kUnreadable, "TarnRouta", 0, false, kRoutaRefused},
+        {Cause::StudioUnreadable, "TarnRouta", kRouta, "TarnRouta: " + kUnreadable, "TarnRouta", 0, false,
+         kRoutaRefused},
         {Cause::StudioUnreadable, "TarnCoupla", kCoupla, "Device Configuration Warning: " + kUnreadable,
          "Device Configuration Warning", 0, false, 0},
         {Cause::StudioUnreadable, "TarnManager", kManager, "Tarn Manager: " + kCannotWork + " / " + kUnreadable,
          "Tarn Manager", 0, false, 1},
         {Cause::NoFireWire, "TarnRouta", kRouta,
-         ": The FireWire network is not available. The document is kept as it is.", "TarnRouta", 1, true, 0},
+         "TarnRouta: The FireWire network is not available. The document is kept as it is.", "TarnRouta", 1, true, 0},
         {Cause::NoFireWire, "TarnCoupla", kCoupla,
          "Device Configuration Warning: The simulated FireWire network has not answered.",
          "Device Configuration Warning", 0, false, 0},

@@ -178,7 +178,7 @@ TEST_F(StartUpSaysWhy, EveryProgramsWindowSaysTheStudiosFileCouldNotBeReadAndWhy
         {"TarnManager", "Tarn Manager: Tarn Connection Manager cannot work with the FireWire network and will quit. / "
                         "The studio's file could not be read: "},
         {"TarnCoupla", "Device Configuration Warning: The studio's file could not be read: "},
-        {"TarnRouta", ": The studio's file could not be read: "},
+        {"TarnRouta", "TarnRouta: The studio's file could not be read: "},
     };
     const std::string kRefused = "IOKit: no simulated FireWire network: the scenario named by TARN_SIM_SCENARIO was "
                                  "refused: ";

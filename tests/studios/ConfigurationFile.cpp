@@ -78,6 +78,7 @@ StreamData streamDataOf(const QDomElement& hals, const Identifier& transporter) 
 FilePlug plugOf(const QDomElement& element, const StreamData& data) {
     FilePlug plug;
     plug.endpoint = element.attribute("uniqueStreamEndpointID").toStdString();
+    plug.name = element.attribute("plugName").toStdString();
     plug.input = element.attribute("direction") == "in";
     plug.kind = kindOf(element.attribute("plugType"));
     const QDomElement pcPlug = firstBelow(element, "TarnPCPlug");
@@ -101,6 +102,7 @@ FileDevice deviceOf(const QDomElement& element, const QDomElement& hals) {
     device.vendorID = decimalOf(element, "vendorID");
     device.modelID = decimalOf(element, "modelID");
     device.model = element.attribute("model").toStdString();
+    device.nickname = element.attribute("nickName").toStdString();
     const QDomElement tarnDevice = firstBelow(element, "TarnDevice");
     QDomElement kind = firstBelow(tarnDevice, "TarnPC");
     Identifier transporter = identifierOf(kind, "associatedPCTransporter");

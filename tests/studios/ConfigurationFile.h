@@ -1,8 +1,8 @@
 // The few things the studio judge needs of a configuration file (".tnc", ".tnx"), read from the file's own XML
 // format by the test's own reader, not the enabler's, so that a fault of the enabler's reader cannot hide behind the
-// judge: the devices of the file's first bus (GUID, vendor and model ids, model name, whether the device is the
-// computer, the sample rate of its profile) and their plugs (direction, kind, the isochronous stream, sequence and
-// data type they carry), linked by the file's connections. Found as the format says a reader finds them: the first
+// judge: the devices of the file's first bus (GUID, vendor and model ids, model name, nickname, whether the device is
+// the computer, the sample rate of its profile) and their plugs (name, direction, kind, the isochronous stream,
+// sequence and data type they carry), linked by the file's connections. Found as the format says a reader finds them: the first
 // element of a name below the one worked on (at any depth), every element of a repeated name in document order,
 // identifiers linked by their text (an absent attribute matching only an absent one), the first of several
 // matches winning; a value absent or not a number reads as 0.
@@ -21,6 +21,7 @@ enum class FilePlugKind { Audio, MIDI, Clock, Other };
 
 struct FilePlug {
     std::string endpoint;  // "uniqueStreamEndpointID", which the connections name
+    std::string name;      // "plugName", as the file holds it (UTF-8)
     bool input = false;    // "direction" is "in"
     FilePlugKind kind = FilePlugKind::Other;
     std::uint32_t isochID = 0;
@@ -35,6 +36,7 @@ struct FileDevice {
     std::uint32_t vendorID = 0;
     std::uint32_t modelID = 0;
     std::string model;
+    std::string nickname;   // "nickName", as the file holds it (UTF-8)
     bool computer = false;  // the computer's streaming driver
     std::uint32_t profileSampleRate = 0;
     std::vector<FilePlug> plugs;  // in the file's order

@@ -23,6 +23,8 @@
 #include "ComputerStreams.h"
 #include "DeviceLabel.h"
 #include "ETarnException.h"
+#include "FileNames.h"
+#include "FileText.h"
 #include "ITarnBusManager.h"
 #include "ITarnPlug.h"
 #include "JoinRefusal.h"
@@ -33,6 +35,7 @@
 #include "SeedStudio.h"
 #include "SlowChain.h"
 #include "SlowDevices.h"
+#include "SimulatedDeviceNames.h"
 #include "SimulatedDeviceRates.h"
 
 namespace tarn_test::studios {
@@ -263,6 +266,11 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         expectNoRateChangedThatNobodyAskedFor(joined, networkRate, "after joining " + candidate->shownName());
     }
 
+    // The names come through the joins byte for byte: the hand-off file gives each device the name the studio gives
+    // it and the name the device keeps in its own memory.
+    const FileNames handedOff = namesOf(fileText(home() + "/Tarn/cmsave.tnc"));
+    EXPECT_EQ(namesNotTheStudios(studio(), handedOff), std::vector<std::string>{});
+    EXPECT_EQ(namesNotOnTheDevices(studio(), handedOff, nicknamesOnTheDevices(net())), std::vector<std::string>{});
     expectEveryAlertNamesACause(m_journal.file());
 }
 

@@ -5,7 +5,7 @@
 // code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
 // patch the bus has no room for is refused where the bandwidth judge says its streams do not fit, at the word-clock
 // link or the connection whose streams find no room, naming the device whose streams found none. The configuration
-// it saves clocks the computer where the computer carries audio.
+// it saves clocks the computer where the computer carries audio; the names the studio gives come through.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "ConfigurationFile.h"
 #include "DemoPatchRequest.h"
 #include "DemoRun.h"
+#include "FileNames.h"
 #include "FileText.h"
 #include "SeedStudio.h"
 
@@ -315,6 +316,18 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     for (const FileDevice& device : file.firstBus()) {
         if (device.computer && device.carriesAudio()) {
             EXPECT_TRUE(device.hasWordClock()) << "the computer carries audio without a word clock\n" << saved;
+        }
+    }
+    // The names the studio gives come through byte for byte: each KSV's in the saved configuration, and each stream
+    // of the computer the patch makes on the connections the report lists ("Computer in 1 "From Sală Mare"").
+    const std::vector<std::string> notTheStudios = namesNotTheStudios(studio, namesOf(file));
+    EXPECT_TRUE(notTheStudios.empty()) << testing::PrintToString(notTheStudios) << "\n" << saved;
+    const std::string patched = section(report, "  Connections (");
+    for (const PatchConnection& connection : studio.patch.connections) {
+        for (const PatchEnd* end : {&connection.from, &connection.to}) {
+            if (end->guid != 0) continue;
+            EXPECT_NE(patched.find("\"" + end->stream + "\""), std::string::npos)
+                << "the computer's stream \"" << end->stream << "\" is not in the report's connections\n" << report;
         }
     }
 }

@@ -2,14 +2,19 @@
 // device's plug known by its number among the device's plugs of its kind and direction, whatever the ids the writer
 // gave it, the computer's as the computer; a plug linked elsewhere is changed, not lost and added; a device whose
 // audio is linked without a word clock is found, one whose clock comes from a master that takes no part is not (the
-// device that stands in for it clocks it); a linked device at another rate is found, an unlinked one is not.
+// device that stands in for it clocks it); a linked device at another rate is found, an unlinked one is not; and the
+// names (FileNames.h): a device's nickname or a linked plug's name that did not come through byte for byte is found,
+// against the file before, the devices' own memory and the studio's file.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConfigurationFile.h"
 #include "FileLinks.h"
+#include "FileNames.h"
 
 namespace tarn_test::studios {
 namespace {
@@ -18,12 +23,14 @@ struct TextPlug {
     std::string id;  // its endpoint id, which the patches name
     std::string kind;
     std::string direction;
+    std::string name = {};  // its "plugName"; none when empty
 };
 struct TextDevice {
     std::string guid;
     bool computer;
     std::string rate;  // "" for none
     std::vector<TextPlug> plugs;
+    std::string nickname = {};  // its "nickName"; none when empty
 };
 struct TextPatch {
     std::string from;
@@ -36,12 +43,14 @@ std::string fileOf(const std::vector<TextDevice>& devices, const std::vector<Tex
     std::string hals;
     for (const TextDevice& device : devices) {
         const std::string transporter = "{t-" + device.guid + "}";
-        network += "<IEEE1394Device GUID=\"" + device.guid + "\"><TarnDevice>" +
+        const std::string nickname = device.nickname.empty() ? "" : " nickName=\"" + device.nickname + "\"";
+        network += "<IEEE1394Device GUID=\"" + device.guid + "\"" + nickname + "><TarnDevice>" +
                    (device.computer ? "<TarnPC associatedPCTransporter=\"" : "<TarnTransporter associatedDeviceTransporter=\"") +
                    transporter + "\">";
         for (const TextPlug& plug : device.plugs) {
+            const std::string name = plug.name.empty() ? "" : " plugName=\"" + plug.name + "\"";
             network += "<TarnDevicePlug uniqueStreamEndpointID=\"" + plug.id + "\" plugType=\"" + plug.kind +
-                       "\" direction=\"" + plug.direction + "\"/>";
+                       "\" direction=\"" + plug.direction + "\"" + name + "/>";
         }
         network += std::string(device.computer ? "</TarnPC>" : "</TarnTransporter>") + "</TarnDevice></IEEE1394Device>";
         hals += "<Transporter halID=\"" + transporter + "\"><DeviceTransporter><NodeController>"
@@ -126,6 +135,35 @@ TEST(FileLinks, ALinkedDeviceAtAnotherRateIsFound) {
     EXPECT_TRUE(devicesAtAnotherRate(readConfigurationFile(fileOf(network("a-", ""), {{"a-qd4-clock", "a-ksv-clock"}})),
                                      48000)
                     .empty());
+}
+
+// A KSV named beyond Mac Roman, with a MIDI input named after it: a file whose writer lost the letter Mac Roman
+// lacks ("Sal? Mare") is found wherever the name went, and one that kept it is not; the computer's plugs, which each
+// program names by its own layout of streams, are not compared.
+TEST(FileNames, ANameThatDidNotComeThroughByteForByteIsFound) {
+    const std::string hall = "Sal\xC4\x83 Mare";
+    const std::string lost = "Sal? Mare";
+    const auto file = [](const std::string& nickname, const std::string& computerPlug) {
+        return fileOf({{"a27000000001", true, "48000", {{"pc-in", "audio", "in", computerPlug}}},
+                       {"4c7e15f000000001", false, "48000",
+                        {{"out", "audio", "out", "Audio Out1"}, {"midi", "midi", "in", nickname + ":1"}}, nickname}},
+                      {{"out", "pc-in"}});
+    };
+    const FileNames before = namesOf(file(hall, "Audio In1"));
+    EXPECT_EQ(before.nicknames, (std::map<std::uint64_t, std::string>{{kKsv, hall}}));
+    EXPECT_EQ(before.plugs.size(), 2u);
+    EXPECT_EQ(before.plugs.at({{kKsv, false, 1}, FilePlugKind::MIDI, true}), hall + ":1");
+
+    EXPECT_EQ(namesChanged(kNoStudio, before, namesOf(file(hall, "Audio In3"))), std::vector<std::string>{});
+    const std::vector<std::string> changed = namesChanged(kNoStudio, before, namesOf(file(lost, "Audio In1")));
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_NE(changed[0].find("is named \"" + lost + "\", not \"" + hall + "\""), std::string::npos) << changed[0];
+    EXPECT_NE(changed[1].find("MIDI in 1 is named \"" + lost + ":1\""), std::string::npos) << changed[1];
+
+    EXPECT_EQ(namesNotOnTheDevices(kNoStudio, before, {{kKsv, hall}}), std::vector<std::string>{});
+    EXPECT_EQ(namesNotOnTheDevices(kNoStudio, before, {{kKsv, lost}}).size(), 1u);
+    // A device that keeps no name of its own is not judged.
+    EXPECT_EQ(namesNotOnTheDevices(kNoStudio, before, {}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // takes and holds what the generator promises (devices each at a speed its plug-in reports, patched at a rate its
 // devices run at), and the fixed seeds meet together every kind of device and place on the chain.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ScenarioStudio.h"
+#include "SimulatedDeviceNames.h"
 #include "SeedCoverage.h"
 #include "SplitMix64.h"
 #include "StudioGenerator.h"
@@ -89,6 +91,12 @@ TEST(StudioGenerator, EveryStudioLoadsAsDrawnAndKeepsItsPromises) {
                 EXPECT_EQ(static_cast<int>(fwsim::speedMbps(nodes[i + 1]->speed())), bus.devices[i].speed);
             }
             for (int channel : bus.heldChannels) EXPECT_FALSE(net->irm(b).channelFree(static_cast<UInt8>(channel)));
+        }
+        // Each KSV keeps the nickname the studio gives it, byte for byte, in its own memory.
+        const std::map<std::uint64_t, std::string> kept = nicknamesOnTheDevices(*net);
+        for (const StudioDevice* device : studio.devices()) {
+            if (device->kind->variation != Variation::KsvNickname) continue;
+            EXPECT_EQ(kept.count(device->guid) != 0 ? kept.at(device->guid) : "(none)", device->nickname);
         }
     }
 }

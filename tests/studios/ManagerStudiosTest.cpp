@@ -25,6 +25,7 @@
 #include "ConfigurationFile.h"
 #include "ConfigurationRequest.h"
 #include "ETarnException.h"
+#include "FileNames.h"
 #include "FileText.h"
 #include "GuidText.h"
 #include "HostPath.h"
@@ -34,6 +35,7 @@
 #include "NamedDevices.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
+#include "SimulatedDeviceNames.h"
 #include "SimulatedDeviceRates.h"
 #include "ToldRates.h"
 
@@ -141,6 +143,12 @@ protected:
             EXPECT_EQ(device.profileSampleRate, found->second)
                 << when << ": the hand-off file's rate of " << std::hex << device.guid;
         }
+        // A preset loads as a template, which renames no device: the hand-off file gives each device the name the
+        // studio gives it and the name it keeps in its own memory, byte for byte.
+        const FileNames names = namesOf(file);
+        EXPECT_EQ(namesNotTheStudios(studio(), names), std::vector<std::string>{}) << when;
+        EXPECT_EQ(namesNotOnTheDevices(studio(), names, nicknamesOnTheDevices(net())), std::vector<std::string>{})
+            << when;
     }
 
     // The devices of the studio's first bus paired as the enabler pairs them with a preset's: by what each said it

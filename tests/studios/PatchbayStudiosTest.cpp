@@ -17,6 +17,7 @@
 #include "BandwidthJudge.h"
 #include "CRoutaApp.h"
 #include "ConfigurationRequest.h"
+#include "FileNames.h"
 #include "FileText.h"
 #include "HostPath.h"
 #include "ItCMS.h"
@@ -29,6 +30,7 @@
 #include "RoutaAppStage.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
+#include "SimulatedDeviceNames.h"
 #include "SlowDevices.h"
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
@@ -357,12 +359,23 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     expectRefusedOnlyWhereItMust(Alerts(), unclocked, clockCabled, before);
     expectOneMasterPerClockDomain(*document, "after Apply");
 
-    const std::string first = SaveAs(*document, "first.tnc");
+    // Saved under names with spaces and letters beyond ASCII and beyond Mac Roman, as a concert hall names files.
+    const std::string firstName = "Konzert M\xC3\xA4rz \xE2\x80\x93 Sal\xC4\x83.tnc";
+    const std::string first = SaveAs(*document, firstName);
     ASSERT_FALSE(first.empty()) << "nothing was saved";
-    CRoutaDoc* reopened = OpenSaved("first.tnc");
+    // The names come through byte for byte: the document saved gives each device the name the studio gives it, the
+    // name it keeps in its own memory and the name the network's read-back gives it.
+    const FileNames saved = namesOf(first);
+    EXPECT_EQ(namesNotTheStudios(m_seed.studio(), saved), std::vector<std::string>{});
+    EXPECT_EQ(namesNotOnTheDevices(m_seed.studio(), saved, nicknamesOnTheDevices(net())), std::vector<std::string>{});
+    const std::string readBack = fileText(home() + "/Tarn/updatetemp.tnc");
+    if (!readBack.empty()) {
+        EXPECT_EQ(nicknamesChanged(m_seed.studio(), namesOf(readBack), saved), std::vector<std::string>{});
+    }
+    CRoutaDoc* reopened = OpenSaved(firstName);
     ASSERT_NE(reopened, nullptr);
     expectOneMasterPerClockDomain(*reopened, "opened from its file");
-    const std::string second = SaveAs(*reopened, "second.tnc");
+    const std::string second = SaveAs(*reopened, "Zweite B\xC3\xBChne S\xC3\xBC" "d.tnc");
     EXPECT_TRUE(second == first) << "saved, opened and saved again, the file changed: " << firstDifference(first, second);
     expectEveryAlertNamesACause(m_journal.file());
 }

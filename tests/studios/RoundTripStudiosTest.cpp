@@ -17,7 +17,12 @@
 // join judge takes (JoinRefusal.h), and a disconnect takes the device's links alone. Where the bus has no room for a
 // step's streams the step may be refused, for that cause (the bandwidth judge says they do not fit, and the words
 // name whose streams can have found none) and changing nothing the simulator shows (NetworkOnTheBus.h); any other
-// refusal fails. Every alert names its cause.
+// refusal fails. Every alert names its cause. Every name a person gave comes through byte for byte (FileNames.h): a
+// configuration's nicknames reach the devices whichever program restores it, a template leaves each device its own,
+// a device's plugs keep their names from one file of the enabler to the next, every file's nicknames are those the
+// devices keep in their own memory (SimulatedDeviceNames.h), and the studio's own names (a KSV's, beyond ASCII and
+// beyond Mac Roman among them) are those of the first file. The files are saved under names with spaces and such
+// letters ("Konzert März – Sală.tnc").
 //
 // The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
 // (CouplaInTurn.h), the patchbay's document in its own main window with the wrapper's service started as the
@@ -41,6 +46,7 @@
 #include "CouplaInTurn.h"
 #include "ETarnException.h"
 #include "FileLinks.h"
+#include "FileNames.h"
 #include "FileText.h"
 #include "JoinRefusal.h"
 #include "JoinRequest.h"
@@ -53,6 +59,7 @@
 #include "RoundTripPlan.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
+#include "SimulatedDeviceNames.h"
 #include "SlowDevices.h"
 #include "StudioProcesses.h"
 #include "TarnAppMgr.h"
@@ -85,6 +92,15 @@ constexpr const char* kTooFewDevicesForAPreset = "the studio needs two devices t
 // The tool's word that the bus has no room for the studio's patch at the rate (at a double rate the streams take twice
 // the room), as the demo's patch tells it; the demo's studio runs judge that refusal against the bus.
 constexpr const char* kNoRoomForAPreset = "code 1005 (";
+
+// The files each step saves, named as a concert hall's person names files: with spaces, letters of Mac Roman beyond
+// ASCII and one beyond it.
+constexpr const char* kJoinedFile = "Konzert M\xC3\xA4rz \xE2\x80\x93 Sal\xC4\x83.tnc";
+constexpr const char* kDisconnectedFile = "Konzert M\xC3\xA4rz ohne B\xC3\xBChne.tnc";
+constexpr const char* kPatchedFile = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+constexpr const char* kReloadedFile = "Coupla B\xC3\xBChne S\xC3\xBC" "d.tnc";
+constexpr const char* kPresetFile = "Preset Orgel \xE2\x80\x93 Empore.tnc";
+constexpr const char* kDemoFile = "Demo Sal\xC4\x83 Mare.tnc";
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -193,6 +209,8 @@ protected:
         std::vector<LiveDevice> live;  // the devices on the bus as Apply pairs the file's with them, before it
         NetworkOnTheBus before;
         NetworkOnTheBus after;
+        std::map<std::uint64_t, std::string> keptBefore;  // the names the devices keep, before Apply and after it
+        std::map<std::uint64_t, std::string> keptAfter;
     };
 
     // The patchbay started on the network as it stands, the file opened in its main window, applied and saved as
@@ -205,6 +223,7 @@ protected:
         std::filesystem::create_directories(handOff);
         run.before = readNetworkOnTheBus(net());
         run.live = liveDevices();
+        run.keptBefore = nicknamesOnTheDevices(net());
 
         platform::answerer::reset();
         FSSpec spec = SpecOf(file);
@@ -225,6 +244,7 @@ protected:
                 run.onTheSimulator = simulatorDisagreements(studio(), net(), m_idle, run.readBack);
             }
             run.after = readNetworkOnTheBus(net());
+            run.keptAfter = nicknamesOnTheDevices(net());
             platform::answerer::reset();
             platform::answerer::queue(platform::Answer::file(path(savedName)));
             document->ObeyCommand(cmd_SaveAs, nullptr);
@@ -396,6 +416,25 @@ protected:
                           << rate << " Hz";
         }
     }
+    // --- names ---
+
+    void expectNoLines(const std::string& step, const std::vector<std::string>& lines) {
+        EXPECT_TRUE(lines.empty()) << step << ":" << linesOf(lines);
+    }
+    // The file's nicknames are those the devices keep in their own memory, as the network stands now.
+    void expectNamesTheDevicesKeep(const std::string& step, const std::string& text) {
+        expectNoLines(step + ", the devices' own names",
+                      namesNotOnTheDevices(studio(), namesOf(text), nicknamesOnTheDevices(net())));
+    }
+    // Every name of `before` comes through in the file written after it: the devices' nicknames, and where one
+    // writer (the enabler) wrote both files, the plugs' names.
+    void expectNamesCameThrough(const std::string& step, const FileNames& before, const std::string& after) {
+        expectNoLines(step + ", the names", namesChanged(studio(), before, namesOf(after)));
+    }
+    void expectNicknamesCameThrough(const std::string& step, const FileNames& before, const std::string& after) {
+        expectNoLines(step + ", the names", nicknamesChanged(studio(), before, namesOf(after)));
+    }
+
     void expectTheNetworkShowsIt(const std::string& step, const std::vector<std::string>& disagreements) {
         EXPECT_TRUE(disagreements.empty()) << step << ", the read-back against the simulator:" << linesOf(disagreements);
     }
@@ -419,6 +458,14 @@ protected:
             return;
         }
         for (const std::string& alert : run.applying) ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
+        // A configuration names the devices; a template leaves each the name it kept before.
+        FileNames asked = namesOf(opened, places);
+        if (isTemplate) asked.nicknames = run.keptBefore;
+        expectNamesCameThrough(step + ", the network after Apply against the file opened", asked, run.readBack);
+        expectNoLines(step + ", the devices' own names after Apply",
+                      namesNotOnTheDevices(studio(), namesOf(run.readBack), run.keptAfter));
+        expectNicknamesCameThrough(step + ", the document saved after Apply against the network",
+                                   namesOf(run.readBack), run.saved);
         expectTheSameLinks(step + ", the network after Apply against the file opened", opened, places, run.readBack);
         expectClockedAndAtTheRate(step + ", the network after Apply", run.readBack, rate);
         expectTheNetworkShowsIt(step, run.onTheSimulator);
@@ -444,7 +491,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     studiotest::Process demo = startDemo();
 
     // 1. TarnCoupla joins the plan's devices at its rate and clock source, and saves.
-    const std::string joined = path("joined.tnc");
+    const std::string joined = path(kJoinedFile);
     std::set<std::uint64_t> refused;
     JoinedInputs kept;
     {
@@ -487,6 +534,9 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         expectTheNetworkShowsIt("1. TarnCoupla's save", fileText(joined));
         expectJoinedAsAsked("1. TarnCoupla's save", fileText(joined), kept, rate);
         expectClockedAndAtTheRate("1. TarnCoupla's save", fileText(joined), rate);
+        expectNamesTheDevicesKeep("1. TarnCoupla's save", fileText(joined));
+        expectNoLines("1. TarnCoupla's save, the studio's names",
+                      namesNotTheStudios(studio(), namesOf(fileText(joined))));
 
         // The device joined first goes (under a device's clock, the one the computer follows): the others keep
         // their links, and their word clock.
@@ -494,33 +544,38 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             const std::uint64_t gone = kept.front().first->guid;
             const std::string step = "1. TarnCoupla disconnects " + deviceText(studio(), gone);
             EXPECT_EQ(coupla.disconnect(gone), std::vector<std::string>{}) << step;
-            const std::string afterwards = path("disconnected.tnc");
+            const std::string afterwards = path(kDisconnectedFile);
             EXPECT_EQ(coupla.save(afterwards), std::vector<std::string>{}) << step;
             expectTheNetworkShowsIt(step, fileText(afterwards));
             expectOnlyItsLinksGone(step, fileText(joined), gone, fileText(afterwards));
             expectClockedAndAtTheRate(step, fileText(afterwards), rate);
+            expectNamesTheDevicesKeep(step, fileText(afterwards));
+            expectNamesCameThrough(step, namesOf(fileText(joined)), fileText(afterwards));
         }
     }
     const std::string joinedText = fileText(joined);
 
     // 2. The patchbay opens TarnCoupla's file, applies it and saves it.
-    const PatchbayRun second = patchbayAppliesAndSaves(joined, "patched.tnc");
+    const PatchbayRun second = patchbayAppliesAndSaves(joined, kPatchedFile);
     judgeApplied("2. the patchbay's Apply of TarnCoupla's file", second, joinedText, {}, false, rate);
 
     // 3. TarnCoupla loads the patchbay's file and saves it.
-    const std::string reloaded = path("reloaded.tnc");
+    const std::string reloaded = path(kReloadedFile);
     {
         SCOPED_TRACE("TarnCoupla loads the patchbay's file");
         CouplaInTurn coupla;
         const std::string step = "3. TarnCoupla's load of the patchbay's file";
         const NetworkOnTheBus before = readNetworkOnTheBus(net());
         const std::vector<LiveDevice> live = liveDevices();
-        const std::vector<std::string> said = coupla.load(path("patched.tnc"));
+        const std::vector<std::string> said = coupla.load(path(kPatchedFile));
         if (said.empty()) {
             EXPECT_EQ(coupla.save(reloaded), std::vector<std::string>{});
             expectTheNetworkShowsIt(step, fileText(reloaded));
             expectTheSameLinks(step, second.saved, {}, fileText(reloaded));
             expectClockedAndAtTheRate(step, fileText(reloaded), rate);
+            // A configuration: its names reach the devices, as the patchbay's Apply gave them.
+            expectNicknamesCameThrough(step, namesOf(second.saved), fileText(reloaded));
+            expectNamesTheDevicesKeep(step, fileText(reloaded));
         } else {
             expectLoadRefusedForWantOfRoom(step, said, second.saved, live, before, coupla);
         }
@@ -533,7 +588,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         const std::vector<LiveDevice> live = liveDevices();
         const Places places(placesOfConfiguration(studio(), presetText, live, true));
         expectClockedAndAtTheRate("4. the manager's preset", presetText, rate, places);
-        const PatchbayRun fourth = patchbayAppliesAndSaves(*preset, "preset.tnc");
+        const PatchbayRun fourth = patchbayAppliesAndSaves(*preset, kPresetFile);
         judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
     }
 
@@ -542,7 +597,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         const std::string demoText = fileText(*demoFile);
         expectClockedAndAtTheRate("5. the demo's saved configuration", demoText,
                                   static_cast<std::uint32_t>(studio().patch.rate));
-        const PatchbayRun fifth = patchbayAppliesAndSaves(*demoFile, "demo.tnc");
+        const PatchbayRun fifth = patchbayAppliesAndSaves(*demoFile, kDemoFile);
         judgeApplied("5. the patchbay's Apply of the demo's saved configuration", fifth, demoText, {}, false,
                      static_cast<std::uint32_t>(studio().patch.rate));
     }

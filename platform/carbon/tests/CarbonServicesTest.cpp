@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +115,9 @@ TEST_F(CarbonAlerts, QueuedAnswerIsTheItemHitAndTheAlertIsRecorded) {
     const platform::Question& q = platform::answerer::asked()[0];
     EXPECT_EQ(q.kind, platform::QuestionKind::Alert);
     EXPECT_EQ(q.icon, platform::AlertIcon::Caution);
+    // Titled with the program's name, as its window and its line in the journal show it.
+    EXPECT_EQ(q.caption, program_invocation_short_name);
+    EXPECT_FALSE(q.caption.empty());
     EXPECT_EQ(q.text, "Bandwidth \xC3\xA9");  // Mac Roman e-acute
     EXPECT_EQ(q.detail, "");
     ASSERT_EQ(q.choices.size(), 2u);

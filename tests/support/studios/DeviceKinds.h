@@ -83,10 +83,23 @@ inline constexpr DeviceKind kDeviceKinds[] = {
      Variation::AsyncPortNames},
 };
 
-// Names a studio's owner gives: test nodes' model names, KSV nicknames, asynchronous-port nicknames.
+// Names a studio's owner gives: test nodes' model names (a ROM's text, ASCII), KSV nicknames (a concert hall's among
+// them, in UTF-8: letters of Mac Roman beyond ASCII, "Bühne Süd", "Rack B – Süd", "Orgel – Empore", and one beyond
+// Mac Roman, "Sală Mare"; the computer's streams to and from such a device are named after it), asynchronous-port
+// nicknames.
 inline constexpr const char* kTestNodeNames[] = {"Click", "Talkback", "Mix Sender", "Spare", "Drum Brain"};
-inline constexpr const char* kKsvNicknames[] = {"Front Desk", "Alpha Desk", "Bravo Rack", "Booth", "Stage Left"};
+inline constexpr const char* kKsvNicknames[] = {"Front Desk",
+                                                "Alpha Desk",
+                                                "Bravo Rack",
+                                                "Booth",
+                                                "Stage Left",
+                                                "B\xC3\xBChne S\xC3\xBC" "d",
+                                                "Rack B \xE2\x80\x93 S\xC3\xBC" "d",
+                                                "Orgel \xE2\x80\x93 Empore",
+                                                "Sal\xC4\x83 Mare"};
 inline constexpr const char* kAsyncPortNicknames[] = {"Async Box", "Patch Panel"};
+// The places of a concert hall the computer's streams are named after, with the device they serve.
+inline constexpr const char* kHallPlaces[] = {"B\xC3\xBChne", "Empore", "Sal\xC4\x83 Mare", "Foyer"};
 // The KSV's own nickname when none is given (fwsim/devices/ksv/KsvDevice.h).
 inline constexpr const char* kKsvDefaultNickname = "KSV";
 // The test plug-ins answer these unit models of the test node's own vendor (tests/support/testtransporter); the

@@ -83,6 +83,14 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void addParam(std::string& params, const std::string& param) { params += (params.empty() ? "" : ", ") + param; }
 
+// A stream of the computer, named as a concert hall's person names it: after the device it serves, by the device's
+// own name where it has one, else by its model and the place of the hall it stands at (which its GUID picks, so
+// that the studio's other draws stay as they were), some of them beyond Mac Roman.
+std::string streamName(const char* towards, const StudioDevice& device) {
+    if (!device.nickname.empty()) return towards + device.nickname;
+    return towards + device.modelName + " \xE2\x80\x93 " + kHallPlaces[device.guid % std::size(kHallPlaces)];
+}
+
 // The parameters that make this device one of its kind's kind, and the names it shows.
 void vary(SplitMix64& rng, StudioDevice& device) {
     switch (device.kind->variation) {
@@ -174,10 +182,10 @@ public:
             switch (m_rng.below(3)) {
             case 0:
                 connection.from = deviceEnd(*from, connection.kind, false);
-                connection.to = computerEnd("From " + from->shownName());
+                connection.to = computerEnd(streamName("From ", *from));
                 break;
             case 1:
-                connection.from = computerEnd("To " + to->shownName());
+                connection.from = computerEnd(streamName("To ", *to));
                 connection.to = deviceEnd(*to, connection.kind, true);
                 break;
             default:

@@ -3,11 +3,11 @@
 // back every channel and bandwidth unit but another client's, whichever family's transporter stops the stream, and
 // no device may go on sending. What the resource manager holds and what each device sends are read off the
 // simulated bus.
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "DeviceFamilies.h"
 #include "ServiceNetworkFixture.h"
 
 using namespace fwsim;
@@ -41,45 +41,26 @@ struct FamilyStudio {
 
 void PrintTo(const FamilyStudio& studio, std::ostream* out) { *out << studio.family; }
 
-template <class Device>
-Device withGuid(Device device, UInt64 guid) {
-    device.guid = guid;
-    return device;
-}
-
 constexpr UInt64 kFirst = kGuidA;
 constexpr UInt64 kSecond = kGuidB;
 
 // The first device sends to the second, the second to the computer, the computer to the first.
 const std::vector<Route> kRing = {{{0}, {1}}, {{1}, {kComputer}}, {{kComputer}, {0}}};
 
-const FamilyStudio kStudios[] = {
-    {"the computer", [] { return SimNetwork::withComputerAnd(TestNode{.guid = kFirst}, TestNode{.guid = kSecond}); },
-     {kFirst, kSecond}, {{{kComputer}, {0}}, {{kComputer}, {1}}}},
-    {"test devices", [] { return SimNetwork::withComputerAnd(TestNode{.guid = kFirst}, TestNode{.guid = kSecond}); },
-     {kFirst, kSecond}, kRing},
-    {"KSV devices",
-     [] { return SimNetwork::withComputerAnd(KsvDevice{.guid = kFirst}, KsvDevice{.guid = kSecond, .firstOutputChannel = 0x38}); },
-     {kFirst, kSecond}, kRing},
-    {"QD4s",
-     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::qd4(), kFirst), withGuid(HB7Device::qd4(), kSecond)); },
-     {kFirst, kSecond}, kRing},
-    {"RJ6s",
-     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::rj6(), kFirst), withGuid(HB7Device::rj6(), kSecond)); },
-     {kFirst, kSecond}, kRing},
-    {"ZK16 cards",
-     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::zk16(), kFirst), withGuid(HB7Device::zk16(), kSecond)); },
-     {kFirst, kSecond}, kRing},
-    {"WV9 boards",
-     [] { return SimNetwork::withComputerAnd(withGuid(HB7Device::wv9(), kFirst), withGuid(HB7Device::wv9(), kSecond)); },
-     {kFirst, kSecond}, kRing},
-    {"S200 VTR08s",
-     [] {
-         return SimNetwork::withComputerAnd(VTR08Device{.guid = kFirst, .speed = Speed::S200},
-                                            VTR08Device{.guid = kSecond, .speed = Speed::S200});
-     },
-     {kFirst, kSecond}, kRing},
-};
+// Test devices routed by the computer alone and in the ring, then two devices of each family in the ring.
+std::vector<FamilyStudio> studios() {
+    const auto testNodes = [] {
+        return SimNetwork::withComputerAnd(TestNode{.guid = kFirst}, TestNode{.guid = kSecond});
+    };
+    std::vector<FamilyStudio> made = {
+        {"the computer", testNodes, {kFirst, kSecond}, {{{kComputer}, {0}}, {{kComputer}, {1}}}},
+        {"test devices", testNodes, {kFirst, kSecond}, kRing},
+    };
+    for (const TwoOfAFamily& two : twoOfEachFamily()) {
+        made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
+    }
+    return made;
+}
 
 class StreamsLeftRunning : public ServiceNetworkFixture, public testing::WithParamInterface<FamilyStudio> {
 protected:
@@ -160,15 +141,8 @@ TEST_P(StreamsLeftRunning, AnotherServiceThatDisconnectsEverythingGivesBackAllBu
                                 << unsigned{sent().front().channel};
 }
 
-// The family's name with its letters and digits only, as a test's name must be.
-std::string familyName(const testing::TestParamInfo<FamilyStudio>& param) {
-    std::string name;
-    for (const char* c = param.param.family; *c != '\0'; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EachFamily, StreamsLeftRunning, testing::ValuesIn(kStudios), familyName);
+INSTANTIATE_TEST_SUITE_P(EachFamily, StreamsLeftRunning, testing::ValuesIn(studios()),
+                         [](const auto& param) { return testNameOf(param.param.family); });
 
 }  // namespace
 }  // namespace tarn_test

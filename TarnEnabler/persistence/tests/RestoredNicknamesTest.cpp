@@ -1,0 +1,93 @@
+// The names a restore gives the devices: a configuration's nickname goes to each device of its GUID, a
+// template's to none; a file without a name for a device, the computer's entry and a device that has the name
+// already are left alone, and a device that will not take the name fails nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FailureOf.h"
+#include "RestoreNetwork.h"
+#include "Restorer.h"
+
+using namespace tarn_test;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+constexpr UInt64 kDesk = 0x0001F2FFFE000011ull;
+constexpr UInt64 kRack = 0x0001F2FFFE000012ull;
+// Names beyond ASCII and beyond Mac Roman, as the file holds them (UTF-8).
+const std::string kFilesName = "Sal\xC4\x83 Mare";
+const std::string kOtherName = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
+
+TEST(RestoredNicknames, AConfigurationNamesEachDeviceOfItsGuidATemplateNone) {
+    struct Case {
+        const char* what;
+        bool asTemplate;     // restored with substitute, as the programs restore templates
+        bool nameInFile;     // the device element has a "nickName"
+        std::string owned;   // the device's own name before the restore
+        OSStatus refusal;    // what the device answers when it is named (0: it takes the name)
+        Log namings;         // what the desk is told
+        std::string after;   // the desk's name afterwards
+    };
+    const std::string setName = "SetNameString(5," + kFilesName + ")";
+    const Case cases[] = {
+        {"a configuration", false, true, kOtherName, noErr, {setName}, kFilesName},
+        {"a configuration whose name the device has", false, true, kFilesName, noErr, {}, kFilesName},
+        {"a configuration without a name for the device", false, false, kOtherName, noErr, {}, kOtherName},
+        {"a template", true, true, kOtherName, noErr, {}, kOtherName},
+        {"a device that does not take the name", false, true, kOtherName, -4, {setName}, kOtherName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager bus;
+        RestoreTestDevice& desk = bus.addDevice(kDesk);
+        RestoreTestDevice& rack = bus.addDevice(kRack);
+        desk.fake().names[5] = c.owned;
+        if (c.refusal != noErr) desk.fake().fail("SetNameString", c.refusal);
+        ReadNetwork file;
+        TarnDeviceRead& savedDesk = file.addDevice(kDesk);
+        savedDesk.m_nickname = c.nameInFile ? kFilesName : "";
+        savedDesk.m_nicknameGiven = c.nameInFile;
+        TarnDeviceRead& savedComputer = file.addComputer();
+        savedComputer.m_nickname = "Not the computer's name";
+        savedComputer.m_nicknameGiven = true;
+        const std::string computersName = bus.computer->getNameString(5);
+        rack.fake().clearLog();
+
+        Restorer restorer;
+        restorer.m_substitute = c.asTemplate;
+        std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
+        EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
+
+        EXPECT_EQ(desk.fake().log({"SetNameString"}), c.namings);
+        EXPECT_EQ(desk.getNameString(5), c.after);
+        // The computer and a device the file does not name keep theirs.
+        EXPECT_EQ(bus.computerFake->log({"SetNameString"}), Log{});
+        EXPECT_EQ(bus.computer->getNameString(5), computersName);
+        EXPECT_EQ(rack.fake().log({"SetNameString"}), Log{});
+    }
+}
+
+// A restore that fails names nobody: the devices keep their names with the rest of the network.
+TEST(RestoredNicknames, ARestoreThatFailsNamesNoDevice) {
+    RestoreBusManager bus;
+    RestoreTestDevice& desk = bus.addDevice(kDesk);
+    desk.fake().names[5] = kOtherName;
+    // A master whose clock does not run at its rate fails the connection phase (1022).
+    desk.fake().halProperties["ActualSFC"] = "44100";
+    ReadNetwork file;
+    TarnDeviceRead& savedDesk = file.addDevice(kDesk);
+    savedDesk.m_nickname = kFilesName;
+    savedDesk.m_nicknameGiven = true;
+
+    Restorer restorer;
+    std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
+    EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 1022);
+    EXPECT_EQ(desk.fake().log({"SetNameString"}), Log{});
+    EXPECT_EQ(desk.getNameString(5), kOtherName);
+}
+
+}  // namespace
