@@ -23,7 +23,7 @@ using namespace studiotest;
 namespace {
 
 constexpr const char* kPreset48 = "/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx";
-constexpr const char* kNetworkGone = ": The FireWire network is not available. The document is kept as it is.";
+constexpr const char* kNetworkGone = "TarnRouta: The FireWire network is not available. The document is kept as it is.";
 // What a program says once a request has waited on the daemon for a while (platform/README.md).
 constexpr const char* kWaiting = "IOKit: the simulated FireWire network is slow to answer; waiting for it";
 
