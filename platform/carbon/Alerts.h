@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CFString.h"
 #include "CarbonEvents.h"
 #include "CarbonTypes.h"
 #include "MacErrors.h"
@@ -50,6 +51,31 @@ struct AlertStdAlertParamRec {
 // no cancel button. paramErr for a null outItemHit.
 OSErr StandardAlert(AlertType inAlertType, ConstStr255Param inError, ConstStr255Param inExplanation,
                     const AlertStdAlertParamRec* inAlertParam, SInt16* outItemHit);
+
+// The same alert with Unicode texts, so that a name shows with every character it has. Button texts: null for no
+// button, the standard text's marker (kAlertDefaultOKText and its kin, cast to CFStringRef) for the standard text. CreateStandardAlert keeps its own copies of
+// the texts; RunStandardAlert shows the alert, stores the item hit as StandardAlert does and disposes of the alert.
+enum : UInt32 { kStdCFStringAlertVersionOne = 1 };
+struct AlertStdCFStringAlertParamRec {
+    UInt32 version;
+    Boolean movable;
+    Boolean helpButton;
+    CFStringRef defaultText;
+    CFStringRef cancelText;
+    CFStringRef otherText;
+    SInt16 defaultButton;
+    SInt16 cancelButton;
+    UInt16 position;
+    UInt32 flags;
+};
+// The record's defaults: movable, no help button, an OK button alone (the default), no cancel button.
+OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* param, UInt32 version);
+// paramErr for a null outAlert or an unknown version.
+OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef explanation,
+                             const AlertStdCFStringAlertParamRec* param, DialogRef* outAlert);
+// The filter is not called: the answerer runs the alert. paramErr for an alert not made by CreateStandardAlert or a
+// null outItemHit (the alert is disposed of all the same).
+OSStatus RunStandardAlert(DialogRef inAlert, ModalFilterUPP filterProc, DialogItemIndex* outItemHit);
 
 // Appearance Manager: every window here already draws in the system's appearance, so registering is a no-op.
 inline OSStatus RegisterAppearanceClient() { return noErr; }

@@ -12,11 +12,12 @@
 #include "CFString.h"
 #include "Resources.h"
 #include "ResourcesInternal.h"
+#include "TarnCFStringBytes.h"
 #include "TarnResources.h"
 
 struct OpaqueMenuRef {
     struct Item {
-        std::string text;  // Mac Roman, as the menu resource holds it
+        std::string text;  // UTF-8: what the Pascal calls give and take is its Mac Roman form
         bool enabled = true;
         bool separator = false;
         UInt16 mark = noMark;
@@ -88,6 +89,17 @@ std::string utf8(const std::string& macRoman) {
     return TarnUtf8FromPascal(pascal);
 }
 
+std::string utf8Of(CFStringRef text) { return text != nullptr ? TarnCFStringBytes(text, kCFStringEncodingUTF8, 0) : ""; }
+
+// An item's text as the Pascal calls give it: each character Mac Roman lacks as "?".
+std::string macRomanOf(const std::string& utf8Text) {
+    CFStringRef text = CFStringCreateWithCString(nullptr, utf8Text.c_str(), kCFStringEncodingUTF8);
+    if (text == nullptr) return {};
+    std::string macRoman = TarnCFStringBytes(text, kCFStringEncodingMacRoman, '?');
+    CFRelease(text);
+    return macRoman;
+}
+
 }  // namespace
 
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
@@ -125,7 +137,7 @@ MenuRef GetMenu(SInt16 resourceID) {
             return nullptr;
         }
         OpaqueMenuRef::Item item;
-        item.text.assign(reinterpret_cast<const char*>(b + at + 1), length);
+        item.text = utf8(std::string(reinterpret_cast<const char*>(b + at + 1), length));
         item.separator = item.text == "-";
         item.commandKey = static_cast<char>(b[at + 1 + length + 1]);
         item.mark = b[at + 1 + length + 2];
@@ -174,7 +186,11 @@ void AppendMenu(MenuRef menu, ConstStr255Param data) {
     std::string definition;
     for (char c : fromPascal(data) + ";") {
         if (c == ';' || c == '\r') {
-            if (!definition.empty()) menu->items.push_back(parseItem(definition));
+            if (!definition.empty()) {
+                OpaqueMenuRef::Item item = parseItem(definition);
+                item.text = utf8(item.text);
+                menu->items.push_back(item);
+            }
             definition.clear();
         } else {
             definition += c;
@@ -184,14 +200,34 @@ void AppendMenu(MenuRef menu, ConstStr255Param data) {
 
 void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemString) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (OpaqueMenuRef::Item* i = itemOf(theMenu, item)) i->text = fromPascal(itemString);
+    if (OpaqueMenuRef::Item* i = itemOf(theMenu, item)) i->text = utf8(fromPascal(itemString));
 }
 
 void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString) {
     if (itemString == nullptr) return;
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     const OpaqueMenuRef::Item* i = itemOf(theMenu, item);
-    toPascal(i == nullptr ? std::string() : i->text, itemString);
+    toPascal(i == nullptr ? std::string() : macRomanOf(i->text), itemString);
+}
+
+OSStatus SetMenuItemTextWithCFString(MenuRef inMenu, MenuItemIndex inItem, CFStringRef inString) {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!valid(inMenu)) return menuNotFoundErr;
+    OpaqueMenuRef::Item* i = itemOf(inMenu, inItem);
+    if (i == nullptr) return menuItemNotFoundErr;
+    i->text = utf8Of(inString);
+    return noErr;
+}
+
+OSStatus CopyMenuItemTextAsCFString(MenuRef inMenu, MenuItemIndex inItem, CFStringRef* outString) {
+    if (outString == nullptr) return paramErr;
+    *outString = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!valid(inMenu)) return menuNotFoundErr;
+    const OpaqueMenuRef::Item* i = itemOf(inMenu, inItem);
+    if (i == nullptr) return menuItemNotFoundErr;
+    *outString = CFStringCreateWithCString(nullptr, i->text.c_str(), kCFStringEncodingUTF8);
+    return noErr;
 }
 
 void DeleteMenuItem(MenuRef theMenu, MenuItemIndex item) {
@@ -257,7 +293,7 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
         question.kind = platform::QuestionKind::Menu;
         question.caption = utf8(menu->title);
         for (const OpaqueMenuRef::Item& item : menu->items)
-            question.choices.push_back(platform::Choice{item.separator ? std::string() : utf8(item.text),
+            question.choices.push_back(platform::Choice{item.separator ? std::string() : item.text,
                                                         menu->enabled && item.enabled, item.mark != noMark,
                                                         item.separator});
     }

@@ -1,9 +1,10 @@
-// Menu Manager stand-in: menus as records of items (text, enabled, mark, command key), the menu list that
+// Menu Manager stand-in: menus as records of items (Unicode text, enabled, mark, command key), the menu list that
 // InsertMenu and DeleteMenu keep, 'MENU' resources, pop-up menus tracked through the answerer (a person gets a
 // Qt menu, a test its queued answer) and the system Help menu. Sizes that depend on text widths are the drawing
 // layer's.
 #pragma once
 
+#include "CFString.h"
 #include "CarbonTypes.h"
 #include "MacErrors.h"
 
@@ -38,8 +39,13 @@ StringPtr GetMenuTitle(MenuRef menu, Str255 title);
 // Appends the items of a definition: items are separated by ';' or return; "(-" is a separator line; a '('
 // disables the item, "!c" marks it with c, "/c" gives it the command key c; '<' and '^' take one character.
 void AppendMenu(MenuRef menu, ConstStr255Param data);
+// An item's text is Unicode: the Pascal calls give and take it in Mac Roman (each character Mac Roman lacks given as
+// "?"), the CFString calls whole. Copy gives a new string the caller releases. menuNotFoundErr for an unknown menu,
+// menuItemNotFoundErr for an item it does not have.
 void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemString);
 void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString);
+OSStatus SetMenuItemTextWithCFString(MenuRef inMenu, MenuItemIndex inItem, CFStringRef inString);
+OSStatus CopyMenuItemTextAsCFString(MenuRef inMenu, MenuItemIndex inItem, CFStringRef* outString);
 void DeleteMenuItem(MenuRef theMenu, MenuItemIndex item);
 UInt16 CountMenuItems(MenuRef theMenu);
 void EnableMenuItem(MenuRef theMenu, MenuItemIndex item);

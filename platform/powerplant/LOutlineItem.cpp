@@ -52,13 +52,17 @@ void LOutlineItem::GetDrawContents(const STableCell& cell, SOutlineDrawContents&
 
 void LOutlineItem::GetDrawContentsSelf(const STableCell&, SOutlineDrawContents&) {}
 
+void LOutlineItem::PrepareDrawContents(const STableCell& cell, SOutlineDrawContents& contents) {
+    contents.prTextFrame = contents.ioCellBounds;
+    contents.prTextFrame.left =
+        static_cast<SInt16>(contents.ioCellBounds.left + (cell.col == 1 ? GetLeftOffset() : kTextMargin));
+}
+
 void LOutlineItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
     SOutlineDrawContents contents;
     GetDrawContents(cell, contents);
     contents.ioCellBounds = localCellRect;
-    contents.prTextFrame = localCellRect;
-    contents.prTextFrame.left =
-        static_cast<SInt16>(localCellRect.left + (cell.col == 1 ? GetLeftOffset() : kTextMargin));
+    PrepareDrawContents(cell, contents);
     if (contents.outTextString[0] == 0) {
         return;
     }

@@ -56,6 +56,9 @@ public:
 
 protected:
     virtual void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents);
+    // Where the cell's parts go, from its ioCellBounds: the text frame starts after column 1's left offset or, in
+    // the other columns, a margin.
+    virtual void PrepareDrawContents(const STableCell& cell, SOutlineDrawContents& contents);
 
 private:
     friend class LOutlineTable;

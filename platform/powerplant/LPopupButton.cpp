@@ -7,6 +7,7 @@
 #include "QDShapes.h"
 #include "QDText.h"
 #include "detail/Geometry.h"
+#include "detail/MacRomanText.h"
 
 namespace {
 
@@ -111,8 +112,11 @@ void LPopupButton::DrawSelf() {
     PaintRect(&frame);
     RGBForeColor(&black);
     FrameRect(&frame);
-    Str255 text;
-    toPascal(GetItemText(static_cast<SInt16>(mValue)), text);
+    // The chosen item as the menu has it, every character a Unicode item has too.
+    CFStringRef chosen = nullptr;
+    CopyMenuItemTextAsCFString(mMenu, static_cast<MenuItemIndex>(mValue), &chosen);
+    const std::string text = detail::UTF8Of(chosen);
+    if (chosen != nullptr) CFRelease(chosen);
     FontInfo info;
     TextFont(0);
     TextSize(12);
@@ -120,7 +124,7 @@ void LPopupButton::DrawSelf() {
     GetFontInfo(&info);
     MoveTo(static_cast<SInt16>(frame.left + 6),
            static_cast<SInt16>(frame.top + (frame.bottom - frame.top - info.ascent - info.descent) / 2 + info.ascent));
-    DrawString(text);
+    TarnDrawTextUTF8(text.data(), text.size());
     // The arrow at the right end.
     const SInt16 mid = static_cast<SInt16>((frame.top + frame.bottom) / 2);
     for (SInt16 row = 0; row < 4; ++row) {

@@ -1,6 +1,7 @@
 // A popup button: shows its chosen item; a press pops its menu up over the button (through the Menu Manager, so
 // a person picks in a Qt menu and a test queues the choice) and the chosen item becomes the value, which
-// broadcasts the value message.
+// broadcasts the value message. An item given its text as Unicode (SetMenuItemTextWithCFString on the menu) shows
+// every character, in the menu and on the button.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ public:
     MenuRef GetMacMenuH() const { return mMenu; }
     void AppendItem(const std::string& text);
     void DeleteAllItems();
-    // The chosen item's text.
+    // An item's text in Mac Roman (CopyMenuItemTextAsCFString on the menu gives it whole).
     std::string GetItemText(SInt16 item) const;
     SInt32 GetCurrentMenuItem() const { return mValue; }
     void SetCurrentMenuItem(SInt32 item) { SetValue(item); }

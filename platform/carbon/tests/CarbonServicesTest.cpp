@@ -160,6 +160,45 @@ TEST_F(CarbonAlerts, UnansweredAlertHitsCancelOrElseItsDefaultButton) {
     EXPECT_EQ(StandardAlert(kAlertNoteAlert, Pascal("x").bytes, nullptr, nullptr, nullptr), paramErr);
 }
 
+// The Unicode alert shows every character of its texts, those Mac Roman lacks too, and runs as the Pascal one.
+TEST_F(CarbonAlerts, UnicodeAlertShowsItsTextsWholeAndIsDisposedOfWhenRun) {
+    CFStringRef error = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 Mare \xE2\x80\x93 M\xC3\xA4rz", kCFStringEncodingUTF8);
+    CFStringRef explanation = CFStringCreateWithCString(nullptr, "B\xC3\xBChne S\xC3\xBC" "d", kCFStringEncodingUTF8);
+    CFStringRef cancel = CFStringCreateWithCString(nullptr, "Lass\xC4\x83", kCFStringEncodingUTF8);
+    AlertStdCFStringAlertParamRec params{};
+    ASSERT_EQ(GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne), noErr);
+    params.cancelText = cancel;
+    params.cancelButton = kAlertStdAlertCancelButton;
+    DialogRef alert = nullptr;
+    ASSERT_EQ(CreateStandardAlert(kAlertStopAlert, error, explanation, &params, &alert), noErr);
+    for (CFStringRef text : {error, explanation, cancel}) CFRelease(text);  // the alert keeps its own
+    EXPECT_TRUE(platform::answerer::asked().empty()) << "made, not yet shown";
+    platform::answerer::queue(platform::Answer::button(1));
+    DialogItemIndex item = 0;
+    EXPECT_EQ(RunStandardAlert(alert, nullptr, &item), noErr);
+    EXPECT_EQ(item, kAlertStdAlertCancelButton);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    const platform::Question& q = platform::answerer::asked()[0];
+    EXPECT_EQ(q.icon, platform::AlertIcon::Stop);
+    EXPECT_EQ(q.caption, program_invocation_short_name);
+    EXPECT_EQ(q.text, "Sal\xC4\x83 Mare \xE2\x80\x93 M\xC3\xA4rz");
+    EXPECT_EQ(q.detail, "B\xC3\xBChne S\xC3\xBC" "d");
+    ASSERT_EQ(q.choices.size(), 2u);
+    EXPECT_EQ(q.choices[0].text, "OK");
+    EXPECT_EQ(q.choices[1].text, "Lass\xC4\x83");
+    EXPECT_EQ(q.defaultChoice, 0);
+    EXPECT_EQ(q.cancelChoice, 1);
+    EXPECT_EQ(RunStandardAlert(alert, nullptr, &item), paramErr) << "running an alert disposes of it";
+
+    // Without a record: an OK button alone, hit when nothing is queued.
+    ASSERT_EQ(CreateStandardAlert(kAlertNoteAlert, nullptr, nullptr, nullptr, &alert), noErr);
+    item = 0;
+    EXPECT_EQ(RunStandardAlert(alert, nullptr, &item), noErr);
+    EXPECT_EQ(item, kAlertStdAlertOKButton);
+    EXPECT_EQ(platform::answerer::asked().back().choices.size(), 1u);
+    EXPECT_EQ(CreateStandardAlert(kAlertNoteAlert, nullptr, nullptr, nullptr, nullptr), paramErr);
+}
+
 TEST(CarbonParamText, CaretDigitsStandForTheLastTextsSet) {
     ParamText(Pascal("1.2.0").bytes, Pascal("(345)").bytes, Pascal("").bytes, Pascal("").bytes);
     EXPECT_EQ(TarnParamTextSubstitute("Version ^0 ^1^2^3, ^4 ^"), "Version 1.2.0 (345), ^4 ^");

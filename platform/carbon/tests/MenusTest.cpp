@@ -93,6 +93,43 @@ TEST_F(Menus, DefinitionsAndLiteralTexts) {
     DisposeMenu(menu);
 }
 
+std::string copiedText(MenuRef menu, MenuItemIndex item) {
+    CFStringRef text = nullptr;
+    if (CopyMenuItemTextAsCFString(menu, item, &text) != noErr || text == nullptr) return "<none>";
+    char buffer[256] = {0};
+    CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
+    CFRelease(text);
+    return buffer;
+}
+
+// An item given as Unicode keeps every character: the pop-up shows it whole and the CFString call gives it back
+// whole; the Pascal call gives its Mac Roman form. A Mac Roman item shows its own characters either way.
+TEST_F(Menus, ItemTextsInUnicodeStayWhole) {
+    MenuRef menu = NewMenu(300, Pascal("Plugs").bytes);
+    AppendMenu(menu, Pascal("x;x").bytes);
+    CFStringRef name = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 Mare \xE2\x80\x93 In 1", kCFStringEncodingUTF8);
+    EXPECT_EQ(SetMenuItemTextWithCFString(menu, 1, name), noErr);
+    SetMenuItemText(menu, 2, Pascal("B\x9Fhne S\x9F" "d").bytes);  // Mac Roman u-umlaut
+    EXPECT_EQ(copiedText(menu, 1), "Sal\xC4\x83 Mare \xE2\x80\x93 In 1");
+    EXPECT_EQ(itemText(menu, 1), "Sal? Mare \xD0 In 1");
+    EXPECT_EQ(copiedText(menu, 2), "B\xC3\xBChne S\xC3\xBC" "d");
+    EXPECT_EQ(itemText(menu, 2), "B\x9Fhne S\x9F" "d");
+
+    PopUpMenuSelect(menu, 10, 10, 1);
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    const platform::Question& q = platform::answerer::asked()[0];
+    ASSERT_EQ(q.choices.size(), 2u);
+    EXPECT_EQ(q.choices[0].text, "Sal\xC4\x83 Mare \xE2\x80\x93 In 1");
+    EXPECT_EQ(q.choices[1].text, "B\xC3\xBChne S\xC3\xBC" "d");
+
+    EXPECT_EQ(SetMenuItemTextWithCFString(menu, 3, name), menuItemNotFoundErr);
+    CFStringRef none = nullptr;
+    EXPECT_EQ(CopyMenuItemTextAsCFString(menu, 3, &none), menuItemNotFoundErr);
+    EXPECT_EQ(none, nullptr);
+    CFRelease(name);
+    DisposeMenu(menu);
+}
+
 TEST_F(Menus, HelpMenuTakesTheProgramsItems) {
     MenuRef help = nullptr;
     MenuItemIndex first = 0;

@@ -8,9 +8,11 @@
 #include "CFString.h"
 #include "LCaption.h"
 #include "LEditText.h"
+#include "LPopupButton.h"
 #include "LStdButton.h"
 #include "LString.h"
 #include "PPTestSupport.h"
+#include "TarnQuickDrawQt.h"
 #include "UScrap.h"
 #include "detail/WindowWidget.h"
 
@@ -86,6 +88,28 @@ TEST_F(UnicodeText, APaneWithoutUnicodeKeepsTheMacRomanForm) {
     SetUnicode(*button, kSalaMare);
     EXPECT_EQ(Pascal(*button), "Sal? Mare");
     EXPECT_EQ(UTF8(button->CopyCFDescriptor()), "Sal? Mare");
+}
+
+// A popup's item given as Unicode is drawn on the button with its own letters, not as its Mac Roman form.
+TEST_F(UnicodeText, APopupButtonShowsAUnicodeItemWhole) {
+    auto* popup = new LPopupButton(In(4, 10, 70, 200, 20), 0, 0, {"x"}, 1);
+    popup->PutInside(window);
+    const auto drawn = [&] {
+        popup->Refresh();
+        window->UpdatePort();
+        Rect frame;
+        popup->CalcPortFrameRect(frame);
+        return TarnQDPortImage(window->GetMacPort())
+            .copy(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top);
+    };
+    const unsigned char macRomanName[] = "\x09Sal? Mare";
+    SetMenuItemText(popup->GetMacMenuH(), 1, macRomanName);
+    const QImage macRoman = drawn();
+    CFStringRef name = Make(kSalaMare);
+    ASSERT_EQ(SetMenuItemTextWithCFString(popup->GetMacMenuH(), 1, name), noErr);
+    CFRelease(name);
+    EXPECT_EQ(popup->GetItemText(1), "Sal? Mare") << "its Mac Roman form";
+    EXPECT_NE(drawn(), macRoman);
 }
 
 TEST_F(UnicodeText, AnEditFieldKeepsWhatItWasGivenThroughTheEditsAroundIt) {
