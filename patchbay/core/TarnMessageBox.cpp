@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CFString.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "TarnText.h"
@@ -16,7 +17,8 @@ namespace {
 // The Mac Roman ellipsis that ends a text cut to what an alert holds.
 constexpr char kMacRomanEllipsis[] = "\xC9";
 
-const unsigned char kEmpty[1] = {0};
+// The same in Unicode.
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 // The text's characters, each as its UTF-8 bytes; none when the text is not UTF-8.
 std::vector<std::string> Utf8Characters(const std::string& text) {
@@ -35,11 +37,14 @@ std::vector<std::string> Utf8Characters(const std::string& text) {
     return characters;
 }
 
-// The text as the alert's Mac Roman, cut to what an alert holds without cutting a word.
-void AlertText(const std::string& text, Str255 shown) {
-    const std::string bytes = TarnAlertFitted(TarnMacRomanOf(text));
-    shown[0] = static_cast<unsigned char>(bytes.size());
-    std::memcpy(shown + 1, bytes.data(), bytes.size());
+// The text as an alert holds it, every character kept: whole where it fits, else cut where the alert's fitting cuts
+// its Mac Roman form, which has one byte for each character, and an ellipsis after it.
+std::string AlertText(const std::string& text) {
+    const std::string macRoman = TarnMacRomanOf(text);
+    const std::string fitted = TarnAlertFitted(macRoman);
+    if (fitted == macRoman) return text;
+    const std::size_t kept = fitted.size() - (sizeof kMacRomanEllipsis - 1);
+    return TarnFirstCharacters(text, kept) + kEllipsis;
 }
 
 // What goes before every alert, and whose it is.
@@ -53,23 +58,37 @@ BeforeAlertHook& BeforeAlert() {
     return hook;
 }
 
-const unsigned char kOK[3] = {2, 'O', 'K'};
-const unsigned char kCancel[7] = {6, 'C', 'a', 'n', 'c', 'e', 'l'};
-
-AlertStdAlertParamRec AlertParams(ConstStringPtr cancelText) {
-    return AlertStdAlertParamRec{true, false, UModalAlerts::GetModalEventFilter(), kOK, cancelText, nullptr,
-                                 kAlertStdAlertOKButton, kAlertStdAlertCancelButton,
-                                 kWindowAlertPositionParentWindowScreen};
+// The alert's buttons: OK, and Cancel when asked for.
+AlertStdCFStringAlertParamRec AlertParams(bool withCancel) {
+    AlertStdCFStringAlertParamRec params{};
+    GetStandardAlertDefaultParams(&params, kStdCFStringAlertVersionOne);
+    params.movable = true;
+    params.cancelText = withCancel ? reinterpret_cast<CFStringRef>(kAlertDefaultCancelText) : nullptr;
+    params.defaultButton = kAlertStdAlertOKButton;
+    params.cancelButton = kAlertStdAlertCancelButton;
+    params.position = kWindowAlertPositionParentWindowScreen;
+    return params;
 }
 
-SInt16 ShowAlert(ConstStr255Param text, UInt16 style, ConstStringPtr cancelText) {
+// The alert in Unicode, so that a name shows with every character it has.
+SInt16 ShowAlert(CFStringRef text, UInt16 style, bool withCancel) {
     TarnBeforeAlert();
-    const AlertStdAlertParamRec params = AlertParams(cancelText);
-    SInt16 item = 0;
+    const AlertStdCFStringAlertParamRec params = AlertParams(withCancel);
+    DialogItemIndex item = 0;
+    DialogRef alert = nullptr;
     // The windows behind the alert show themselves inactive while it is up.
     UDesktop::Deactivate();
-    StandardAlert(TarnAlertTypeForStyle(style), text, kEmpty, &params, &item);
+    if (CreateStandardAlert(TarnAlertTypeForStyle(style), text, nullptr, &params, &alert) == noErr) {
+        RunStandardAlert(alert, UModalAlerts::GetModalEventFilter(), &item);
+    }
     UDesktop::Activate();
+    return item;
+}
+
+SInt16 ShowAlert(ConstStr255Param text, UInt16 style, bool withCancel) {
+    CFStringRef string = CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
+    const SInt16 item = ShowAlert(string, style, withCancel);
+    if (string != nullptr) CFRelease(string);
     return item;
 }
 
@@ -97,7 +116,7 @@ AlertType TarnAlertTypeForStyle(UInt16 style) {
     }
 }
 
-void AfxMessageBoxCore2(ConstStr255Param text, short, UInt16 style, long) { ShowAlert(text, style, nullptr); }
+void AfxMessageBoxCore2(ConstStr255Param text, short, UInt16 style, long) { ShowAlert(text, style, false); }
 
 void AfxMessageBox(short index, UInt16 style, long help) {
     Str255 text = {0};
@@ -110,7 +129,7 @@ void AfxMessageBox(ConstStr255Param text, UInt16 style, long help) { AfxMessageB
 short AfxMessageBoxConfirm(short index, UInt16 style, long) {
     Str255 text = {0};
     GetIndString(text, PatchbayResources().STR_LanguageType, index);
-    return ShowAlert(text, style, kCancel);
+    return ShowAlert(text, style, true);
 }
 
 std::string TarnMessageText(short index) {
@@ -120,9 +139,13 @@ std::string TarnMessageText(short index) {
 }
 
 void TarnMessageBox(const std::string& text, UInt16 style) {
-    Str255 shown;
-    AlertText(text, shown);
-    AfxMessageBox(shown, style, 0);
+    CFStringRef shown = CFStringCreateWithCString(nullptr, AlertText(text).c_str(), kCFStringEncodingUTF8);
+    if (shown == nullptr) {
+        // Not UTF-8: the framework's own Mac Roman.
+        shown = CFStringCreateWithCString(nullptr, TarnAlertFitted(text).c_str(), kCFStringEncodingMacRoman);
+    }
+    ShowAlert(shown, style, false);
+    if (shown != nullptr) CFRelease(shown);
 }
 
 std::string TarnAlertFitted(const std::string& macRoman) {

@@ -10,7 +10,7 @@
 #include "CarbonTypes.h"
 #include "Alerts.h"
 
-// What an alert holds: 255 characters (its text is a Pascal string).
+// What an alert holds: 255 characters, as many as a Pascal string of the framework's Mac Roman.
 inline constexpr std::size_t kTarnAlertCharacters = 255;
 
 // The alert for the icon bits of an MFC style.
@@ -26,9 +26,9 @@ short AfxMessageBoxConfirm(short index, UInt16 style, long help);
 
 // Message index of the list as text (UTF-8, as the texts put together from it are; empty when the list has none).
 std::string TarnMessageText(short index);
-// A text put together from messages and names (UTF-8), shown in the alert's Mac Roman (a character Mac Roman lacks
-// as "?"; a text that is not UTF-8 as it is); a text longer than an alert holds ends with its last whole word that
-// fits and an ellipsis. Texts that list things fit whole items instead (TarnAlertLists.h).
+// A text put together from messages and names (UTF-8), shown with every character it has (a text that is not UTF-8
+// as the framework's Mac Roman); a text longer than an alert holds ends with its last whole word that fits and an
+// ellipsis. Texts that list things fit whole items instead (TarnAlertLists.h).
 void TarnMessageBox(const std::string& text, UInt16 style);
 // A Mac Roman text as an alert or message box holds it: whole where it fits, else its last whole word that fits and
 // an ellipsis.

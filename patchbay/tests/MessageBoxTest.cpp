@@ -88,6 +88,10 @@ TEST_F(PatchbayMessageBoxes, AnErrorReportNamesTheDeviceAsItsBoxDoes) {
          {{.guid = 0x4c7e15000a127001, .module = "ZK16", .nickname = ""},
           {.guid = 0x4c7e15000a127002, .module = "ZK16", .nickname = "ZK16"}},
          message + "\rZK16 (4c7e15000a127001)"},
+        {"ANameBeyondMacRoman", {{.guid = 1, .module = "RJ6", .nickname = "Sal\xC4\x83 Mare"}},
+         message + "\rSal\xC4\x83 Mare"},
+        {"ANameOfMacRomanLetters", {{.guid = 1, .module = "QD4", .nickname = "B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost"}},
+         message + "\rB\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +133,20 @@ TEST_F(PatchbayMessageBoxes, ATextLongerThanAnAlertHoldsEndsWithAWholeWord) {
               "word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12 word13 word14 word15 "
               "word16 word17 word18 word19 word20 word21 word22 word23 word24 word25 word26 word27 word28 word29 "
               "word30 word31 word32 word33 word34 word35 word36\xE2\x80\xA6");
+}
+
+// Letters beyond ASCII and beyond Mac Roman count one character each: the text is cut where the same text in
+// ASCII letters is, and keeps every letter it shows.
+TEST_F(PatchbayMessageBoxes, ALongTextIsCutByCharactersNotBytes) {
+    TarnMessageBox(tarn_test::numberedWords("Sala", 400), 0x30);
+    const std::string ascii = Only().text;
+    platform::answerer::reset();
+    TarnMessageBox(tarn_test::numberedWords("Sal\xC4\x83", 400), 0x30);
+    std::string shown = Only().text;
+    for (std::size_t at = shown.find("\xC4\x83"); at != std::string::npos; at = shown.find("\xC4\x83", at)) {
+        shown.replace(at, 2, "a");
+    }
+    EXPECT_EQ(shown, ascii);
 }
 
 // A list longer than an alert holds (the connections Apply could not make, the devices a change leaves out) shows

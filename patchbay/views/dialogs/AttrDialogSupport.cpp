@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CFString.h"
 #include "CColorView.h"
 #include "ColorPicker.h"
 #include "Files.h"
@@ -75,9 +76,23 @@ void SetPaneMacRomanText(LView* dialog, PaneIDT id, const LStr255& text) {
     SetPaneText(dialog, id, TarnUTF8OfMacRoman(text.ToString()));
 }
 
+void AppendItemText(LPopupButton* popup, const std::string& text) {
+    if (popup == nullptr) return;
+    // Appended as a placeholder and then given its text, so that no character of it reads as a menu metacharacter.
+    popup->AppendItem("x");
+    CFStringRef item = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+    if (item == nullptr) item = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingMacRoman);
+    SetMenuItemTextWithCFString(popup->GetMacMenuH(), CountMenuItems(popup->GetMacMenuH()), item);
+    if (item != nullptr) CFRelease(item);
+}
+
 std::string ChosenItemText(LPopupButton* popup) {
-    if (popup == nullptr) return {};
-    return TarnUTF8OfMacRoman(popup->GetItemText(static_cast<SInt16>(popup->GetCurrentMenuItem())));
+    if (popup == nullptr || popup->GetCurrentMenuItem() < 1) return {};
+    CFStringRef text = nullptr;
+    CopyMenuItemTextAsCFString(popup->GetMacMenuH(), static_cast<MenuItemIndex>(popup->GetCurrentMenuItem()), &text);
+    const std::string chosen = TarnUTF8Of(text);
+    if (text != nullptr) CFRelease(text);
+    return chosen;
 }
 
 std::uint32_t ChosenIconNumber(LView* dialog, PaneIDT id) {

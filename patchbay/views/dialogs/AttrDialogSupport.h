@@ -72,7 +72,9 @@ void SetPaneText(LView* dialog, PaneIDT id, const std::string& text);
 std::string PaneText(LView* dialog, PaneIDT id);
 // A Mac Roman text in the pane (what the dialogs' SetTextData is given).
 void SetPaneMacRomanText(LView* dialog, PaneIDT id, const LStr255& text);
-// The text of the chosen item; empty when nothing is chosen.
+// An item of a model text at the end of a popup's menu, shown with every character it has.
+void AppendItemText(LPopupButton* popup, const std::string& text);
+// The text of the chosen item, as the model keeps texts; empty when nothing is chosen.
 std::string ChosenItemText(LPopupButton* popup);
 // The icon number an icon menu shows: its item less one (0 while nothing is chosen).
 std::uint32_t ChosenIconNumber(LView* dialog, PaneIDT id);

@@ -7,7 +7,6 @@
 #include "TarnAppMgr.h"
 #include "TarnBundleTables.h"
 #include "TarnNicknameRegisters.h"
-#include "TarnText.h"
 #include "UReanimator.h"
 
 using namespace attrdialog;
@@ -81,7 +80,7 @@ void CNodeAdditionDlog::SetData(CFArrayRef devices) {
         const auto count = devices != nullptr ? static_cast<std::uint32_t>(CFArrayGetCount(devices)) : 0u;
         for (std::uint32_t i = 0; i < count; ++i) {
             const auto model = TarnPlistText(TarnPlistDictionaryAt(devices, i), "model");
-            if (model && *model != kStreamingDriverModel) models->AppendItem(TarnMacRomanOf(*model));
+            if (model && *model != kStreamingDriverModel) AppendItemText(models, *model);
         }
     }
     StartListening();

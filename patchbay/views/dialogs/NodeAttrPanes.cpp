@@ -47,7 +47,7 @@ void NodeAttrPanes::ShowPlugs(LView* dialog, std::vector<CTarnBasePlug*> inputs,
     for (auto [plugs, nicknames] :
          {std::pair{&m_inputs, &m_inputNicknames}, std::pair{&m_outputs, &m_outputNicknames}}) {
         for (const CTarnBasePlug* plug : *plugs) {
-            if (chooser != nullptr) chooser->AppendItem(TarnMacRomanOf(Text(plug->GetPlugName())));
+            if (chooser != nullptr) AppendItemText(chooser, Text(plug->GetPlugName()));
             nicknames->push_back(TarnFirstCharacters(Text(plug->GetNickname()), kPlugNicknameChars));
         }
     }

@@ -7,6 +7,9 @@
 #include "CNodeManager.h"
 #include "LOutlineTable.h"
 #include "PlugTexts.h"
+#include "QDPorts.h"
+#include "QDRegions.h"
+#include "QDShapes.h"
 #include "QDText.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
@@ -21,20 +24,12 @@ namespace {
 constexpr SInt16 kCellTextMargin = 9;
 constexpr const char* kEmptyCell = "----";
 
-// The model's text in the cell's Mac Roman.
+// The cell's text in the framework's Mac Roman, for what reads cells as Pascal strings (typing a row's first letters).
 void SetText(SOutlineDrawContents& contents, const std::string& text) {
     const std::string shown = TarnMacRomanOf(text);
     const std::size_t length = std::min<std::size_t>(shown.size(), 255);
     contents.outTextString[0] = static_cast<UInt8>(length);
     std::memcpy(contents.outTextString + 1, shown.data(), length);
-}
-
-// What every cell of every row shows besides its text: the selection, no icon, the system font.
-void Finish(SOutlineDrawContents& contents) {
-    contents.outShowSelection = true;
-    contents.outHasIcon = false;
-    contents.outIconSuite = nullptr;
-    UTextTraits::LoadTextTraits(contents.outTextTraits, 0);
 }
 
 std::string WordClockText(const CTarnAudioNode* node) {
@@ -54,7 +49,43 @@ std::string FormatText(const CTarnAudioNode* node, const CTarnBasePlug* plug, co
 
 }  // namespace
 
-void CPlugItem::GetDrawContentsSelf(const STableCell&, SOutlineDrawContents& contents) { Finish(contents); }
+std::string CPlugItem::CellText(const STableCell&) const { return {}; }
+
+void CPlugItem::GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) {
+    SetText(contents, CellText(cell));
+    contents.outShowSelection = true;
+    contents.outHasIcon = false;
+    contents.outIconSuite = nullptr;
+    UTextTraits::LoadTextTraits(contents.outTextTraits, 0);
+}
+
+void CPlugItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
+    const std::string text = CellText(cell);
+    if (text.empty()) return;
+    SOutlineDrawContents contents;
+    GetDrawContents(cell, contents);
+    contents.ioCellBounds = localCellRect;
+    PrepareDrawContents(cell, contents);
+    StTextState keepText;
+    StColorState keepColours;
+    // The text stays inside its cell.
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    RgnHandle cellRgn = NewRgn();
+    RectRgn(cellRgn, &contents.prTextFrame);
+    SectRgn(cellRgn, saved, cellRgn);
+    SetClip(cellRgn);
+    UTextTraits::SetPortTextTraits(contents.outTextTraits);
+    FontInfo info;
+    GetFontInfo(&info);
+    const SInt32 height = localCellRect.bottom - localCellRect.top;
+    const SInt32 baseline = localCellRect.top + (height - info.ascent - info.descent) / 2 + info.ascent;
+    MoveTo(contents.prTextFrame.left, static_cast<SInt16>(baseline));
+    TarnDrawTextUTF8(text.data(), text.size());
+    SetClip(saved);
+    DisposeRgn(cellRgn);
+    DisposeRgn(saved);
+}
 
 SInt16 CPlugItem::SuitableColSize(const STableCell& cell, SOutlineDrawContents& contents, SInt16 minimum) {
     return FitCellWidth(*this, cell, contents, minimum);
@@ -64,63 +95,53 @@ SInt16 CPlugItem::FitCellWidth(LOutlineItem& item, const STableCell& cell, SOutl
                                SInt16 minimum) {
     item.GetDrawContents(cell, contents);
     UTextTraits::SetPortTextTraits(contents.outTextTraits);
-    SInt32 width = StringWidth(contents.outTextString) + kCellTextMargin;
+    const auto* row = dynamic_cast<const CPlugItem*>(&item);
+    const std::string text =
+        row != nullptr ? row->CellText(cell)
+                       : TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(contents.outTextString + 1),
+                                                        contents.outTextString[0]));
+    SInt32 width = TarnTextWidthUTF8(text.data(), text.size()) + kCellTextMargin;
     if (cell.col == 1) {
         width += item.GetLeftOffset();
     }
     return static_cast<SInt16>(std::max<SInt32>(width, minimum));
 }
 
-void CAudioPlugItem::GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) {
+std::string CAudioPlugItem::CellText(const STableCell& cell) const {
     const auto* plug = dynamic_cast<const CTarnAudioPlug*>(mPlug);
     const CTarnAudioNode* node = plug != nullptr ? plug->GetOwner() : nullptr;
-    if (cell.col >= 1 && cell.col <= 5) {
-        if (node == nullptr) {
-            SetText(contents, kEmptyCell);
-        } else {
-            switch (cell.col) {
-                case 1: SetText(contents, WordClockText(node)); break;
-                case 2: SetText(contents, plugtexts::ModuleNicknameCell(node)); break;
-                case 3: SetText(contents, plugtexts::PlugNickname(plug)); break;
-                case 4: SetText(contents, plugtexts::VendorName(node)); break;
-                default: SetText(contents, FormatText(node, plug, mNodeManager)); break;
-            }
-        }
+    if (cell.col < 1 || cell.col > 5) return {};
+    if (node == nullptr) return kEmptyCell;
+    switch (cell.col) {
+        case 1: return WordClockText(node);
+        case 2: return plugtexts::ModuleNicknameCell(node);
+        case 3: return plugtexts::PlugNickname(plug);
+        case 4: return plugtexts::VendorName(node);
+        default: return FormatText(node, plug, mNodeManager);
     }
-    Finish(contents);
 }
 
-void CMIDIPlugItem::GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) {
+std::string CMIDIPlugItem::CellText(const STableCell& cell) const {
     const auto* plug = dynamic_cast<const CTarnMIDIPlug*>(mPlug);
     const CTarnMIDINode* node = plug != nullptr ? plug->GetOwner() : nullptr;
-    if (cell.col >= 1 && cell.col <= 4) {
-        if (node == nullptr) {
-            SetText(contents, kEmptyCell);
-        } else {
-            switch (cell.col) {
-                case 1: SetText(contents, plugtexts::ModuleNicknameCell(node)); break;
-                case 2: SetText(contents, plugtexts::PlugNickname(plug)); break;
-                case 3: SetText(contents, plugtexts::VendorName(node)); break;
-                default: SetText(contents, "MIDI"); break;
-            }
-        }
+    if (cell.col < 1 || cell.col > 4) return {};
+    if (node == nullptr) return kEmptyCell;
+    switch (cell.col) {
+        case 1: return plugtexts::ModuleNicknameCell(node);
+        case 2: return plugtexts::PlugNickname(plug);
+        case 3: return plugtexts::VendorName(node);
+        default: return "MIDI";
     }
-    Finish(contents);
 }
 
-void CConnectionListItem::GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) {
+std::string CConnectionListItem::CellText(const STableCell& cell) const {
     const CTarnBaseNode* node = nullptr;
     if (mAudio) {
         if (const auto* plug = dynamic_cast<const CTarnAudioPlug*>(mPlug)) node = plug->GetOwner();
     } else if (const auto* plug = dynamic_cast<const CTarnMIDIPlug*>(mPlug)) {
         node = plug->GetOwner();
     }
-    if (cell.col == 1 || cell.col == 2) {
-        if (node == nullptr) {
-            SetText(contents, kEmptyCell);
-        } else {
-            SetText(contents, cell.col == 1 ? plugtexts::ModuleNicknameCell(node) : plugtexts::PlugNickname(mPlug));
-        }
-    }
-    Finish(contents);
+    if (cell.col != 1 && cell.col != 2) return {};
+    if (node == nullptr) return kEmptyCell;
+    return cell.col == 1 ? plugtexts::ModuleNicknameCell(node) : plugtexts::PlugNickname(mPlug);
 }

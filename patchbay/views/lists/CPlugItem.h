@@ -1,6 +1,9 @@
 // The rows of the list panels and of the connected-plug list: a row holds one plug (none for an empty row) and
-// turns it into cell texts. Empty rows read "----" in every column their class draws.
+// turns it into cell texts, which it draws with every character they have ("Sală Mare" too); its draw contents carry
+// their Mac Roman form. Empty rows read "----" in every column their class draws.
 #pragma once
+
+#include <string>
 
 #include "LOutlineItem.h"
 
@@ -15,6 +18,9 @@ public:
     // The owner clears the plug before it replaces the rows, so a row never outlives the model it shows.
     void SetPlug(CTarnBasePlug* plug) { mPlug = plug; }
     virtual void SetNodeManager(CNodeManager* manager) { mNodeManager = manager; }
+    // The cell's text as the model keeps texts; empty for a column the row does not draw.
+    virtual std::string CellText(const STableCell& cell) const;
+    void DrawCell(const STableCell& cell, const Rect& localCellRect) override;
     // The width the cell's text needs (its pixel width plus a margin, and the indentation in column 1), at least
     // minimum.
     SInt16 SuitableColSize(const STableCell& cell, SOutlineDrawContents& contents, SInt16 minimum);
@@ -23,7 +29,7 @@ public:
                                SInt16 minimum);
 
 protected:
-    // An empty cell.
+    // The cell's text in Mac Roman, the system font, the selection shown, no icon.
     void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) override;
 
     CTarnBasePlug* mPlug;
@@ -34,27 +40,24 @@ class CAudioPlugItem : public CPlugItem {
 public:
     using CPlugItem::CPlugItem;
 
-protected:
     // Word clock, module, plug, vendor, format.
-    void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) override;
+    std::string CellText(const STableCell& cell) const override;
 };
 
 class CMIDIPlugItem : public CPlugItem {
 public:
     using CPlugItem::CPlugItem;
 
-protected:
     // Module, plug, vendor, "MIDI".
-    void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) override;
+    std::string CellText(const STableCell& cell) const override;
 };
 
 class CConnectionListItem : public CPlugItem {
 public:
     CConnectionListItem(CTarnBasePlug* plug, bool audio) : CPlugItem(plug), mAudio(audio) {}
 
-protected:
     // Module, plug.
-    void GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents& contents) override;
+    std::string CellText(const STableCell& cell) const override;
 
 private:
     bool mAudio;

@@ -134,7 +134,7 @@ void CNodeView::ApplyNameColourAndPictures() {
         auto* tip = new CToolTipAttachment(msg_AnyMessage, true, this);
         tip->mTextTraits = kTxtrToolTip;
         tip->mLifetime = kNameTipLifetime;
-        tip->mText = LStr255(TarnMacRomanOf(name).substr(0, 255).c_str());
+        tip->mText = name;
         caption->AddAttachment(tip);
     }
     const RGBColor colour = Colour16(GetBackColor());

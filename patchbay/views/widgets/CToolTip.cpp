@@ -1,5 +1,7 @@
 #include "CToolTip.h"
 
+#include <utility>
+
 #include "CarbonEvents.h"
 #include "LHintMouseTracker.h"
 #include "Processes.h"
@@ -99,7 +101,7 @@ void CToolTipAttachment::CreateToolTipWindow() {
         FontInfo info;
         GetFontInfo(&info);
         bounds.bottom = static_cast<SInt16>(bounds.top + info.ascent + info.descent + info.leading);
-        bounds.right = static_cast<SInt16>(bounds.left + StringWidth(mText) + 1);
+        bounds.right = static_cast<SInt16>(bounds.left + TarnTextWidthUTF8(mText.data(), mText.size()) + 1);
     }
 
     Rect hot;
@@ -138,10 +140,10 @@ CToolTipWindow* CToolTipWindow::sToolTipWin = nullptr;
 RGBColor CToolTipWindow::sBackColor = {0xFFFF, 0xFFFF, 0xFFFF};
 
 CToolTipWindow::CToolTipWindow(LCommander* super, LWindow* owner, const Rect& bounds, const Rect& hotRect,
-                               ConstStr255Param text, ResIDT textTraits, UInt32 lifetime)
+                               std::string text, ResIDT textTraits, UInt32 lifetime)
     : LWindow(TipWindowInfo(bounds), super),
       mOwner(owner),
-      mText(text),
+      mText(std::move(text)),
       mTextTraits(textTraits),
       mHotRect(hotRect),
       mLifetime(lifetime),
@@ -172,7 +174,7 @@ void CToolTipWindow::DrawSelf() {
     EraseRect(&frame);
     UTextTraits::SetPortTextTraits(mTextTraits);
     MoveTo(static_cast<SInt16>(frame.left + 1), static_cast<SInt16>(frame.bottom - 2));
-    DrawString(mText);
+    TarnDrawTextUTF8(mText.data(), mText.size());
 }
 
 void CToolTipWindow::HandleClick(const EventRecord& event, SInt16 part) {
@@ -216,7 +218,7 @@ bool CTipinStaticText::Execute(MessageT message, void*) {
     if (message == msg_AdjustCursor && mToolTip == nullptr) {
         mToolTip = new CToolTipAttachment(msg_AnyMessage, true, this);
         mToolTip->mLifetime = 300;
-        mToolTip->mText = LStr255("Tool Tip Hint");
+        mToolTip->mText = "Tool Tip Hint";
         LView::AddAttachment(mToolTip);
     }
     return true;

@@ -3,11 +3,12 @@
 // that carries a fixed tip, and a view that reports single and double clicks.
 #pragma once
 
+#include <string>
+
 #include "LAttachment.h"
 #include "LBroadcaster.h"
 #include "LCommander.h"
 #include "LPeriodical.h"
-#include "LString.h"
 #include "LWindow.h"
 
 class CToolTipAttachment : public LAttachment {
@@ -19,7 +20,8 @@ public:
 
     virtual void CreateToolTipWindow();
 
-    LStr255 mText;
+    // The tip as the model keeps texts (UTF-8): measured and shown with every character it has.
+    std::string mText;
     ResIDT mTextTraits = 0;
     RGBColor mBackColor;
     UInt32 mDelay = 60;
@@ -37,14 +39,14 @@ private:
 class CToolTipWindow : public LWindow, public LPeriodical {
 public:
     // Closes the open tip, then shows this one at bounds (global) at once.
-    CToolTipWindow(LCommander* super, LWindow* owner, const Rect& bounds, const Rect& hotRect, ConstStr255Param text,
+    CToolTipWindow(LCommander* super, LWindow* owner, const Rect& bounds, const Rect& hotRect, std::string text,
                    ResIDT textTraits, UInt32 lifetime);
     ~CToolTipWindow() override;
 
     void HandleClick(const EventRecord& event, SInt16 part) override;
     void SpendTime(const EventRecord& event) override;
 
-    const LStr255& GetText() const { return mText; }
+    const std::string& GetText() const { return mText; }
     const Rect& GetHotRect() const { return mHotRect; }
     LWindow* GetOwner() const { return mOwner; }
 
@@ -57,7 +59,7 @@ protected:
 
 private:
     LWindow* mOwner;
-    LStr255 mText;
+    std::string mText;
     ResIDT mTextTraits;
     Rect mHotRect;
     UInt32 mLifetime;

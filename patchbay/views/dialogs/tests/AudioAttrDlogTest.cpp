@@ -460,13 +460,20 @@ TEST_F(AudioAttrDlogTest, AConfirmedColourIsShownAndReportedACancelledOneChanges
 }
 
 // A nickname Mac Roman cannot show whole ("ă") stands in the Nickname field as it is, and OK gives it back as it
-// came, so that looking at a device's attributes never renames it.
+// came, so that looking at a device's attributes never renames it. Plug names show whole in the plug menu, those of
+// Mac Roman letters and those beyond alike.
 TEST_F(AudioAttrDlogTest, ANicknameBeyondMacRomanShowsAndComesBackWhole) {
     CTarnAudioNode* node = Build({});
     node->GetOwner()->SetNickname(Text("Sal\xC4\x83 Mare"));
+    node->GetAudioIn(0)->SetPlugName(Text("Sal\xC4\x83 In"));
+    node->GetAudioOut(0)->SetPlugName(Text("B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost"));
     D* dialog = Open(node);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(dialog, D::kNickname), "Sal\xC4\x83 Mare");
+    const std::vector<std::string> plugs{"Sal\xC4\x83 In", "In 2", "B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost",
+                                         "Out 2", "Out 3", "Out 4"};
+    EXPECT_EQ(Items(Popup(dialog, D::kPlugChooser)), plugs);
+    EXPECT_EQ(PoppedUpItems(Popup(dialog, D::kPlugChooser)), plugs);
     EXPECT_EQ(Confirm(dialog).nickname, "Sal\xC4\x83 Mare");
 }
 

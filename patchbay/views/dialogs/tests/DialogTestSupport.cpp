@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 
+#include "Answerer.h"
 #include "AttributeDialogLayouts.h"
 #include "CAudioAttrDlog.h"
 #include "CColorView.h"
@@ -15,6 +16,7 @@
 #include "TarnAppMgr.h"
 #include "URegistrar.h"
 #include "TarnPaneText.h"
+#include "TarnText.h"
 
 namespace dialogtest {
 
@@ -67,7 +69,21 @@ CFArrayRef DialogTest::LoadDevices(const std::string& entries) {
 
 std::vector<std::string> Items(LPopupButton* popup) {
     std::vector<std::string> items;
-    for (SInt16 i = 1; popup != nullptr && i <= popup->GetMaxValue(); ++i) items.push_back(popup->GetItemText(i));
+    for (SInt16 i = 1; popup != nullptr && i <= popup->GetMaxValue(); ++i) {
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(popup->GetMacMenuH(), static_cast<MenuItemIndex>(i), &text);
+        items.push_back(TarnUTF8Of(text));
+        if (text != nullptr) CFRelease(text);
+    }
+    return items;
+}
+
+std::vector<std::string> PoppedUpItems(LPopupButton* popup) {
+    platform::answerer::reset();
+    if (popup != nullptr) popup->TrackHotSpot(kControlButtonPart, Point{0, 0}, 0);
+    std::vector<std::string> items;
+    if (platform::answerer::asked().empty()) return items;
+    for (const platform::Choice& choice : platform::answerer::asked().back().choices) items.push_back(choice.text);
     return items;
 }
 

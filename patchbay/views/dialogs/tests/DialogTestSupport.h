@@ -42,8 +42,10 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& tested) {
     return tested.param.name;
 }
 
-// The texts of a popup's items, in order.
+// The texts of a popup's items, in order, as the model keeps texts.
 std::vector<std::string> Items(LPopupButton* popup);
+// The items a person sees when the popup's menu pops up (nothing chosen); the answerer's record is reset first.
+std::vector<std::string> PoppedUpItems(LPopupButton* popup);
 // What a person's choice does: the item becomes the value, which the popup broadcasts.
 void Choose(LView* dialog, PaneIDT popup, SInt32 item);
 // What typing does: the field's text (UTF-8, any characters) changes and the field tells its listeners.

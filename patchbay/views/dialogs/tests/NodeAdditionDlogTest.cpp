@@ -62,6 +62,20 @@ TEST_F(NodeAdditionDlogTest, OffersTheTablesModelsButNeverTheComputersDriver) {
     EXPECT_EQ(Items(Popup(dialog, D::kModel)), (std::vector<std::string>{"Mixer 24", "Fixed16", "ZK16-Tarn ZC2 mode"}));
 }
 
+// A model named beyond Mac Roman shows whole in the menu, and choosing it fills the dialog from its own entry.
+TEST_F(NodeAdditionDlogTest, AModelNamedBeyondMacRomanShowsWholeAndIsFound) {
+    D* dialog = Open(
+        "<dict><key>model</key><string>Rack</string><key>vendor</key><string>Velmor</string></dict>"
+        "<dict><key>model</key><string>Pult Sal\xC4\x83 \xE2\x80\x93 S\xC3\xBC" "d</string>"
+        "<key>vendor</key><string>Sal\xC4\x83 Werke</string></dict>");
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<std::string> models{"Rack", "Pult Sal\xC4\x83 \xE2\x80\x93 S\xC3\xBC" "d"};
+    EXPECT_EQ(Items(Popup(dialog, D::kModel)), models);
+    EXPECT_EQ(PoppedUpItems(Popup(dialog, D::kModel)), models);
+    Choose(dialog, D::kModel, 2);
+    EXPECT_EQ(TextOf(dialog, D::kVendor), "Sal\xC4\x83 Werke");
+}
+
 TEST_F(NodeAdditionDlogTest, TheFirstModelFillsTheDialogAndCountsAreCut) {
     D* dialog = Open();
     ASSERT_NE(dialog, nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CNodeManager.h"
+#include "CPlugItem.h"
 #include "LOutlineItem.h"
 #include "ModelBuilder.h"
 #include "TarnAudioNode.h"
@@ -60,7 +61,9 @@ void Nickname(Plug* plug, const std::string& nickname) {
     plug->SetNickname(patchbay_test::Text(nickname));
 }
 
+// The text a row shows in a column: a plug row's whole (as the model keeps texts), any other row's Mac Roman.
 inline std::string CellText(LOutlineItem& item, TableIndexT col) {
+    if (const auto* row = dynamic_cast<const CPlugItem*>(&item)) return row->CellText(STableCell(1, col));
     SOutlineDrawContents contents;
     item.GetDrawContents(STableCell(1, col), contents);
     return std::string(reinterpret_cast<const char*>(contents.outTextString + 1), contents.outTextString[0]);

@@ -3,8 +3,13 @@
 
 #include <string>
 
+#include <QImage>
+
 #include "CPlugItem.h"
 #include "ListModel.h"
+#include "PPTestSupport.h"
+#include "QDOffscreen.h"
+#include "TarnQuickDrawQt.h"
 
 using namespace listtest;
 
@@ -107,6 +112,53 @@ TEST_F(PlugItemTest, MIDIAndConnectionRowsShowTheirColumns) {
     EXPECT_EQ(CellText(audio, 2), "Main L");
     CConnectionListItem wrongKind(model.AudioOut(0, 0), false);
     EXPECT_EQ(CellText(wrongKind, 1), "----") << "an audio plug read as MIDI has no MIDI node";
+}
+
+// A row's cell drawn into a port of its own, white at first: its pixels.
+QImage Drawn(LOutlineItem& item, TableIndexT col) {
+    pptest::EnsureApplication();  // the fonts
+    const Rect bounds{0, 0, 16, 240};
+    GWorldPtr world = nullptr;
+    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return {};
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(world, nullptr);
+    item.DrawCell(STableCell(1, col), bounds);
+    QImage image = TarnQDPortImage(world).copy();
+    SetGWorld(savedPort, savedDevice);
+    DisposeGWorld(world);
+    return image;
+}
+
+// Names beyond ASCII show whole in a row: one with a letter Mac Roman lacks ("ă") too, which the row draws as that
+// letter, not as the "?" of its Mac Roman form.
+TEST_F(PlugItemTest, NamesBeyondMacRomanShowAndAreDrawnWhole) {
+    model.At(0)->SetNickname(patchbay_test::Text("Sal\xC4\x83 Mare"));
+    Nickname(model.AudioOut(0, 0), "B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost");
+    Nickname(model.MIDIOut(0, 0), "Sal\xC4\x83 Keys");
+    CAudioPlugItem audio(model.AudioOut(0, 0));
+    CMIDIPlugItem midi(model.MIDIOut(0, 0));
+    CConnectionListItem connection(model.AudioOut(0, 0), true);
+    EXPECT_EQ(CellText(audio, 2), "Sal\xC4\x83 Mare");
+    EXPECT_EQ(CellText(audio, 3), "B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost");
+    EXPECT_EQ(CellText(midi, 1), "Sal\xC4\x83 Mare");
+    EXPECT_EQ(CellText(midi, 2), "Sal\xC4\x83 Keys");
+    EXPECT_EQ(CellText(connection, 1), "Sal\xC4\x83 Mare");
+
+    const QImage whole = Drawn(audio, 2);
+    ASSERT_FALSE(whole.isNull());
+    QImage blank(whole.size(), whole.format());
+    blank.fill(Qt::white);
+    EXPECT_NE(whole, blank) << "the name is drawn";
+    model.At(0)->SetNickname(patchbay_test::Text("Sal? Mare"));
+    EXPECT_NE(Drawn(audio, 2), whole) << "\"Sal\xC4\x83 Mare\" is drawn with its own letter";
+    // Its Mac Roman form stays for what reads the cell as a Pascal string.
+    model.At(0)->SetNickname(patchbay_test::Text("Sal\xC4\x83 Mare"));
+    SOutlineDrawContents contents;
+    audio.GetDrawContents(STableCell(1, 2), contents);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(contents.outTextString + 1), contents.outTextString[0]),
+              "Sal? Mare");
 }
 
 }  // namespace

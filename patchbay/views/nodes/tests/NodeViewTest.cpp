@@ -16,6 +16,7 @@
 #include "NodeViewResources.h"
 #include "RoutaCommandRecords.h"
 #include "TarnNodeList.h"
+#include "TarnPaneText.h"
 #include "TarnQuickDrawQt.h"
 #include "UMouseTracking.h"
 #include "UReanimator.h"
@@ -36,11 +37,8 @@ public:
     bool disabled = false;
 };
 
-std::string Text(LPane* pane) {
-    Str255 text;
-    pane->GetDescriptor(text);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
+// A pane's text as the model keeps texts.
+std::string Text(LPane* pane) { return TarnPaneText(*pane); }
 
 class NodeView : public NodeTest {
 protected:
@@ -88,15 +86,25 @@ protected:
 };
 
 TEST_F(NodeView, ANameShowsAtMost16CharactersAndWholeInItsTip) {
-    for (const std::string name : {"Sixteen chars ok", "Seventeen chars!!"}) {
+    struct Case {
+        std::string name;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"Sixteen chars ok", "Sixteen chars ok"},
+        {"Seventeen chars!!", "Seventeen chars!"},
+        {"Sal\xC4\x83 Mare", "Sal\xC4\x83 Mare"},
+        {"Sal\xC4\x83 Mare \xE2\x80\x93 B\xC3\xBChne S\xC3\xBC" "d", "Sal\xC4\x83 Mare \xE2\x80\x93 B\xC3\xBChn"},
+    };
+    for (const auto& [name, shown] : cases) {
         auto dev = MakeDevice({.guid = 1, .module = "Module", .nickname = name});
         CNodeView* box = MakeBox(dev->GetAudioNode());
         LPane* caption = box->FindPaneByID(kNameCaption);
-        EXPECT_EQ(Text(caption), name.substr(0, 16));
+        EXPECT_EQ(Text(caption), shown);
         ASSERT_EQ(caption->GetAttachments().size(), 1u);
         auto* tip = dynamic_cast<CToolTipAttachment*>(caption->GetAttachments()[0]);
         ASSERT_NE(tip, nullptr);
-        EXPECT_EQ(tip->mText.ToString(), name);
+        EXPECT_EQ(tip->mText, name);
         EXPECT_EQ(tip->mTextTraits, kTxtrToolTip);
         EXPECT_EQ(tip->mLifetime, 300u);
         delete box;

@@ -2,12 +2,14 @@
 // rest, opens once per stay and closes itself; the click watcher and the view with a fixed tip.
 #include "CToolTip.h"
 #include "LHintMouseTracker.h"
+#include "LString.h"
 #include "PPTestSupport.h"
 #include "PlatformClock.h"
 #include "Processes.h"
 #include "QDText.h"
 #include "QDWindows.h"
 #include "TarnQuickDraw.h"
+#include "TarnQuickDrawQt.h"
 #include "UMouseTracking.h"
 #include "WidgetTestSupport.h"
 
@@ -45,7 +47,7 @@ protected:
         window->Select();
         pane = new LPane(Info(1, 20, 20, 80, 30));
         tip = new CToolTipAttachment(msg_AnyMessage, true, nullptr);
-        tip->mText = LStr255("Input 1");
+        tip->mText = "Input 1";
         pane->AddAttachment(tip);
         tracker.SetOverlapSearch(false);
         tracker.StartRepeating();
@@ -92,7 +94,7 @@ TEST_F(ToolTipTest, OpensAfterTheMouseRestsAndOncePerStay) {
     EXPECT_EQ(Tip(), nullptr);
     MouseAt(32, 30, 1);
     ASSERT_NE(Tip(), nullptr);
-    EXPECT_EQ(Tip()->GetText().ToString(), "Input 1");
+    EXPECT_EQ(Tip()->GetText(), "Input 1");
     EXPECT_EQ(Tip()->GetOwner(), window);
     // The tip is one line: as wide as the text and a pixel; 16 pixels below the mouse.
     Rect bounds;
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolTipTest, NewTipClosesTheOldOne) {
     auto* second = new LPane(Info(2, 150, 20, 80, 30));
     auto* secondTip = new CToolTipAttachment(msg_AnyMessage, true, nullptr);
-    secondTip->mText = LStr255("Output 2");
+    secondTip->mText = "Output 2";
     second->AddAttachment(secondTip);
     MouseAt(30, 30);
     MouseAt(30, 30, 60);
@@ -180,7 +182,7 @@ TEST_F(ToolTipTest, NewTipClosesTheOldOne) {
     WindowRef first = Tip()->GetMacWindow();
     secondTip->CreateToolTipWindow();
     ASSERT_NE(Tip(), nullptr);
-    EXPECT_EQ(Tip()->GetText().ToString(), "Output 2");
+    EXPECT_EQ(Tip()->GetText(), "Output 2");
     EXPECT_NE(Tip()->GetMacWindow(), first);
     EXPECT_EQ(LWindow::FetchWindowObject(first), nullptr);  // closed
 }
@@ -198,9 +200,30 @@ TEST_F(ToolTipTest, ClickOnTheTipGoesToTheWindowUnderIt) {
     EXPECT_EQ(window->clicks[0].v, 250);
 }
 
+// A name with a letter Mac Roman lacks ("ă") opens a tip that draws that letter, not the "?" of its Mac Roman form.
+TEST_F(ToolTipTest, ATipShowsANameBeyondMacRomanWhole) {
+    const auto opened = [&](const char* text) {
+        if (Tip() != nullptr) Tip()->DoClose();
+        tip->mText = text;
+        MouseAt(30, 30);
+        MouseAt(31, 30, 60);
+        EXPECT_NE(Tip(), nullptr) << text;
+        if (Tip() == nullptr) return QImage();
+        EXPECT_EQ(Tip()->GetText(), text);
+        Tip()->UpdatePort();
+        QImage pixels = TarnQDPortImage(Tip()->GetMacPort()).copy();
+        MouseAt(200, 150);  // away: the next stay opens the next tip
+        return pixels;
+    };
+    const QImage macRoman = opened("Sal? Mare");
+    const QImage whole = opened("Sal\xC4\x83 Mare");
+    EXPECT_FALSE(whole.isNull());
+    EXPECT_NE(whole, macRoman);
+}
+
 TEST_F(ToolTipTest, TipStaysOnTheScreen) {
     // A narrow, short screen: the text passes the right edge and the bottom.
-    tip->mText = LStr255("A rather long tool tip text");
+    tip->mText = "A rather long tool tip text";
     const Rect screen{0, 0, 160, 200};
     TarnQDSetScreen(&screen, 22);
     MouseAt(90, 40);
@@ -267,7 +290,7 @@ TEST_F(ToolTipTest, StaticTextGivesItselfOneTip) {
     text->AdjustMouse(port, event, nullptr);
     ASSERT_NE(text->GetToolTip(), nullptr);
     EXPECT_EQ(text->GetAttachments().size(), before + 1);
-    EXPECT_EQ(text->GetToolTip()->mText.ToString(), "Tool Tip Hint");
+    EXPECT_EQ(text->GetToolTip()->mText, "Tool Tip Hint");
     EXPECT_EQ(text->GetToolTip()->mLifetime, 300u);
 }
 

@@ -85,7 +85,7 @@ LWindow* MakeSampleWindow(LCommander* super) {
     box->AddAttachment(new CPaintAttachment(nullptr, &nodeColour, nullptr));
     box->AddAttachment(new C3DEnclAttachment(true));
     auto* tip = new CToolTipAttachment(msg_AnyMessage, true, nullptr);
-    tip->mText = LStr255("Mixer: 8 inputs");
+    tip->mText = "Mixer: 8 inputs";
     box->AddAttachment(tip);
     new CTransParentPict(Info(kPicture, 8, 8, 24, 16, box), Image(24, 16), kPictureID, RGBColor{0xFFFF, 0, 0});
     new CCicnPushButton(Info(kIdentify, 106, 8, 16, 16, box), kIconID, kIconID);

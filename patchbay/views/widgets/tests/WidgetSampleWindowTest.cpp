@@ -22,7 +22,7 @@ TEST_F(WidgetSampleTest, WidgetSampleWindowRendersItsGolden) {
 
     widgetsample::OpenNodeTip(window);
     ASSERT_NE(CToolTipWindow::sToolTipWin, nullptr);
-    EXPECT_EQ(CToolTipWindow::sToolTipWin->GetText().ToString(), "Mixer: 8 inputs");
+    EXPECT_EQ(CToolTipWindow::sToolTipWin->GetText(), "Mixer: 8 inputs");
     CToolTipWindow::sToolTipWin->DoClose();
     delete window;
     TarnQDForgetResources();
