@@ -1,7 +1,6 @@
 #include "TarnMessageBox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 

@@ -5,7 +5,8 @@
 // its attribute dialog's Nickname field and the "Sală Mare" KSV's dialog closed with OK unchanged, the document
 // saved; the QD4 made the only word-clock master and Apply, the network read back and the devices' own name
 // registers holding every name; the document saved as "Routa Sală – März.tnc", its name in the title bar; and the
-// VTR08 named "Sală Mică" from the keyboard.
+// VTR08 named "Sală Mică" from the keyboard; a name typed for the "Sală Mare" KSV that it cannot keep, named whole
+// by the alert that says so.
 // Screenshots of each step stay in person-run/PatchbayNames.
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ const std::string kBuhneNord = "B\xC3\xBChne Nord";
 const std::string kSalaMica = "Sal\xC4\x83 Mic\xC4\x83";
 const std::string kKonzert = "Konzert M\xC3\xA4rz.tnc";
 const std::string kRouta = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+// 32 bytes of UTF-8: one more than a KSV's name record keeps.
+const std::string kTooLong = "Sal\xC4\x83 Mare Orgelempore Nord S\xC3\xBC" "d";
 
 // A device's name register as the device answers a read of it: a KSV's name record (a header quadlet, a length
 // byte, the text), a QD4's nickname field of the HAL EEPROM area in its boot parameters (NUL-ended).
@@ -180,6 +183,34 @@ TEST_F(PatchbayNames, TypesALetterMacRomanLacksIntoANickname) {
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
     ASSERT_TRUE(person().save(path(kRouta))) << "Ctrl+S did not write the document again";
     EXPECT_EQ(nicknameOf(Configuration::of(path(kRouta)), kVTR08), kSalaMica);
+}
+
+// "Sală Mare Orgelempore Nord Süd" typed into the "Sală Mare" KSV's Nickname field is more than the KSV keeps: OK
+// brings the alert that says so, which names it whole, "ă" too; the dialog stays, and Cancel changes nothing.
+TEST_F(PatchbayNames, TheAlertAboutATypedNameNamesItWhole) {
+    NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
+    const std::optional<XWindow> dialog = attributesOf(kHall);
+    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the KSV named " << kSalaMare;
+    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
+    person().x().click(field.centreX(), field.centreY());
+    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
+        << "the attribute dialog did not take the keyboard";
+    person().x().pressKeys({kKeyControl, 'a'});
+    person().x().typeText(kTooLong);
+    ASSERT_TRUE(person().settle("typing the nickname"));
+    EXPECT_FALSE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK took a name the KSV cannot keep";
+    const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
+    shot("name-too-long");
+    ASSERT_TRUE(note.has_value()) << "no alert about the name:\n" << person().windowList();
+    const std::vector<std::string> told = person().toldByRouta(m_since);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    EXPECT_NE(told[0].find("\"" + kTooLong + "\""), std::string::npos) << told[0];
+    ASSERT_TRUE(person().activate(*note));
+    person().x().typeKey(kKeyReturn);
+    ASSERT_TRUE(person().gone(*note)) << "Return did not acknowledge the alert";
+    ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_Cancel)) << "Cancel did not close the attribute dialog";
+    ASSERT_TRUE(person().settle("Cancel"));
+    EXPECT_EQ(person().mainWindow().title, kRouta) << "Cancel left the document changed";
 }
 
 }  // namespace
