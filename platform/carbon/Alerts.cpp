@@ -11,6 +11,7 @@
 
 #include "Answerer.h"
 #include "CFString.h"
+#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -84,15 +85,7 @@ SInt16 runAlert(AlertType type, std::string text, std::string detail, std::vecto
     return buttons[static_cast<std::size_t>(chosen)].item;
 }
 
-std::string utf8Of(CFStringRef text) {
-    if (text == nullptr) return {};
-    std::vector<char> buffer(
-        static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8)) +
-        1);
-    return CFStringGetCString(text, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8)
-               ? std::string(buffer.data())
-               : std::string();
-}
+std::string utf8Of(CFStringRef text) { return text != nullptr ? TarnCFStringBytes(text, kCFStringEncodingUTF8, 0) : ""; }
 
 // The button of a Unicode text: none for null, the standard text for the marker, else the text given.
 void addButton(std::vector<Button>& buttons, CFStringRef text, const char* standard, SInt16 item) {
