@@ -30,13 +30,17 @@ bool namesADeviceNotDriven(const GeneratedStudio& studio, const PatchConnection&
            (c.to.guid != 0 && !drivenOnTheFirstBus(studio, c.to.guid));
 }
 
-// The patch's word-clock master: its own (where a plug-in drives it), else the first device a plug-in drives.
+// The patch's word-clock master: its own (where a plug-in drives it), else the first device a plug-in drives in the
+// order the demo lists the devices, by GUID (not the chain's), every one of them with a clock output.
 std::uint64_t clockMasterOf(const GeneratedStudio& studio) {
     if (studio.patch.clockMaster && drivenOnTheFirstBus(studio, *studio.patch.clockMaster)) {
         return *studio.patch.clockMaster;
     }
     const std::vector<const StudioDevice*> devices = studio.devicesOnBus(0, true);
-    return devices.empty() ? 0 : devices.front()->guid;
+    const auto first = std::min_element(devices.begin(), devices.end(), [](const StudioDevice* a, const StudioDevice* b) {
+        return a->guid < b->guid;
+    });
+    return first == devices.end() ? 0 : (*first)->guid;
 }
 
 }  // namespace

@@ -206,12 +206,15 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
 TARN_STUDIO_CASES(DemoOnGeneratedStudio);
 
 // Studios whose patch the demo refuses as its README says, in a way no seed draws: an entry naming a device of the
-// studio that no plug-in drives (the host board, at the patch's fourth connection). Each: the case's name, its file.
+// studio that no plug-in drives (the host board, at the patch's fourth connection); a double rate on a bus an S200
+// KSV slows, where the master the patch leaves to the demo (the first device it lists, by GUID: a QD4, not the ZK16
+// first in the chain) and the other QD4 sending to the computer find no room. Each: the case's name, its file.
 struct RefusedStudio {
     const char* name;
     const char* file;
 };
-constexpr RefusedStudio kRefusedStudios[] = {{"PatchNamesAHostBoard", "patch-names-a-host-board.json"}};
+constexpr RefusedStudio kRefusedStudios[] = {{"PatchNamesAHostBoard", "patch-names-a-host-board.json"},
+                                             {"TwoQD4sAt88200OnAnS200Bus", "two-qd4s-at-88200-on-an-s200-bus.json"}};
 
 std::vector<StudioCase> refusedStudioCases() {
     std::vector<StudioCase> cases;
