@@ -1,6 +1,5 @@
 #include "DemoRefusal.h"
 
-#include <algorithm>
 #include <optional>
 #include <regex>
 #include <set>
