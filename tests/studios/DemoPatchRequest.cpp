@@ -18,11 +18,29 @@ void sends(StreamRequest& request, std::uint64_t guid, int rate) {
     if (!already) request.senders.push_back({guid, rate});
 }
 
-// The patch's word-clock master: its own, else the first device a plug-in drives.
-std::uint64_t clockMasterOf(const GeneratedStudio& studio) {
-    if (studio.patch.clockMaster) return *studio.patch.clockMaster;
+bool drivenOnTheFirstBus(const GeneratedStudio& studio, std::uint64_t guid) {
     const std::vector<const StudioDevice*> devices = studio.devicesOnBus(0, true);
-    return devices.empty() ? 0 : devices.front()->guid;
+    return std::any_of(devices.begin(), devices.end(), [guid](const StudioDevice* device) { return device->guid == guid; });
+}
+
+// Whether the connection names a device that no plug-in drives on the first bus: the demo stops there, and the
+// preset tool, which patches the studio as the demo does, leaves it out.
+bool namesADeviceNotDriven(const GeneratedStudio& studio, const PatchConnection& c) {
+    return (c.from.guid != 0 && !drivenOnTheFirstBus(studio, c.from.guid)) ||
+           (c.to.guid != 0 && !drivenOnTheFirstBus(studio, c.to.guid));
+}
+
+// The patch's word-clock master: its own (where a plug-in drives it), else the first device a plug-in drives in the
+// order the demo lists the devices, by GUID (not the chain's), every one of them with a clock output.
+std::uint64_t clockMasterOf(const GeneratedStudio& studio) {
+    if (studio.patch.clockMaster && drivenOnTheFirstBus(studio, *studio.patch.clockMaster)) {
+        return *studio.patch.clockMaster;
+    }
+    const std::vector<const StudioDevice*> devices = studio.devicesOnBus(0, true);
+    const auto first = std::min_element(devices.begin(), devices.end(), [](const StudioDevice* a, const StudioDevice* b) {
+        return a->guid < b->guid;
+    });
+    return first == devices.end() ? 0 : (*first)->guid;
 }
 
 }  // namespace
@@ -50,6 +68,10 @@ StreamRequest requestOfDemoPatch(const GeneratedStudio& studio, std::size_t conn
     for (std::size_t i : demoConnectionOrder(studio.patch)) {
         if (i == connection && !made) break;
         const PatchConnection& c = studio.patch.connections[i];
+        if (namesADeviceNotDriven(studio, c)) {
+            if (i == connection) break;
+            continue;
+        }
         if (c.from.guid != 0) {
             sends(request, c.from.guid, rate);
         } else if (isMIDI(c)) {

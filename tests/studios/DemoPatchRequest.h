@@ -1,10 +1,11 @@
 // What the demo's patch of a generated studio asks of the first bus up to one of its connections, for the bandwidth
 // judge (BandwidthJudge.h), as the demo patches (fwsim/README.md): the word-clock master (the patch's, else the first
-// device a plug-in drives) feeds every other device's clock, so its outputs run and every device counts for the
-// bus's speed; then the connections, those of MIDI to the computer last, each in the patch's order: a device's
-// output makes the device send (every output stream of it, at the patch's rate), a computer's output adds a
-// sequence to the computer's one output stream (two placeholder audio sequences where only MIDI goes out); last the
-// master's clock to the computer.
+// device a plug-in drives as the demo's report lists them, by GUID) feeds every other device's clock, so its outputs
+// run and every device counts for the bus's speed; then the connections, those of MIDI to the computer last, each in
+// the patch's order (none that names a device no plug-in drives on the first bus, where the demo stops and the preset
+// tool leaves it out): a device's output makes the device send (every output stream of it, at the patch's rate), a
+// computer's output adds a sequence to the computer's one output stream (two placeholder audio sequences where only
+// MIDI goes out); last the master's clock to the computer.
 #pragma once
 
 #include <cstddef>

@@ -2,9 +2,10 @@
 // compares, and its report is true to the studio: the devices it lists are the studio's devices a plug-in drives on
 // the first bus, named as they name themselves (with their GUIDs where two show one name); those it leaves out are
 // the others, each for its own reason (those on another bus by the model their ROM gives and their GUIDs); the exit
-// code says which. A patch at a rate some of its devices cannot run at is refused naming exactly those devices; a
-// patch the bus has no room for is refused where the bandwidth judge says its streams do not fit, at the word-clock
-// link or the connection whose streams find no room, naming the device whose streams found none. The configuration
+// code says which. A patch it refuses is refused as DemoRefusal.h judges: at a rate some of its devices cannot run at,
+// naming exactly those devices; at an entry naming a device of the studio that no plug-in drives; where the bandwidth
+// judge says its streams do not fit, at the word-clock link or the connection whose streams find no room, naming the
+// device whose streams found none. The configuration
 // it saves clocks the computer where the computer carries audio; the names the studio gives come through.
 #include <algorithm>
 #include <cinttypes>
@@ -17,12 +18,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "BandwidthJudge.h"
 #include "ConfigurationFile.h"
-#include "DemoPatchRequest.h"
+#include "DemoRefusal.h"
 #include "DemoRun.h"
 #include "FileNames.h"
 #include "FileText.h"
@@ -33,9 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitRestoredEqual = 0;
-constexpr int kExitFailed = 2;
-constexpr int kExitDevicesLeftOut = 3;
 const char kEqual[] = "The restored network is the patched one.";
 
 // A GUID as the demo's report prints it: 16 lower-case hexadecimal digits.
@@ -80,75 +78,6 @@ std::set<std::string> connectedNames(const std::string& report) {
     return names;
 }
 
-// The connection of the patch the demo refused for want of bandwidth ("patching the studio failed: FILE:
-// patch.connections[N]: ...: code 1005 (...)"), by its number in the patch; none where it refused none.
-std::optional<std::size_t> refusedForBandwidth(const std::string& err) {
-    static const std::regex kRefusal(
-        R"(patching the studio failed: .*: patch\.connections\[([0-9]+)\]: .*: code 1005 )");
-    std::smatch match;
-    if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
-    return std::stoul(match[1]);
-}
-
-// The device the demo refused the word-clock master's clock to for want of bandwidth ("patching the studio failed:
-// FILE: patch.clockMaster: WV9 (0x...) clock out 1 -> QD4 (0x...) clock in 1: code 1005 (...)", or "... the studio's
-// word-clock master: ..." where the patch names no master), by its GUID: a device's in the first step of its patch,
-// the computer's in its last; none where it refused no clock link.
-std::optional<std::uint64_t> refusedAtAClockLink(const std::string& err) {
-    static const std::regex kRefusal(
-        R"(patching the studio failed: (?:.*: patch\.clockMaster|the studio's word-clock master): .* -> (.*) clock in )"
-        R"([0-9]+: code 1005 )");
-    static const std::regex kGuid(R"(\(0x([0-9A-F]{16})\)$)");
-    std::smatch match;
-    if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
-    const std::string slave = match[1];
-    std::smatch guid;
-    if (!std::regex_search(slave, guid, kGuid)) return std::nullopt;
-    return std::stoull(guid[1], nullptr, 16);
-}
-
-// A device the demo named for a rate it cannot run at: "<name> (0x<GUID>) cannot run at <rate> Hz and runs at <own>
-// Hz", the devices apart by "; ".
-struct RateRefusal {
-    std::string name;
-    std::uint64_t guid = 0;
-    int rate = 0;
-    int own = 0;
-};
-
-// The devices the demo named when it refused the patch's rate ("patching the studio failed: FILE: patch.rate:
-// ..."), in its order; none where it refused no rate.
-std::optional<std::vector<RateRefusal>> refusedForTheRate(const std::string& err) {
-    static const std::regex kRefusal(R"(patching the studio failed: .*: patch\.rate: (.+))");
-    static const std::regex kDevice(
-        R"((?:^|; )(.+?) \(0x([0-9A-F]{16})\) cannot run at ([0-9]+) Hz and runs at ([0-9]+) Hz)");
-    std::smatch match;
-    if (!std::regex_search(err, match, kRefusal)) return std::nullopt;
-    const std::string list = match[1];
-    std::vector<RateRefusal> named;
-    std::size_t taken = 0;
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), kDevice); it != std::sregex_iterator(); ++it) {
-        if (static_cast<std::size_t>(it->position(0)) != taken) break;  // a part that names no device
-        named.push_back({(*it)[1], std::stoull((*it)[2], nullptr, 16), std::stoi((*it)[3]), std::stoi((*it)[4])});
-        taken += static_cast<std::size_t>(it->length(0));
-    }
-    if (taken != list.size()) named.push_back({list.substr(taken), 0, 0, 0});
-    return named;
-}
-
-// Whether every refusal for want of room in the demo's words names the device whose streams found none, as the
-// other programs name it ("code 1005 (... The bus has no room left for the streams of <name> (<GUID>).)").
-bool everyRoomRefusalNamesADevice(const std::string& err) {
-    static const std::regex kRefusal(R"(code 1005 \(([^\n]*))");
-    static const std::regex kNamed(
-        R"(^Insufficient isochronous channels or bus bandwidth\. The bus has no room left for the streams of .+ )"
-        R"(\([0-9a-f]{16}\)\.\))");
-    for (auto it = std::sregex_iterator(err.begin(), err.end(), kRefusal); it != std::sregex_iterator(); ++it) {
-        if (!std::regex_search((*it)[1].str(), kNamed)) return false;
-    }
-    return true;
-}
-
 class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
 protected:
     void SetUp() override {
@@ -179,7 +108,6 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     const GeneratedStudio& studio = m_seed->studio();
     const demo_test::DemoRun demo = run();
     const std::string& report = demo.out;
-    const std::optional<std::size_t> refused = refusedForBandwidth(demo.err);
     EXPECT_TRUE(everyRoomRefusalNamesADevice(demo.err)) << demo.err;
 
     // Left out: the first bus's devices without a plug-in, for that, and every device of the second bus, for its bus.
@@ -202,73 +130,16 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
         }
     }
 
-    // The patch's rate refused: the demo sets every device it patches to the rate (the master's clock feeds all the
-    // others), and a device that cannot run at it is named with the rate it keeps. Exactly the devices of the first
-    // bus that a plug-in drives and whose kind does not run at the rate, each named as it names itself, keeping one
-    // of its own rates; nothing is patched then.
-    std::set<std::uint64_t> cannotRunAtTheRate;
-    for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
-        if (!holdsRate(device->kind->rates, studio.patch.rate)) cannotRunAtTheRate.insert(device->guid);
-    }
-    if (const std::optional<std::vector<RateRefusal>> named = refusedForTheRate(demo.err)) {
-        std::set<std::uint64_t> guids;
-        for (const RateRefusal& refusal : *named) {
-            const StudioDevice* device = studio.device(refusal.guid);
-            if (device == nullptr) {
-                ADD_FAILURE() << "\"" << refusal.name << "\" names no device of the studio\n" << demo.err;
-                continue;
-            }
-            EXPECT_TRUE(guids.insert(refusal.guid).second) << refusal.name << " named twice\n" << demo.err;
-            EXPECT_EQ(refusal.name, device->shownName()) << demo.err;
-            EXPECT_EQ(refusal.rate, studio.patch.rate) << demo.err;
-            EXPECT_TRUE(refusal.own != studio.patch.rate && holdsRate(device->kind->rates, refusal.own))
-                << refusal.name << " keeps " << refusal.own << " Hz, no rate of its own\n" << demo.err;
-        }
-        EXPECT_EQ(guids, cannotRunAtTheRate) << "the devices that cannot run at " << studio.patch.rate << " Hz\n"
-                                             << demo.err;
-        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
+    // The patch refused (DemoRefusal.h): the rate, where exactly the devices of the first bus that a plug-in drives
+    // and whose kind does not run at it are named, each as it names itself, keeping one of its own rates; an entry
+    // naming a device of the studio that no plug-in drives, the first the demo looks up; the master's clock or a
+    // connection, where the bandwidth judge says the streams find no room, naming whose found none. The demo stops
+    // there with its failure, before the report of the patched studio.
+    const PatchRefusalVerdict refusal = judgePatchRefusal(studio, demo.err, kDemoRefusesThePatch);
+    EXPECT_EQ(refusal.faults, std::vector<std::string>{}) << demo.err;
+    if (refusal.refusal != PatchRefusal::None) {
+        EXPECT_EQ(demo.exitCode, kDemoFailed) << report << demo.err;
         EXPECT_EQ(report.find("  Devices ("), std::string::npos) << "a refused patch was reported\n" << report;
-        return;
-    }
-    EXPECT_EQ(cannotRunAtTheRate, std::set<std::uint64_t>{})
-        << "the demo patched at " << studio.patch.rate << " Hz devices that cannot run at it\n" << report << demo.err;
-
-    // The word-clock master's clock refused to the computer for want of bandwidth, in the last step of the patch:
-    // the whole patch fits, and the computer that follows the clock then finds no room for what it sends.
-    const std::optional<std::uint64_t> slave = refusedAtAClockLink(demo.err);
-    if (slave && *slave == studio.buses[0].computerGuid) {
-        const BusVerdict before = judgeBus(studio, requestOfDemoComputerClock(studio, false));
-        const BusVerdict with = judgeBus(studio, requestOfDemoComputerClock(studio, true));
-        EXPECT_TRUE(before.fits()) << "the patch before the computer's clock does not fit: " << before.text() << "\n"
-                                   << demo.err;
-        EXPECT_FALSE(with.fits()) << "the bus has room for the computer following the master's clock: " << with.text()
-                                  << "\n" << demo.err;
-        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
-        return;
-    }
-
-    // The word-clock master's clock refused to a device for want of bandwidth: the master's streams find no room at
-    // the speed the two of them give the bus. Nothing is patched then.
-    if (slave) {
-        EXPECT_NE(studio.device(*slave), nullptr) << demo.err;
-        const BusVerdict verdict = judgeBus(studio, requestOfDemoClockLink(studio, *slave));
-        EXPECT_FALSE(verdict.fits()) << "the bus has room for the word-clock master's streams: " << verdict.text()
-                                     << "\n" << demo.err;
-        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
-        EXPECT_EQ(report.find("  Devices ("), std::string::npos) << "a refused patch was reported\n" << report;
-        return;
-    }
-
-    // A connection refused for want of bandwidth: its streams find no room beside those the connections made before
-    // it take, where those before it fit.
-    if (refused) {
-        ASSERT_LT(*refused, studio.patch.connections.size()) << demo.err;
-        const BusVerdict before = judgeBus(studio, requestOfDemoPatch(studio, *refused, false));
-        const BusVerdict with = judgeBus(studio, requestOfDemoPatch(studio, *refused, true));
-        EXPECT_TRUE(before.fits()) << "the connections before it do not fit: " << before.text() << "\n" << demo.err;
-        EXPECT_FALSE(with.fits()) << "the bus has room for connection " << *refused << ": " << with.text() << "\n"
-                                  << demo.err;
-        EXPECT_EQ(demo.exitCode, kExitFailed) << report << demo.err;
         return;
     }
 
@@ -306,7 +177,7 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
         EXPECT_NE(report.find("  Word-clock master: " + name + "\n"), std::string::npos) << report;
     }
     EXPECT_NE(report.find(kEqual), std::string::npos) << report << demo.err;
-    EXPECT_EQ(demo.exitCode, noPlugIn + elsewhere > 0 ? kExitDevicesLeftOut : kExitRestoredEqual)
+    EXPECT_EQ(demo.exitCode, noPlugIn + elsewhere > 0 ? kDemoDevicesLeftOut : kDemoRestoredEqual)
         << report << demo.err;
 
     // The computer follows the master's clock, as the menu application clocks it: the saved configuration is one
@@ -333,6 +204,29 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
 }
 
 TARN_STUDIO_CASES(DemoOnGeneratedStudio);
+
+// Studios whose patch the demo refuses as its README says, in a way no seed draws: an entry naming a device of the
+// studio that no plug-in drives (the host board, at the patch's fourth connection); a double rate on a bus an S200
+// KSV slows, where the master the patch leaves to the demo (the first device it lists, by GUID: a QD4, not the ZK16
+// first in the chain) and the other QD4 sending to the computer find no room. Each: the case's name, its file.
+struct RefusedStudio {
+    const char* name;
+    const char* file;
+};
+constexpr RefusedStudio kRefusedStudios[] = {{"PatchNamesAHostBoard", "patch-names-a-host-board.json"},
+                                             {"TwoQD4sAt88200OnAnS200Bus", "two-qd4s-at-88200-on-an-s200-bus.json"}};
+
+std::vector<StudioCase> refusedStudioCases() {
+    std::vector<StudioCase> cases;
+    for (const RefusedStudio& studio : kRefusedStudios) {
+        cases.push_back({0, std::string(TARN_REFUSED_STUDIOS_DIR) + "/" + studio.file});
+    }
+    return cases;
+}
+std::string refusedStudioName(const testing::TestParamInfo<StudioCase>& refused) {
+    return kRefusedStudios[refused.index].name;
+}
+INSTANTIATE_TEST_SUITE_P(Refused, DemoOnGeneratedStudio, testing::ValuesIn(refusedStudioCases()), refusedStudioName);
 
 }  // namespace
 }  // namespace tarn_test::studios

@@ -27,10 +27,14 @@
 // The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
 // (CouplaInTurn.h), the patchbay's document in its own main window with the wrapper's service started as the
 // patchbay starts it and ended as it ends (WrapNetworkFixture); the demo is run as a program on its own network,
-// beside them. The patchbay refuses to start on a studio where a device slows others: such a studio is skipped. The
-// seeds are the round trip's own range (RoundTripPlan.h) unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
+// beside them. Where the preset tool makes no preset, or the demo saves no configuration, for a cause the studio owes
+// (the demo's refusal of its patch, judged as the demo's own test judges it), that step has nothing to apply: the run
+// says so and records it with the case, and goes on. The patchbay refuses to start on a studio where a device slows
+// others: such a studio is skipped. The seeds are the round trip's own range (RoundTripPlan.h) unless
+// TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -44,6 +48,7 @@
 #include "ConfigurationFile.h"
 #include "ConfigurationRequest.h"
 #include "CouplaInTurn.h"
+#include "DemoRefusal.h"
 #include "ETarnException.h"
 #include "FileLinks.h"
 #include "FileNames.h"
@@ -89,9 +94,15 @@ constexpr int kPresetToolBoundMs = 120000;
 // The tool makes no preset where the studio at the rate leaves fewer than two devices a plug-in drives (the demo's
 // patch, which it makes, needs two); it says so in these words.
 constexpr const char* kTooFewDevicesForAPreset = "the studio needs two devices that a plug-in recognises";
-// The tool's word that the bus has no room for the studio's patch at the rate (at a double rate the streams take twice
-// the room), as the demo's patch tells it; the demo's studio runs judge that refusal against the bus.
+constexpr std::size_t kFewestDevicesForAPreset = 2;
+// The tool's word that its second run, on the studio without the devices that cannot run at the rate, failed.
+constexpr const char* kSecondRunFailed = "the studio without its lagging devices could not be saved";
+// The tool's word that the bus has no room for the studio's streams as it moves them to another of the manager's
+// rates (at a double rate they take twice the room), once the patch stands.
 constexpr const char* kNoRoomForAPreset = "code 1005 (";
+// The properties a case records where step 4 or 5 had no file to apply, with why.
+constexpr const char* kNoPresetProperty = "step4_no_preset";
+constexpr const char* kNoDemoFileProperty = "step5_no_demo_file";
 
 // The files each step saves, named as a concert hall's person names files: with spaces, letters of Mac Roman beyond
 // ASCII and one beyond it.
@@ -101,6 +112,23 @@ constexpr const char* kPatchedFile = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz
 constexpr const char* kReloadedFile = "Coupla B\xC3\xBChne S\xC3\xBC" "d.tnc";
 constexpr const char* kPresetFile = "Preset Orgel \xE2\x80\x93 Empore.tnc";
 constexpr const char* kDemoFile = "Demo Sal\xC4\x83 Mare.tnc";
+
+// The studio the preset tool patches at a rate some of its devices that a plug-in drives cannot run at (it runs
+// itself again on it): those devices off the bus, the patch's entries naming them left out, the patch at that rate.
+GeneratedStudio withoutDevicesNotAt(GeneratedStudio studio, int rate) {
+    std::set<std::uint64_t> gone;
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
+        if (!holdsRate(device->kind->rates, rate)) gone.insert(device->guid);
+    }
+    std::erase_if(studio.buses[0].devices, [&](const StudioDevice& device) { return gone.count(device.guid) != 0; });
+    StudioPatchPlan& patch = studio.patch;
+    if (patch.clockMaster && gone.count(*patch.clockMaster) != 0) patch.clockMaster.reset();
+    std::erase_if(patch.connections, [&](const PatchConnection& c) {
+        return gone.count(c.from.guid) != 0 || gone.count(c.to.guid) != 0;
+    });
+    patch.rate = rate;
+    return studio;
+}
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -149,24 +177,36 @@ protected:
                                                                 {"TARN_SYSTEM_ROOT", TarnTestRoot::stageDir()}}),
                                    path("demo.log"));
     }
-    // Its saved configuration once it ended, or nothing where it saved none (its own test judges why).
-    std::optional<std::string> demoSavedConfiguration(studiotest::Process& demo) {
-        if (demo.waitForExit(kDemoBoundMs) < 0) {
+    // Its saved configuration once it ended, or nothing where it saved none: then the demo refused the studio's patch,
+    // exit 2 with the refusal the studio owes it, judged as the demo's own test judges it (DemoRefusal.h), and
+    // `notSaved` says so in the demo's words; any other end without a file fails.
+    std::optional<std::string> demoSavedConfiguration(studiotest::Process& demo, std::string& notSaved) {
+        const int exit = demo.waitForExit(kDemoBoundMs);
+        if (exit < 0) {
             ADD_FAILURE() << "the demo did not end within " << kDemoBoundMs << " ms";
             return std::nullopt;
         }
         const std::string saved = path("demo-home") + "/Tarn/mainsave.tnc";
-        if (!std::filesystem::exists(saved)) return std::nullopt;
-        return saved;
+        if (std::filesystem::exists(saved)) return saved;
+        const std::string said = fileText(path("demo.log"));
+        const PatchRefusalVerdict refusal = judgePatchRefusal(studio(), said, kDemoRefusesThePatch);
+        if (exit != kDemoFailed || refusal.refusal == PatchRefusal::None) {
+            ADD_FAILURE() << "5. the demo saved no configuration (exit " << exit << "): " << lastLines(said);
+            return std::nullopt;
+        }
+        for (const std::string& fault : refusal.faults) {
+            ADD_FAILURE() << "5. the demo refused the studio's patch: " << refusal.said << "\n  " << fault;
+        }
+        notSaved = refusal.said;
+        return std::nullopt;
     }
 
     // --- the connection manager's preset ---
 
     // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one of a studio
     // (`--of-studio`: the studio patched as the demo patches it, saved at each of the manager's rates in turn, at a
-    // rate some devices do not follow the studio without them). Nothing where the tool makes none: where fewer than
-    // two devices a plug-in drives are left to patch, or the bus has no room for their patch at the rate, `notMade`
-    // says so in the tool's words; any other failure is the tool's own.
+    // rate some devices do not follow the studio without them). Nothing where the tool makes none for a cause the
+    // studio owes (whyNoPreset), which `notMade` says in the tool's words; any other failure is the tool's own.
     std::optional<std::string> managerPresetAt(UInt32 rate, std::string& notMade) {
         const std::string root = path("preset-root");
         std::filesystem::create_directories(path("preset-home"));
@@ -180,17 +220,60 @@ protected:
             root + "/Library/Application Support/Tarn/Manager/Presets/Studio " + std::to_string(rate) + ".tnx";
         if (exit == 0 && std::filesystem::exists(preset)) return preset;
         const std::string said = fileText(path("preset-tool.log"));
-        std::size_t why = std::string::npos;
-        for (const char* reason : {kTooFewDevicesForAPreset, kNoRoomForAPreset}) why = std::min(why, said.find(reason));
-        if (exit == 1 && why != std::string::npos) {
-            const std::size_t line = said.rfind('\n', why);
-            const std::size_t from = line == std::string::npos ? 0 : line + 1;
-            notMade = said.substr(from, said.find('\n', why) - from);
-        } else {
-            ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit "
-                          << exit << "): " << lastLines(said);
+        if (exit == 1) {
+            if (std::optional<std::string> why = whyNoPreset(rate, said)) {
+                notMade = *why;
+                return std::nullopt;
+            }
         }
+        ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit " << exit
+                      << "): " << lastLines(said);
         return std::nullopt;
+    }
+    // Why the tool made no preset at the rate, in its words, where the studio owes it: the tool refused the studio's
+    // patch as the demo refuses it (judged as the demo's refusal, DemoRefusal.h, on the studio it patched: the
+    // studio's own file at the patch's rate, or at a rate some devices cannot run at, its second run's, the studio
+    // without them at that rate; a refusal the studio does not owe fails), fewer than two devices a plug-in drives
+    // run at the rate, or the bus has no room for the streams at the rate. Nothing where it gives no such cause.
+    std::optional<std::string> whyNoPreset(UInt32 rate, const std::string& said) {
+        PatchRefusalVerdict refusal = judgePatchRefusal(studio(), said, kPresetToolRefuses);
+        // A refusal that names no file (of the master the tool chose) is the second run's where that run failed.
+        const bool inTheSecondRun = refusal.file.empty() ? said.find(kSecondRunFailed) != std::string::npos
+                                                         : refusal.file != m_seed.file();
+        if (refusal.refusal != PatchRefusal::None && inTheSecondRun) {
+            refusal = judgePatchRefusal(withoutDevicesNotAt(studio(), static_cast<int>(rate)), said, kPresetToolRefuses);
+        }
+        if (refusal.refusal != PatchRefusal::None) {
+            for (const std::string& fault : refusal.faults) {
+                ADD_FAILURE() << "4. the manager's preset tool refused the studio's patch: " << refusal.said << "\n  "
+                              << fault;
+            }
+            return refusal.said;
+        }
+        const std::string tooFew = lineOf(said, std::string(kPresetToolRefuses) + kTooFewDevicesForAPreset);
+        if (!tooFew.empty()) {
+            const std::vector<const StudioDevice*> driven = studio().devicesOnBus(0, true);
+            const auto atTheRate = std::count_if(driven.begin(), driven.end(), [rate](const StudioDevice* device) {
+                return holdsRate(device->kind->rates, static_cast<int>(rate));
+            });
+            if (static_cast<std::size_t>(atTheRate) >= kFewestDevicesForAPreset) {
+                ADD_FAILURE() << "4. " << atTheRate << " devices a plug-in drives run at " << rate
+                              << " Hz, yet the manager's preset tool said: " << tooFew;
+            }
+            return tooFew;
+        }
+        const std::string noRoom = lineOf(said, kNoRoomForAPreset);
+        if (!noRoom.empty()) return noRoom;
+        return std::nullopt;
+    }
+    // The line of the text that holds the words; "" where none does.
+    static std::string lineOf(const std::string& text, const std::string& words) {
+        const std::size_t at = text.find(words);
+        if (at == std::string::npos) return {};
+        const std::size_t line = text.rfind('\n', at);
+        const std::size_t from = line == std::string::npos ? 0 : line + 1;
+        const std::size_t end = text.find('\n', at);
+        return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
     }
     static std::string lastLines(const std::string& text) {
         constexpr std::size_t kShown = 600;
@@ -226,8 +309,8 @@ protected:
         run.keptBefore = nicknamesOnTheDevices(net());
 
         platform::answerer::reset();
-        FSSpec spec = SpecOf(file);
-        OpenInMainWindow(&spec);
+        FSSpec fileToOpen = SpecOf(file);
+        OpenInMainWindow(&fileToOpen);
         run.opening = Alerts();
         if (document != nullptr) {
             platform::answerer::reset();
@@ -473,6 +556,13 @@ protected:
         expectClockedAndAtTheRate(step + ", the document saved after Apply", run.saved, rate);
     }
 
+    // A step that had no file to apply, for a cause the studio owes: said in the run's output and recorded with the
+    // case (the test's XML report), so that a step not tried never passes in silence.
+    static void nothingToApply(const char* property, const std::string& why) {
+        std::cout << "[ NOT RUN  ] " << why << std::endl;
+        RecordProperty(property, why);
+    }
+
     SeedStudio m_seed;
     AlertJournalScope m_journal{home() + "/alerts.log"};
     // The bus with nothing connected, as TarnCoupla's start leaves it.
@@ -581,7 +671,8 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         }
     }
 
-    // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply.
+    // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply; where the tool
+    // makes none for a cause the studio owes, the run says so and goes on.
     std::string presetNotMade;
     if (const std::optional<std::string> preset = managerPresetAt(rate, presetNotMade)) {
         const std::string presetText = fileText(*preset);
@@ -592,8 +683,15 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
         judgeApplied("4. the patchbay's Apply of the manager's preset", fourth, presetText, places, true, rate);
     }
 
-    // 5. The demo's saved configuration, through the patchbay's Apply.
-    if (const std::optional<std::string> demoFile = demoSavedConfiguration(demo)) {
+    if (!presetNotMade.empty()) {
+        nothingToApply(kNoPresetProperty, "4. the manager's preset tool made no preset of the studio at " +
+                                              std::to_string(rate) + " Hz, so none was applied: " + presetNotMade);
+    }
+
+    // 5. The demo's saved configuration, through the patchbay's Apply; where the demo refused the studio's patch and
+    // saved none, the run says so.
+    std::string demoNotSaved;
+    if (const std::optional<std::string> demoFile = demoSavedConfiguration(demo, demoNotSaved)) {
         const std::string demoText = fileText(*demoFile);
         expectClockedAndAtTheRate("5. the demo's saved configuration", demoText,
                                   static_cast<std::uint32_t>(studio().patch.rate));
@@ -602,11 +700,12 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
                      static_cast<std::uint32_t>(studio().patch.rate));
     }
 
-    expectEveryAlertNamesACause(m_journal.file());
-    if (!presetNotMade.empty()) {
-        GTEST_SKIP() << "4. the manager's preset tool made no preset of the studio at " << rate
-                     << " Hz, so none was applied: " << presetNotMade;
+    if (!demoNotSaved.empty()) {
+        nothingToApply(kNoDemoFileProperty, "5. the demo refused the studio's patch and saved no configuration, so "
+                                            "none was applied: " + demoNotSaved);
     }
+
+    expectEveryAlertNamesACause(m_journal.file());
 }
 
 TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), false));
