@@ -89,7 +89,7 @@ protected:
 TEST_F(PatchbayNetworkGoes, ApplyWhileTheStudioQuitsSaysTheNetworkIsNotAvailable) {
     // The preset applied, and the patchbay gone: the devices hold their streams' units.
     ASSERT_EQ(OpenThePreset(), "");
-    const fs::file_time_type applied = modified(person().handOff());
+    const std::size_t applied = person().writesSoFar();
     ClickApply();
     ASSERT_TRUE(person().handOffSays(applied, [](const Configuration&) { return true; }, kApplyMs))
         << "Apply read nothing back";
