@@ -458,7 +458,7 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     ASSERT_EQ(m_coupla.quit(), "");
 
     ASSERT_EQ(m_person.startRouta(), "");
-    const Configuration live = Configuration::of(m_person.home() + "/Tarn/updatetemp.tnc");
+    const Configuration live = Configuration::of(m_person.readBack());
     ASSERT_EQ(rateOf(live, kQD4), "96000") << "the network does not run at 96 kHz";
     const std::vector<std::uint32_t> barWithdrawn = m_person.applyButtonLook();
     const std::vector<std::uint32_t> menuWithdrawn = m_person.menuItemLook(cmd_RoutaApply);

@@ -63,7 +63,7 @@ TEST_F(PatchbayAfterARateChange, ReloadLeavesTheUnchangedDocumentUnchanged) {
     ASSERT_TRUE(person().chooseMenuItem(cmd_RoutaReload)) << person().windowList();
     // The network read back: the enabler's read-back written anew, with the studio's devices.
     ASSERT_TRUE(person().writtenSays(
-        person().home() + "/Tarn/updatetemp.tnc", before,
+        person().readBack(), before,
         [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kApplyMs))
         << "Reload read nothing back";
     ASSERT_TRUE(person().settle("Reload"));

@@ -100,7 +100,6 @@ std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
         }
     }
 
-    const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
     const std::size_t readBefore = writesSoFar();
     m_routa.emplace(std::vector<std::string>{kRouta}, programEnvironment(), log("TarnRouta"));
     m_routaPid = m_routa->pid();
@@ -124,8 +123,8 @@ std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
     const auto isSplash = [&](const XWindow& w) { return hasLayoutSize(w, panes().splash); };
     if (!m_x->waitUntil([&] { return !windowOf(m_routaPid, isSplash).has_value(); }, kStartMs))
         return "the splash stays:\n" + windowList();
-    if (!writtenSays(readBack, readBefore, [&](const Configuration& c) { return devicesOf(c) == m_studio; }, kStartMs))
-        return "the patchbay's network is not the studio: " + describe(Configuration::of(readBack).devices);
+    if (!writtenSays(readBack(), readBefore, [&](const Configuration& c) { return devicesOf(c) == m_studio; }, kStartMs))
+        return "the patchbay's network is not the studio: " + describe(Configuration::of(readBack()).devices);
     if (!m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs))
         return "the patchbay shows no device:\n" + windowList();
     m_frame = placesIn(picture()).frame;

@@ -215,13 +215,14 @@ TEST_F(PatchbayEdits, ConnectsAComputerOutputToAnInputInTheLists) {
 // its place, without the connection that was never applied.
 TEST_F(PatchbayEdits, NewReadsTheLiveNetworkWithoutTheUnappliedConnection) {
     NEEDS(s_listLink.has_value(), "ConnectsAComputerOutputToAnInputInTheLists");
-    const std::string readBack = person().home() + "/Tarn/updatetemp.tnc";
     const std::size_t readBefore = person().writesSoFar();
     ASSERT_TRUE(person().activateMain());
     person().x().pressKeys({kKeyControl, 'n'});
     ASSERT_TRUE(titled([](const std::string& t) { return t.rfind("untitled", 0) == 0; }))
         << "Ctrl+N made no untitled document:\n" << person().windowList();
-    EXPECT_TRUE(person().writtenSays(readBack, readBefore, [](const Configuration&) { return true; }, kStartMs))
+    EXPECT_TRUE(person().writtenSays(
+        person().readBack(), readBefore,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kStartMs))
         << "New did not read the network";
     ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
     shot("new");

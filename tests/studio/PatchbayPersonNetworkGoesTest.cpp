@@ -91,7 +91,9 @@ TEST_F(PatchbayNetworkGoes, ApplyWhileTheStudioQuitsSaysTheNetworkIsNotAvailable
     ASSERT_EQ(OpenThePreset(), "");
     const std::size_t applied = person().writesSoFar();
     ClickApply();
-    ASSERT_TRUE(person().handOffSays(applied, [](const Configuration&) { return true; }, kApplyMs))
+    ASSERT_TRUE(person().writtenSays(
+        person().readBack(), applied,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kApplyMs))
         << "Apply read nothing back";
     ASSERT_TRUE(person().settle("Apply"));
     ASSERT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";

@@ -104,7 +104,7 @@ TEST_F(PatchbayPairs, AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsS
         << "the Working window stays";
     ASSERT_TRUE(person().settle("Apply"));
     EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
-    EXPECT_EQ(audioLinks(Configuration::of(person().home() + "/Tarn/updatetemp.tnc"), fromTo), 1u)
+    EXPECT_EQ(audioLinks(Configuration::of(person().readBack()), fromTo), 1u)
         << "the network read back after Apply lost the audio cable";
     shot("applied");
 

@@ -401,7 +401,6 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
 // New (Ctrl+N) reads the same studio again into an untitled document: the note that the network has more devices
 // than the patchbay is made for was told once, at the start, and is not told again.
 TEST_F(PatchbayLargeStudio, TellsTheNoteOnceNotAgainAtNew) {
-    const std::string readBack = person().home() + "/Tarn/updatetemp.tnc";
     const std::size_t readBefore = person().writesSoFar();
     ASSERT_TRUE(person().activateMain());
     person().x().pressKeys({kKeyControl, 'n'});
@@ -412,7 +411,9 @@ TEST_F(PatchbayLargeStudio, TellsTheNoteOnceNotAgainAtNew) {
         kStartMs);
     ASSERT_NE(fresh.id, 0u) << "Ctrl+N made no untitled document:\n" << person().windowList();
     person().takeAsMainWindow(fresh);
-    ASSERT_TRUE(person().writtenSays(readBack, readBefore, [](const Configuration&) { return true; }, kStartMs))
+    ASSERT_TRUE(person().writtenSays(
+        person().readBack(), readBefore,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kStartMs))
         << "New did not read the network";
     ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
     shot("new");

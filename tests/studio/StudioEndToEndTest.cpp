@@ -298,14 +298,14 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 6. "Open TarnRouta": the patchbay reads the live network into its document through "updatetemp.tnc"; every
     // device runs at the rate the studio was left at. Ctrl+Q quits it.
-    const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
     const std::size_t beforeRouta = writesSoFar();
     ManagerPerson::Launch routa = m_person.open("Open TarnR", kRouta);
     ASSERT_EQ(routa.failure, "");
     const XWindow document = routa.window;
-    EXPECT_TRUE(writtenSays(readBack, beforeRouta, [&](const Configuration& c) { return c.devices == studio; }, kStartMs))
+    EXPECT_TRUE(
+        writtenSays(readBack(), beforeRouta, [&](const Configuration& c) { return c.devices == studio; }, kStartMs))
         << "the patchbay's network is not the studio";
-    const Configuration read = Configuration::of(readBack);
+    const Configuration read = Configuration::of(readBack());
     for (const auto& [guid, rate] : read.rates) {
         if (guid != computer) {
             EXPECT_EQ(rate, "48000") << read.models.at(guid);

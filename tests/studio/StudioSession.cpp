@@ -101,6 +101,7 @@ void StudioSession::open() {
     fs::create_directory(m_runtime);
     chmod(m_runtime.c_str(), 0700);
     m_handOff = m_home + "/Tarn/cmsave.tnc";
+    m_readBack = m_home + "/Tarn/updatetemp.tnc";
     m_writes.emplace(std::vector<std::string>{m_home, m_home + "/Tarn", m_home + "/.config/Tarn"});
     // On a real X server Qt talks to D-Bus, and libdbus keeps memory to the end that the leak sanitizer of a
     // sanitizer build would report as the programs' own when they exit.

@@ -107,6 +107,7 @@ public:
     const std::string& display() const { return m_xvfb->display(); }
     const std::string& home() const { return m_home; }
     const std::string& handOff() const { return m_handOff; }
+    const std::string& readBack() const { return m_readBack; }
     const std::string& journal() const { return m_journal; }
     const std::string& folder() const { return m_folder.path(); }
     // The socket of the session's studio (the daemon's), as the programs' environment names it.
@@ -123,7 +124,8 @@ protected:
     std::string m_journal;
     std::string m_home;
     std::string m_runtime;
-    std::string m_handOff;  // "$HOME/Tarn/cmsave.tnc", written from every read-back of the network
+    std::string m_handOff;   // "$HOME/Tarn/cmsave.tnc", written from every read-back of the network
+    std::string m_readBack;  // "$HOME/Tarn/updatetemp.tnc", the network as the enabler read it back for the patchbay
     std::string m_leakSuppressions;
     std::optional<Xvfb> m_xvfb;
     std::optional<XClient> m_x;
