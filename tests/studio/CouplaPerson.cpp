@@ -22,15 +22,16 @@ bool ended(pid_t pid) {
 }  // namespace
 
 std::string CouplaPerson::start() {
-    const auto started = modified(m_session.handOff());
+    const std::size_t started = m_session.writesSoFar();
     m_coupla.emplace(std::vector<std::string>{kCoupla}, m_session.programEnvironment(), m_session.log("TarnCoupla"));
     m_pid = m_coupla->pid();
     m_menuBar = m_session.x().waitForWindow(
         [&](const XWindow& w) { return w.pid == m_pid && w.title == "TarnCoupla"; }, kStartMs);
     if (m_menuBar.id == 0) return "the menu application's menu bar never showed:\n" + m_session.windowList();
     if (!m_session.x().settled(m_menuBar, kStartMs)) return "the menu application does not answer";
-    // Its restore of the last configuration ends with the hand-off file written, also when there was none to restore.
-    if (!m_session.handOffSays(started, [](const Configuration&) { return true; }, kStartMs))
+    // Its restore of the last configuration ends with the hand-off file written with the network it left, also when
+    // there was none to restore: a write of this run's, whatever the file held before.
+    if (!m_session.handOffSays(started, [](const Configuration& c) { return !c.devices.empty(); }, kStartMs))
         return "the menu application's restore of the last configuration did not end";
     return {};
 }

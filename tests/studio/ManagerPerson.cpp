@@ -1,8 +1,5 @@
 #include "ManagerPerson.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -76,22 +73,21 @@ std::string ManagerPerson::startManager() {
     return {};
 }
 
-void ManagerPerson::expectLoad() {
-    if (!m_writes) m_writes.emplace(std::vector<std::string>{m_session.home() + "/.config/Tarn", m_session.home() + "/Tarn"});
-    m_writes->written();
-    m_writes->forget();
-}
+void ManagerPerson::expectLoad() { m_loadMark = m_session.writesSoFar(); }
 
 std::string ManagerPerson::loaded() {
+    const std::string preferences = m_session.home() + "/.config/Tarn/TarnManager.ini";
+    // Past the preferences' first write since expectLoad, once there is one.
+    std::size_t preferencesWritten = 0;
     const auto ended = [&] {
-        const std::vector<std::string>& written = m_writes->written();
-        const auto preferences = std::find(written.begin(), written.end(), "TarnManager.ini");
-        return preferences != written.end() && std::count(preferences, written.end(), "cmsave.tnc") >= 2;
+        preferencesWritten = m_session.pastFirstWrite(preferences, m_loadMark);
+        return preferencesWritten != 0 && m_session.savesSince(m_session.handOff(), preferencesWritten) >= 2;
     };
-    if (!m_writes->waitUntil(ended, kRestoreMs)) {
-        std::string written;
-        for (const std::string& name : m_writes->written()) written += " " + name;
-        return "the connection manager's load did not end (written:" + written + ")";
+    if (!m_session.waitForWrites(ended, kRestoreMs)) {
+        if (preferencesWritten == 0) return "the connection manager's load did not end: it kept no preferences";
+        return "the connection manager's load did not end: the hand-off file was saved " +
+               std::to_string(m_session.savesSince(m_session.handOff(), preferencesWritten)) +
+               " times after the preferences";
     }
     // It holds the network it loaded; what it writes to the hand-off file from now on ends a state check.
     m_holdsNetwork = true;
@@ -133,38 +129,16 @@ std::string ManagerPerson::restoredAgain() {
     return {};
 }
 
-namespace {
-
-// The file's inode number; 0 for no file. A save puts a new file in place of the old one (it writes one beside it
-// and renames it over the old), so each save gives the hand-off file another number.
-ino_t inodeOf(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-}  // namespace
-
 void ManagerPerson::expectRestart() {
     m_handOffWrites->written();
     m_handOffWrites->forget();
-    m_handOffBefore = inodeOf(m_session.handOff());
 }
 
 std::string ManagerPerson::restartedWithoutLoading() {
-    // Two saves, each a new file in place; the names written say nothing of how many, as one save writes the name
-    // more than once.
-    int saves = 0;
-    const auto savedTwice = [&] {
-        const ino_t now = inodeOf(m_session.handOff());
-        if (now != m_handOffBefore) {
-            ++saves;
-            m_handOffBefore = now;
-        }
-        return saves >= 2;
-    };
-    if (!m_handOffWrites->waitUntil(savedTwice, kRestoreMs)) {
+    const auto saves = [&] { return m_handOffWrites->saves(m_session.handOff()); };
+    if (!m_handOffWrites->waitUntil([&] { return saves() >= 2; }, kRestoreMs)) {
         return "the connection manager did not make its bus container again (the hand-off file saved " +
-               std::to_string(saves) + " times)";
+               std::to_string(saves()) + " times)";
     }
     m_handOffWrites->written();
     m_handOffWrites->forget();
@@ -181,16 +155,12 @@ std::string ManagerPerson::busChangesHandled() {
             const auto elapsed = std::chrono::steady_clock::now() - start;
             const int left = kRestoreMs - static_cast<int>(
                                               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-            const bool checked = m_handOffWrites->waitUntil(
-                [&] {
-                    const std::vector<std::string>& written = m_handOffWrites->written();
-                    return std::find(written.begin(), written.end(), "cmsave.tnc") != written.end();
-                },
-                left);
+            const bool checked =
+                m_handOffWrites->waitUntil([&] { return m_handOffWrites->saves(m_session.handOff()) != 0; }, left);
             if (!checked)
                 return "the connection manager did not look at the bus again after it was reset (bus resets: " +
                        std::to_string(m_resetsHandled) + " handled, " + std::to_string(resets) +
-                       " made): its hand-off file was not written";
+                       " made): its hand-off file was not saved";
         }
         // A reset made meanwhile has a state check of its own, which the loop waits for in turn.
         m_handOffWrites->forget();
@@ -202,9 +172,10 @@ std::string ManagerPerson::busChangesHandled() {
 }
 
 std::string ManagerPerson::writtenSince(std::size_t writtenBefore) {
-    const std::vector<std::string>& written = m_handOffWrites->written();
+    const std::vector<FileEvents::Written>& written = m_handOffWrites->written();
     std::string names;
-    for (std::size_t i = writtenBefore; i < written.size(); ++i) names += " " + written[i];
+    for (std::size_t i = writtenBefore; i < written.size(); ++i)
+        names += " " + fs::path(written[i].path).filename().string() + (written[i].putInPlace ? " (saved)" : "");
     return names.empty() ? " nothing" : names;
 }
 

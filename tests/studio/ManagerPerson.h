@@ -38,7 +38,8 @@ public:
     // From now on the manager's loads are followed: what it writes, in order (its preferences, the hand-off file).
     void expectLoad();
     // The load the manager began since expectLoad has ended: as the manager loads, it saves its preferences, then
-    // writes the hand-off file once with the network loaded and once more as its load ends. Empty, else why not.
+    // saves the hand-off file once with the network loaded and once more as its load ends (two saves, each a new
+    // file put in place, however alike the two are and however soon the second follows). Empty, else why not.
     std::string loaded();
     // The restore of the preset that fits the studio at the manager's start: its progress window shown and gone,
     // the preset kept in the preferences, the load ended with the studio's connections in the hand-off file.
@@ -52,8 +53,8 @@ public:
     // From now on the hand-off file's writes are followed: the alert of a failed load is about to be answered.
     void expectRestart();
     // The restart that acknowledging the alert of a failed load with No begins (after expectRestart): the manager
-    // gives its bus container up, writing the hand-off file with the network disconnected, and a second later, its
-    // container made again, writes it once more; it loads nothing. Until then it lists no devices, and its status
+    // gives its bus container up, saving the hand-off file with the network disconnected, and a second later, its
+    // container made again, saves it once more; it loads nothing. Until then it lists no devices, and its status
     // menu offers no "Change Sampling Rate...". Empty, else why not.
     std::string restartedWithoutLoading();
 
@@ -102,7 +103,8 @@ private:
     std::optional<Process> m_daemon;
     std::optional<Process> m_manager;
     XWindow m_statusItem;
-    std::optional<FileEvents> m_writes;
+    // What the session had written when expectLoad was last called.
+    std::size_t m_loadMark = 0;
     std::set<std::string> m_studio;
     // Whether the manager holds the network: from the end of a load until it gives the network up to launch a
     // program.
@@ -111,8 +113,6 @@ private:
     // handle: its state check's write, once there is one.
     std::uint64_t m_resetsHandled = 0;
     std::optional<FileEvents> m_handOffWrites;
-    // The hand-off file as expectRestart found it (its inode number), and as a restart's saves left it since.
-    ino_t m_handOffBefore = 0;
 };
 
 // The built-in studio's devices, the computer's among them.

@@ -185,10 +185,11 @@ TEST_F(ManagerWindowsTakeTheKeyboard, ReturnAnswersTheQuestionTheNoticeAtEachSta
     // manager then restores the preset it kept, for the device it kept it for, without a progress window.
     ASSERT_EQ(m_person.startManager(), "");
     manager = m_person.manager().pid();
-    const auto keptBefore = modified(preferences());
+    const std::size_t keptBefore = writesSoFar();
     ASSERT_EQ(answeredWithReturn(formWindow(manager, "DeterDialog"), "3-notice-again", manager), "");
-    // The notice's answer is kept first; the load follows.
-    ASSERT_TRUE(m_x->waitUntil([&] { return modified(preferences()) != keptBefore; }, kWindowMs));
+    // The notice's answer is kept first (its file written again, which may hold what it held); the load follows.
+    ASSERT_TRUE(waitForWrite(preferences(), keptBefore, kWindowMs))
+        << "the notice's answer was not kept";
     m_person.expectLoad();
     EXPECT_TRUE(keeps("DeterCheck=NO"));
     ASSERT_EQ(m_person.restoredAgain(), "");
@@ -198,9 +199,10 @@ TEST_F(ManagerWindowsTakeTheKeyboard, ReturnAnswersTheQuestionTheNoticeAtEachSta
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
     const XWindow rate =
         m_x->waitForWindow([&](const XWindow& w) { return w.pid == manager && w.title == "Sampling Rate"; }, kWindowMs);
-    const auto handedOffBefore = modified(handOff());
+    const std::size_t handedOffBefore = writesSoFar();
     ASSERT_EQ(answeredWithReturn(rate, "4-sampling-rate", manager), "");
-    ASSERT_TRUE(m_x->waitUntil([&] { return modified(handOff()) != handedOffBefore; }, kWindowMs));
+    ASSERT_TRUE(waitForWrite(handOff(), handedOffBefore, kWindowMs))
+        << "the manager did not look at the bus";
     EXPECT_EQ(failuresToldBy(manager), std::vector<std::string>{});
 
     ASSERT_EQ(m_person.chooseInStatusMenu("Quit"), "");

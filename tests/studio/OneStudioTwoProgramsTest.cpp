@@ -184,6 +184,8 @@ protected:
 
     std::string path(const std::string& name) { return m_person.home() + "/Tarn/" + name; }
     Configuration network() { return Configuration::of(m_person.handOff()); }
+    // Whether the menu application wrote the hand-off file since the mark (writesSoFar).
+    bool handedOffSince(std::size_t mark) { return m_person.writtenSince(m_person.handOff(), mark); }
     std::vector<std::string> toldByCoupla(std::size_t since = 0) { return m_person.toldBy(m_coupla.pid(), since); }
 
     // Whether the device is joined to the computer: a link each way between them.
@@ -205,11 +207,11 @@ protected:
     // the person was told something.
     void chooseInCoupla(const TruckDevice& device, const std::string& item,
                         const std::function<bool(const Configuration&)>& done) {
-        const auto before = modified(m_person.handOff());
+        const std::size_t before = m_person.writesSoFar();
         const std::size_t since = m_person.journalLines();
         ASSERT_EQ(m_coupla.chooseDeviceItem(device.menuName, item), "");
         ASSERT_TRUE(m_person.x().waitUntil(
-            [&] { return !toldByCoupla(since).empty() || (modified(m_person.handOff()) > before && done(network())); },
+            [&] { return !toldByCoupla(since).empty() || (handedOffSince(before) && done(network())); },
             kApplyMs))
             << device.menuName << ": " << item << " did nothing, and nothing was told";
     }
@@ -276,7 +278,7 @@ protected:
         ASSERT_TRUE(m_person.closeWithCloseBox(selectors->output));
         m_person.screenshot("routa-edited");
 
-        const auto before = modified(m_person.handOff());
+        const std::size_t before = m_person.writesSoFar();
         m_person.clickApply();
         ASSERT_TRUE(m_person.handOffSays(
             before,
@@ -352,7 +354,7 @@ TEST_F(CouplaThenRouta, KeepsEveryClockLinkOfTheConfigurationShownAppliedAndSave
 
     // Apply, from the bar: the network read back holds both clock links, and each device follows a clock.
     EXPECT_TRUE(m_person.applyButtonLook() != withdrawn) << "the opened configuration does not offer Apply";
-    const auto before = modified(m_person.handOff());
+    const std::size_t before = m_person.writesSoFar();
     const std::size_t since = m_person.journalLines();
     m_person.clickApply();
     EXPECT_TRUE(m_person.handOffSays(
@@ -417,7 +419,7 @@ TEST_F(RoutaThenCoupla, LoadsTheConfigurationAndTheTemplateWholeAtTheFirstTry) {
         freshStudio();
         ASSERT_EQ(m_coupla.start(), "");
         ASSERT_TRUE(network().links.empty()) << "the fresh studio has connections";
-        const auto before = modified(m_person.handOff());
+        const std::size_t before = m_person.writesSoFar();
         const std::size_t since = m_person.journalLines();
         ASSERT_EQ(m_coupla.answerFileDialog(load.key, load.title, load.file), "");
         const auto loadedWhole = [&](const Configuration& c) {
@@ -426,7 +428,7 @@ TEST_F(RoutaThenCoupla, LoadsTheConfigurationAndTheTemplateWholeAtTheFirstTry) {
             return true;
         };
         m_person.x().waitUntil(
-            [&] { return !toldByCoupla(since).empty() || (modified(m_person.handOff()) > before && loadedWhole(network())); },
+            [&] { return !toldByCoupla(since).empty() || (handedOffSince(before) && loadedWhole(network())); },
             kApplyMs);
         ASSERT_TRUE(m_person.x().settled(m_coupla.menuBar(), kWindowMs));
         m_person.screenshot(std::string("coupla-") + load.title);
@@ -456,7 +458,7 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     ASSERT_EQ(m_coupla.quit(), "");
 
     ASSERT_EQ(m_person.startRouta(), "");
-    const Configuration live = Configuration::of(m_person.home() + "/Tarn/updatetemp.tnc");
+    const Configuration live = Configuration::of(m_person.readBack());
     ASSERT_EQ(rateOf(live, kQD4), "96000") << "the network does not run at 96 kHz";
     const std::vector<std::uint32_t> barWithdrawn = m_person.applyButtonLook();
     const std::vector<std::uint32_t> menuWithdrawn = m_person.menuItemLook(cmd_RoutaApply);
@@ -472,7 +474,7 @@ TEST_F(RoutaAfterCouplasRate, OffersApplyAlikeInTheBarAndTheMenuForA48kHzDocumen
     EXPECT_TRUE(m_person.menuItemLook(cmd_RoutaApply) != menuWithdrawn)
         << "Network > Apply looks as it did for the document the network holds";
 
-    const auto before = modified(m_person.handOff());
+    const std::size_t before = m_person.writesSoFar();
     m_person.clickApply();
     EXPECT_TRUE(m_person.handOffSays(
         before,
@@ -540,7 +542,7 @@ TEST_F(CouplaThenRouta, ThePatchbayStartedAgainAppliesTheConfigurationItsLastRun
         ASSERT_NE(opened.id, 0u) << "the configuration did not open:\n" << m_person.windowList();
         m_person.takeAsMainWindow(opened);
         ASSERT_TRUE(m_person.applyButtonLook() != withdrawn) << "the opened configuration does not offer Apply";
-        const auto before = modified(m_person.handOff());
+        const std::size_t before = m_person.writesSoFar();
         const std::size_t since = m_person.journalLines();
         m_person.clickApply();
         EXPECT_TRUE(m_person.handOffSays(

@@ -59,9 +59,12 @@ TEST_F(PatchbayAfterARateChange, ReloadLeavesTheUnchangedDocumentUnchanged) {
     NEEDS(s_saved, "ShowsEveryDeviceAtItsRateAndTheComputerAtTheNetworks");
     const std::string title = person().mainWindow().title;
     ASSERT_EQ(title, "after-96k.tnc");
-    const auto before = modified(person().handOff());
+    const std::size_t before = person().writesSoFar();
     ASSERT_TRUE(person().chooseMenuItem(cmd_RoutaReload)) << person().windowList();
-    ASSERT_TRUE(person().handOffSays(before, [](const Configuration&) { return true; }, kApplyMs))
+    // The network read back: the enabler's read-back written anew, with the studio's devices.
+    ASSERT_TRUE(person().writtenSays(
+        person().readBack(), before,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kApplyMs))
         << "Reload read nothing back";
     ASSERT_TRUE(person().settle("Reload"));
     shot("reloaded");

@@ -133,7 +133,7 @@ TEST_F(PatchbayLastDocument, ClosingTheChangedDocumentSavesItAndEndsThePatchbay)
         << "the renamed device did not change the document: " << person().mainWindow().title;
 
     // The document's window comes back to the front with the keyboard as the dialog goes: Ctrl+W with no click.
-    const fs::file_time_type savedBefore = modified(first());
+    const std::size_t savedBefore = person().writesSoFar();
     ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == person().mainWindow().id; }, kWindowMs))
         << "the document's window did not get the keyboard back from the attribute dialog";
     person().x().pressKeys({kKeyControl, 'w'});
@@ -147,7 +147,7 @@ TEST_F(PatchbayLastDocument, ClosingTheChangedDocumentSavesItAndEndsThePatchbay)
     if (status != 0) shot("still-running");
     ASSERT_EQ(status, 0) << "the patchbay did not end with its last document:\n" << person().windowList();
     EXPECT_TRUE(person().daemonSawRoutaGo()) << "the daemon did not see the patchbay go";
-    EXPECT_GT(modified(first()), savedBefore) << "Save did not write the document";
+    EXPECT_TRUE(person().writtenSince(first(), savedBefore)) << "Save did not write the document";
     const Configuration saved = Configuration::of(first());
     EXPECT_EQ(saved.nicknames.count(renamed) != 0 ? saved.nicknames.at(renamed) : "", "stage");
 }

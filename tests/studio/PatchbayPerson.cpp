@@ -100,8 +100,7 @@ std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
         }
     }
 
-    const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
-    const fs::file_time_type readBefore = modified(readBack);
+    const std::size_t readBefore = writesSoFar();
     m_routa.emplace(std::vector<std::string>{kRouta}, programEnvironment(), log("TarnRouta"));
     m_routaPid = m_routa->pid();
     // A note the patchbay shows before its document (on a studio larger than it is made for) is read and
@@ -124,11 +123,8 @@ std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
     const auto isSplash = [&](const XWindow& w) { return hasLayoutSize(w, panes().splash); };
     if (!m_x->waitUntil([&] { return !windowOf(m_routaPid, isSplash).has_value(); }, kStartMs))
         return "the splash stays:\n" + windowList();
-    if (!waitForFileChange(
-            m_home + "/Tarn",
-            [&] { return modified(readBack) > readBefore && devicesOf(Configuration::of(readBack)) == m_studio; },
-            kStartMs))
-        return "the patchbay's network is not the studio: " + describe(Configuration::of(readBack).devices);
+    if (!writtenSays(readBack(), readBefore, [&](const Configuration& c) { return devicesOf(c) == m_studio; }, kStartMs))
+        return "the patchbay's network is not the studio: " + describe(Configuration::of(readBack()).devices);
     if (!m_x->waitUntil([&] { return !nodeBoxes().empty(); }, kStartMs))
         return "the patchbay shows no device:\n" + windowList();
     m_frame = placesIn(picture()).frame;
@@ -488,7 +484,7 @@ bool PatchbayPerson::save(const std::string& path, const std::function<void(cons
 
 bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const std::string& path,
                                        const std::function<void(const XWindow&)>& lookAtDialog) {
-    const fs::file_time_type before = modified(path);
+    const std::size_t before = writesSoFar();
     const std::set<std::uint32_t> shown = [&] {
         std::set<std::uint32_t> ids;
         for (const XWindow& w : m_x->visibleWindows()) ids.insert(w.id);
@@ -496,7 +492,7 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
     }();
     // The document is written in parts: it is whole once its root element is closed.
     const auto written = [&] {
-        return modified(path) > before && readFile(path).find("</TarnConfiguration>") != std::string::npos;
+        return writtenSince(path, before) && readFile(path).find("</TarnConfiguration>") != std::string::npos;
     };
     const auto isNew = [&](const XWindow& w) { return otherThanMain()(w) && shown.count(w.id) == 0; };
     // A window that asks (the file dialog, then whether to replace a file that is there) or the file written at
@@ -517,7 +513,7 @@ bool PatchbayPerson::saveThroughDialog(const std::function<void()>& open, const 
             m_x->typeKey(kKeyReturn);
         }
     }
-    return waitForFileChange(fs::path(path).parent_path().string(), written, kWindowMs);
+    return waitForWrites(written, kWindowMs);
 }
 
 bool PatchbayPerson::openFile(const std::string& path, bool activateFirst) {

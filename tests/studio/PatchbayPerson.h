@@ -142,9 +142,9 @@ public:
     // Empty, with a failure, when the menu did not open or close.
     std::vector<std::uint32_t> menuItemLook(std::int32_t command);
     // Ctrl+S on the document: an untitled one asks where (the file dialog), a titled one is written at once. True
-    // once the file has been written.
+    // once the file (in HOME or "~/Tarn", whose writes the session sees) has been written whole.
     bool save(const std::string& path, const std::function<void(const XWindow&)>& lookAtDialog = {});
-    // Answers the file dialog that `open` opens with `path`; true once the file has been written. `lookAtDialog`,
+    // Answers the file dialog that `open` opens with `path`; true once the file has been written whole. `lookAtDialog`,
     // when given, sees the dialog drawn before the file is named in it.
     bool saveThroughDialog(const std::function<void()>& open, const std::string& path,
                            const std::function<void(const XWindow&)>& lookAtDialog = {});

@@ -215,14 +215,14 @@ TEST_F(PatchbayEdits, ConnectsAComputerOutputToAnInputInTheLists) {
 // its place, without the connection that was never applied.
 TEST_F(PatchbayEdits, NewReadsTheLiveNetworkWithoutTheUnappliedConnection) {
     NEEDS(s_listLink.has_value(), "ConnectsAComputerOutputToAnInputInTheLists");
-    const std::string readBack = person().home() + "/Tarn/updatetemp.tnc";
-    const fs::file_time_type readBefore = modified(readBack);
+    const std::size_t readBefore = person().writesSoFar();
     ASSERT_TRUE(person().activateMain());
     person().x().pressKeys({kKeyControl, 'n'});
     ASSERT_TRUE(titled([](const std::string& t) { return t.rfind("untitled", 0) == 0; }))
         << "Ctrl+N made no untitled document:\n" << person().windowList();
-    EXPECT_TRUE(waitForFileChange(
-        person().home() + "/Tarn", [&] { return modified(readBack) > readBefore; }, kStartMs))
+    EXPECT_TRUE(person().writtenSays(
+        person().readBack(), readBefore,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kStartMs))
         << "New did not read the network";
     ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
     shot("new");
@@ -441,7 +441,7 @@ TEST_F(PatchbayEdits, AddsAnOfflineDevice) {
 TEST_F(PatchbayEdits, QuitsSavingTheChangedDocument) {
     NEEDS(s_reopened && s_added, "AddsAnOfflineDevice");
     const std::size_t devicesBefore = Configuration::of(reopened()).devices.size();
-    const fs::file_time_type savedBefore = modified(reopened());
+    const std::size_t savedBefore = person().writesSoFar();
     ASSERT_TRUE(person().activateMain());
     person().x().pressKeys({kKeyControl, 'q'});
     const std::optional<XWindow> question = person().newWindow(person().otherThanMain());
@@ -451,7 +451,7 @@ TEST_F(PatchbayEdits, QuitsSavingTheChangedDocument) {
     ASSERT_TRUE(person().activate(*question));
     person().x().typeKey(kKeyReturn);
     ASSERT_EQ(person().routa()->waitForExit(kStartMs), 0) << "the patchbay did not end:\n" << person().windowList();
-    EXPECT_GT(modified(reopened()), savedBefore) << "Save did not write the document";
+    EXPECT_TRUE(person().writtenSince(reopened(), savedBefore)) << "Save did not write the document";
     const Configuration quit = Configuration::of(reopened());
     EXPECT_EQ(quit.devices.size(), devicesBefore + 1) << "the added device is not in the file";
     std::set<std::string> spare;

@@ -155,7 +155,7 @@ TEST_F(PatchbayMidiInterface, KeysRacksSelectorsOfferItsOwnPlugsAndItsCableIsApp
     const auto audio = Configuration::of(saved()).deviceLinksOfType["audio"];
     ASSERT_EQ(audio.count({"0", kKeysRack}), 1u) << "the document holds no cable from the computer to Keys Rack";
 
-    const std::filesystem::file_time_type before = modified(person().handOff());
+    const std::size_t before = person().writesSoFar();
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
     person().clickIn(apply.centreX(), apply.centreY());

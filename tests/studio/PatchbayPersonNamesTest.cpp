@@ -132,7 +132,7 @@ TEST_F(PatchbayNames, AppliesAndEveryDeviceKeepsItsName) {
     const PaneBox body = person().panes().freeBodySpot(*box);
     person().clickIn(body.centreX(), body.centreY());
     ASSERT_TRUE(person().chooseMenuItem(nodeview::cmd_Master)) << person().windowList();
-    const std::filesystem::file_time_type before = modified(person().handOff());
+    const std::size_t before = person().writesSoFar();
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
     person().clickIn(apply.centreX(), apply.centreY());

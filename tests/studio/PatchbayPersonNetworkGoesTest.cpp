@@ -55,9 +55,11 @@ public:
 
 protected:
     // The preset opened with File > Open Template...: its document in a window of its own, untitled as the one it
-    // replaces, taken as the main window. Empty when it opened, else why not.
+    // replaces, taken as the main window, once it offers Apply (the network holds the document it replaces, whose
+    // Apply is withdrawn). Empty when it opened, else why not.
     std::string OpenThePreset() {
         const XWindow before = person().mainWindow();
+        const std::vector<std::uint32_t> withdrawn = person().applyButtonLook();
         const std::string preset = person().home() + "/Studio 48000.tnx";
         fs::copy_file(std::string(TARN_STUDIO_STAGE_DIR) + kPreset48, preset, fs::copy_options::overwrite_existing);
         if (!person().openThroughDialog([&] { person().chooseMenuItem(cmd_OpenAsTemplate); }, preset)) {
@@ -70,7 +72,8 @@ protected:
             kStartMs);
         if (opened.id == 0) return "the template did not open untitled:\n" + person().windowList();
         person().takeAsMainWindow(opened);
-        if (!person().settle("the template opened")) return "the patchbay did not answer";
+        if (!person().x().waitUntil([&] { return person().applyButtonLook() != withdrawn; }, kStartMs))
+            return "the opened preset does not offer Apply:\n" + person().windowList();
         return {};
     }
     void ClickApply() {
@@ -89,10 +92,16 @@ protected:
 TEST_F(PatchbayNetworkGoes, ApplyWhileTheStudioQuitsSaysTheNetworkIsNotAvailable) {
     // The preset applied, and the patchbay gone: the devices hold their streams' units.
     ASSERT_EQ(OpenThePreset(), "");
-    const fs::file_time_type applied = modified(person().handOff());
+    const std::size_t applied = person().writesSoFar();
     ClickApply();
-    ASSERT_TRUE(person().handOffSays(applied, [](const Configuration&) { return true; }, kApplyMs))
-        << "Apply read nothing back";
+    // Apply looks at the network before it loads (a read-back of the studio as it powered up, without links) and
+    // reads it back after: the network then holds the preset's links.
+    ASSERT_TRUE(person().writtenSays(
+        person().readBack(), applied,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio && !c.links.empty(); },
+        kApplyMs))
+        << "Apply read back no network holding links: " << Configuration::of(person().readBack()).links.size()
+        << " links among " << describe(person().devicesOf(Configuration::of(person().readBack())));
     ASSERT_TRUE(person().settle("Apply"));
     ASSERT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
     shot("applied");

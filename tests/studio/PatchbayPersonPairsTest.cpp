@@ -92,7 +92,7 @@ TEST_F(PatchbayPairs, AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsS
 
     // Apply: the document it hands over holds the cable, and so does the enabler's read-back of the network.
     const auto fromTo = std::pair{kFirstCard, kSecondCard};
-    const std::filesystem::file_time_type before = modified(person().handOff());
+    const std::size_t before = person().writesSoFar();
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
     person().clickIn(apply.centreX(), apply.centreY());
@@ -104,7 +104,7 @@ TEST_F(PatchbayPairs, AnOUTClickAfterApplyingACableMadeWithTheSelectorsOpensItsS
         << "the Working window stays";
     ASSERT_TRUE(person().settle("Apply"));
     EXPECT_EQ(person().toldByRouta(m_since), std::vector<std::string>{}) << "Apply told the person something";
-    EXPECT_EQ(audioLinks(Configuration::of(person().home() + "/Tarn/updatetemp.tnc"), fromTo), 1u)
+    EXPECT_EQ(audioLinks(Configuration::of(person().readBack()), fromTo), 1u)
         << "the network read back after Apply lost the audio cable";
     shot("applied");
 
@@ -200,7 +200,7 @@ TEST_F(PatchbayPairs, ATemplateOpensSayingWhySaveWaitsForApplyAndIsMarkedOnceApp
     EXPECT_TRUE(person().menuItemLook(cmd_SaveAs) != saveAsOffered) << "Save As is offered for the template";
 
     // Apply finds the template's devices on the network.
-    const std::filesystem::file_time_type before = modified(person().handOff());
+    const std::size_t before = person().writesSoFar();
     person().clickApply();
     ASSERT_TRUE(person().handOffSays(
         before, [&](const Configuration& network) { return !network.devices.empty(); }, kApplyMs))

@@ -177,7 +177,7 @@ TEST_F(PatchbayBuiltInStudio, AppliesTheRenamedDeviceAsTheOnlyMaster) {
     person().clickIn(body.centreX(), body.centreY());
     ASSERT_TRUE(person().chooseMenuItem(nodeview::cmd_Master)) << person().windowList();
     shot("made-master");
-    const fs::file_time_type before = modified(person().handOff());
+    const std::size_t before = person().writesSoFar();
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
     const std::vector<std::uint32_t> offered = pixelsIn(now, apply);
@@ -356,7 +356,7 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     NEEDS(!s_receiving.empty(), "ConnectsTwoDevicesThroughThePlugSelectors");
     const NetworkSnapshot before = person().network();
     ASSERT_GE(before.registers.size(), person().m_studio.size()) << "the daemon's network shows fewer nodes than the studio";
-    const fs::file_time_type readBefore = modified(person().handOff());
+    const std::size_t readBefore = person().writesSoFar();
     const XImage now = person().picture();
     const PaneBox apply = person().mainPane(now, PatchbayPanes::applyButton());
     person().clickIn(apply.centreX(), apply.centreY());
@@ -395,14 +395,13 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
     EXPECT_TRUE(person().gone(*note)) << "Return did not acknowledge the message box";
     const NetworkSnapshot after = person().network();
     EXPECT_TRUE(after == before) << "the refused Apply changed the network:\n" << after.changesSince(before);
-    EXPECT_EQ(modified(person().handOff()), readBefore) << "the refused Apply read the network back";
+    EXPECT_FALSE(person().writtenSince(person().handOff(), readBefore)) << "the refused Apply read the network back";
 }
 
 // New (Ctrl+N) reads the same studio again into an untitled document: the note that the network has more devices
 // than the patchbay is made for was told once, at the start, and is not told again.
 TEST_F(PatchbayLargeStudio, TellsTheNoteOnceNotAgainAtNew) {
-    const std::string readBack = person().home() + "/Tarn/updatetemp.tnc";
-    const fs::file_time_type readBefore = modified(readBack);
+    const std::size_t readBefore = person().writesSoFar();
     ASSERT_TRUE(person().activateMain());
     person().x().pressKeys({kKeyControl, 'n'});
     const XWindow fresh = person().x().waitForWindow(
@@ -412,8 +411,9 @@ TEST_F(PatchbayLargeStudio, TellsTheNoteOnceNotAgainAtNew) {
         kStartMs);
     ASSERT_NE(fresh.id, 0u) << "Ctrl+N made no untitled document:\n" << person().windowList();
     person().takeAsMainWindow(fresh);
-    ASSERT_TRUE(waitForFileChange(
-        person().home() + "/Tarn", [&] { return modified(readBack) > readBefore; }, kStartMs))
+    ASSERT_TRUE(person().writtenSays(
+        person().readBack(), readBefore,
+        [&](const Configuration& c) { return person().devicesOf(c) == person().m_studio; }, kStartMs))
         << "New did not read the network";
     ASSERT_TRUE(person().x().waitUntil([&] { return !person().nodeBoxes().empty(); }, kStartMs));
     shot("new");

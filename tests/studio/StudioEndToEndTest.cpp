@@ -84,14 +84,12 @@ protected:
             if (variable.rfind("TARN_SYSTEM_ROOT=", 0) == 0) variable = "TARN_SYSTEM_ROOT=" + root;
 
         // It restores the last configuration and writes the hand-off file from the network it then has.
-        const fs::file_time_type before = modified(m_handOff);
+        const std::size_t before = writesSoFar();
         Process coupla({kCoupla}, environment, log("TarnCoupla-files"));
         const XWindow menuBar = m_x->waitForWindow(
             [&](const XWindow& w) { return w.pid == coupla.pid() && w.title == "TarnCoupla"; }, kStartMs);
         ASSERT_NE(menuBar.id, 0u) << "the menu application's menu bar never showed";
-        ASSERT_TRUE(waitForFileChange(
-            m_home + "/Tarn", [&] { return modified(m_handOff) > before && Configuration::of(m_handOff).devices == studio; },
-            kRestoreMs))
+        ASSERT_TRUE(handOffSays(before, [&](const Configuration& c) { return c.devices == studio; }, kRestoreMs))
             << "the menu application's network is not the studio";
         const std::string handOff = readFile(m_handOff);
 
@@ -175,7 +173,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 2. "Open TarnCoupla": the manager gives the network up and launches the menu application, which starts from
     // a clean network and restores its last configuration: the studio is connected as the manager left it.
-    const fs::file_time_type beforeCoupla = modified(m_handOff);
+    const std::size_t beforeCoupla = writesSoFar();
     ManagerPerson::Launch launch = m_person.open("Open TarnC", kCoupla);
     ASSERT_EQ(launch.failure, "");
     CouplaPerson couplaPerson(*this);
@@ -194,12 +192,12 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     const std::string qd4 = restored.deviceOfModel("QD4");
     const std::string computer = restored.deviceOfModel("Streaming Driver");
     ASSERT_FALSE(qd4.empty());
-    fs::file_time_type before = modified(m_handOff);
+    std::size_t before = writesSoFar();
     ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the menu application's menu bar did not take the keyboard as it showed";
     m_x->pressKeys({kKeyControl, 'd'});
     EXPECT_TRUE(handOffSays(before, [](const Configuration& c) { return c.links.empty(); }, kStartMs))
         << "Disconnect all left connections";
-    before = modified(m_handOff);
+    before = writesSoFar();
     ASSERT_EQ(couplaPerson.chooseDeviceItem("qd4", "connect"), "");
     EXPECT_TRUE(handOffSays(
         before,
@@ -223,7 +221,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
             if (from == device || to == device) return false;
         return true;
     };
-    before = modified(m_handOff);
+    before = writesSoFar();
     ASSERT_EQ(couplaPerson.chooseDeviceItem("rj6", "connect"), "");
     EXPECT_TRUE(handOffSays(
         before, [&](const Configuration& c) { return linked(c, qd4) && linked(c, rj6); }, kStartMs))
@@ -253,7 +251,7 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     ASSERT_TRUE(couplaPerson.hasTheKeyboard()) << "the closed warning did not give the keyboard back to the menu bar (the X "
                                          << "focus is on window " << m_x->focus() << "):\n" << windowList();
     const std::size_t sinceRefusal = journalLines();
-    before = modified(m_handOff);
+    before = writesSoFar();
     ASSERT_EQ(couplaPerson.chooseDeviceItem("rj6", "disconnect"), "");
     EXPECT_TRUE(handOffSays(
         before, [&](const Configuration& c) { return linked(c, qd4) && unlinked(c, rj6); }, kStartMs))
@@ -300,16 +298,14 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
 
     // 6. "Open TarnRouta": the patchbay reads the live network into its document through "updatetemp.tnc"; every
     // device runs at the rate the studio was left at. Ctrl+Q quits it.
-    const std::string readBack = m_home + "/Tarn/updatetemp.tnc";
-    const fs::file_time_type beforeRouta = modified(readBack);
+    const std::size_t beforeRouta = writesSoFar();
     ManagerPerson::Launch routa = m_person.open("Open TarnR", kRouta);
     ASSERT_EQ(routa.failure, "");
     const XWindow document = routa.window;
-    EXPECT_TRUE(waitForFileChange(
-        m_home + "/Tarn",
-        [&] { return modified(readBack) > beforeRouta && Configuration::of(readBack).devices == studio; }, kStartMs))
+    EXPECT_TRUE(
+        writtenSays(readBack(), beforeRouta, [&](const Configuration& c) { return c.devices == studio; }, kStartMs))
         << "the patchbay's network is not the studio";
-    const Configuration read = Configuration::of(readBack);
+    const Configuration read = Configuration::of(readBack());
     for (const auto& [guid, rate] : read.rates) {
         if (guid != computer) {
             EXPECT_EQ(rate, "48000") << read.models.at(guid);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -258,7 +259,9 @@ FileEvents::FileEvents(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::error_code ec;
         fs::create_directories(folder, ec);
-        if (m_watch >= 0) inotify_add_watch(m_watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        if (m_watch < 0) continue;
+        const int watched = inotify_add_watch(m_watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        if (watched >= 0) m_folders[watched] = folder;
     }
 }
 
@@ -266,16 +269,47 @@ FileEvents::~FileEvents() {
     if (m_watch >= 0) close(m_watch);
 }
 
-const std::vector<std::string>& FileEvents::written() {
+const std::vector<FileEvents::Written>& FileEvents::written() {
     alignas(inotify_event) char buffer[8192];
     for (ssize_t n; m_watch >= 0 && (n = read(m_watch, buffer, sizeof buffer)) > 0;) {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0) m_written.emplace_back(event->name);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len == 0) continue;
+            const std::string path = m_folders[event->wd] + "/" + event->name;
+            if ((event->mask & IN_MOVED_TO) != 0) {
+                m_written.push_back({path, true, false});
+                continue;
+            }
+            const auto last = std::find_if(m_written.rbegin(), m_written.rend(),
+                                           [&](const Written& w) { return w.path == path; });
+            if (last != m_written.rend() && last->putInPlace && !last->closed) {
+                last->closed = true;
+            } else {
+                m_written.push_back({path, false, false});
+            }
         }
     }
     return m_written;
+}
+
+bool FileEvents::wrote(const std::string& path, std::size_t since) { return pastFirstWrite(path, since) != 0; }
+
+std::size_t FileEvents::pastFirstWrite(const std::string& path, std::size_t since) {
+    const std::vector<Written>& all = written();
+    for (std::size_t i = since; i < all.size(); ++i) {
+        if (all[i].path == path) return i + 1;
+    }
+    return 0;
+}
+
+std::size_t FileEvents::saves(const std::string& path, std::size_t since) {
+    const std::vector<Written>& all = written();
+    std::size_t count = 0;
+    for (std::size_t i = since; i < all.size(); ++i) {
+        if (all[i].path == path && all[i].putInPlace) ++count;
+    }
+    return count;
 }
 
 bool FileEvents::waitUntil(const std::function<bool()>& done, int boundMs) {

@@ -69,25 +69,44 @@ bool waitForFileChange(const std::string& folder, const std::function<bool()>& d
 
 std::string readFile(const std::string& path);
 
-// The files written, made or moved in, in some folders, in the order the kernel saw it (one watch for all, so the
-// order holds across folders): what a program wrote, and after what.
+// The files written or moved in, in some folders, in the order the kernel saw it (one watch for all, so the order
+// holds across folders): what a program wrote, and after what. Each write is one announcement, however little time
+// lies between two and whatever they hold, where a file's time stamp may not move between two writes.
 class FileEvents {
 public:
+    // One write: a file closed after writing, or a save that put a new file in place (moved it in). A program
+    // saves a file as a new one written beside it, renamed over the old one and then closed under its new name: that
+    // close is part of the save, not a write of its own. (The kernel announces two writes in place of one file in a
+    // row as one where the first was not taken in before the second: a mark taken between them tells them apart.)
+    struct Written {
+        std::string path;  // the folder watched and the file's name in it
+        bool putInPlace = false;
+        bool closed = false;  // of a save: its close under the new name came
+    };
+
     explicit FileEvents(const std::vector<std::string>& folders);
     ~FileEvents();
     FileEvents(const FileEvents&) = delete;
     FileEvents& operator=(const FileEvents&) = delete;
 
-    // The names written or moved in since the watch began (or was last forgotten), oldest first; takes what the
-    // kernel announced so far.
-    const std::vector<std::string>& written();
+    // What was written since the watch began (or was last forgotten), oldest first; takes what the kernel announced
+    // so far.
+    const std::vector<Written>& written();
     void forget() { m_written.clear(); }
+    // Whether the file was written, and how many times it was saved (put in place), from the written() entry `since`
+    // on.
+    bool wrote(const std::string& path, std::size_t since = 0);
+    std::size_t saves(const std::string& path, std::size_t since = 0);
+    // The entry just past the file's first write from `since` on, which what was written after that write follows;
+    // 0 while it has not been written.
+    std::size_t pastFirstWrite(const std::string& path, std::size_t since);
     // Waits at most boundMs for `done`, looking again whenever a file is written.
     bool waitUntil(const std::function<bool()>& done, int boundMs);
 
 private:
     int m_watch = -1;
-    std::vector<std::string> m_written;
+    std::map<int, std::string> m_folders;  // by watch descriptor
+    std::vector<Written> m_written;
 };
 
 }  // namespace studiotest

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -42,12 +43,6 @@ const std::string kTools = std::string(TARN_STUDIO_STAGE_DIR) + "/Applications/T
 const std::string kManager = kTools + "/TarnManager.app/Contents/MacOS/TarnManager";
 const std::string kRouta = kTools + "/TarnRouta.app/Contents/MacOS/TarnRouta";
 const std::string kCoupla = kTools + "/TarnCoupla.app/Contents/MacOS/TarnCoupla";
-
-fs::file_time_type modified(const std::string& file) {
-    std::error_code ec;
-    const fs::file_time_type when = fs::last_write_time(file, ec);
-    return ec ? fs::file_time_type::min() : when;
-}
 
 TempFolder::TempFolder() {
     char name[] = "/tmp/tarn-studio-test-XXXXXX";
@@ -106,6 +101,8 @@ void StudioSession::open() {
     fs::create_directory(m_runtime);
     chmod(m_runtime.c_str(), 0700);
     m_handOff = m_home + "/Tarn/cmsave.tnc";
+    m_readBack = m_home + "/Tarn/updatetemp.tnc";
+    m_writes.emplace(std::vector<std::string>{m_home, m_home + "/Tarn", m_home + "/.config/Tarn"});
     // On a real X server Qt talks to D-Bus, and libdbus keeps memory to the end that the leak sanitizer of a
     // sanitizer build would report as the programs' own when they exit.
     m_leakSuppressions = m_folder.path() + "/lsan.supp";
@@ -220,10 +217,22 @@ bool StudioSession::daemonSawGo(pid_t program, int boundMs) {
         boundMs);
 }
 
-bool StudioSession::handOffSays(fs::file_time_type after, const std::function<bool(const Configuration&)>& done,
-                                int boundMs) {
-    return waitForFileChange(
-        m_home + "/Tarn", [&] { return modified(m_handOff) > after && done(Configuration::of(m_handOff)); }, boundMs);
+std::size_t StudioSession::writesSoFar() { return m_writes->written().size(); }
+
+bool StudioSession::writtenSince(const std::string& file, std::size_t mark) { return m_writes->wrote(file, mark); }
+
+bool StudioSession::waitForWrite(const std::string& file, std::size_t mark, int boundMs) {
+    return m_writes->waitUntil([&] { return m_writes->wrote(file, mark); }, boundMs);
+}
+
+bool StudioSession::writtenSays(const std::string& file, std::size_t mark,
+                                const std::function<bool(const Configuration&)>& done, int boundMs) {
+    return m_writes->waitUntil(
+        [&] {
+            return m_writes->wrote(file, mark) && readFile(file).find("</TarnConfiguration>") != std::string::npos &&
+                   done(Configuration::of(file));
+        },
+        boundMs);
 }
 
 std::string StudioSession::failureReport() {

@@ -7,13 +7,13 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "StudioHandOff.h"
+#include "StudioProcesses.h"
 #include "XServer.h"
 
 namespace studiotest {
@@ -22,9 +22,6 @@ namespace studiotest {
 extern const std::string kManager;
 extern const std::string kRouta;
 extern const std::string kCoupla;
-
-// When the file was last written; the earliest time for a file that is not there.
-std::filesystem::file_time_type modified(const std::string& file);
 
 // A folder of its own under /tmp, removed with everything in it when destroyed.
 class TempFolder {
@@ -83,14 +80,34 @@ public:
     // away (it quit, or was stopped): its connections are closed and what it held is given back or kept as the
     // daemon's rule says.
     bool daemonSawGo(pid_t program, int boundMs);
-    // Waits until the hand-off file is written again and says what `done` looks for.
-    bool handOffSays(std::filesystem::file_time_type after, const std::function<bool(const Configuration&)>& done,
+    // A mark of what the programs have written so far in the person's HOME, "~/Tarn" and "~/.config/Tarn": the
+    // waits below look at what they write after it. Every write counts, whatever it holds and however soon it
+    // follows another.
+    std::size_t writesSoFar();
+    // Whether the file (in one of those folders) has been written since the mark, and the wait until it has.
+    bool writtenSince(const std::string& file, std::size_t mark);
+    bool waitForWrite(const std::string& file, std::size_t mark, int boundMs);
+    // The mark just past the file's first write since the mark: what is written after that write follows it; 0
+    // while it has not been written.
+    std::size_t pastFirstWrite(const std::string& file, std::size_t mark) { return m_writes->pastFirstWrite(file, mark); }
+    // How many times a program saved the file (put a new one in its place) since the mark.
+    std::size_t savesSince(const std::string& file, std::size_t mark) { return m_writes->saves(file, mark); }
+    // Waits at most boundMs for `done`, looking again whenever a file is written in those folders.
+    bool waitForWrites(const std::function<bool()>& done, int boundMs) { return m_writes->waitUntil(done, boundMs); }
+    // Waits until the file has been written since the mark and holds a whole configuration (its root element
+    // closed: a file written in place is read whole) that `done` accepts.
+    bool writtenSays(const std::string& file, std::size_t mark, const std::function<bool(const Configuration&)>& done,
                      int boundMs);
+    // The same of the hand-off file.
+    bool handOffSays(std::size_t mark, const std::function<bool(const Configuration&)>& done, int boundMs) {
+        return writtenSays(m_handOff, mark, done, boundMs);
+    }
 
     XClient& x() { return *m_x; }
     const std::string& display() const { return m_xvfb->display(); }
     const std::string& home() const { return m_home; }
     const std::string& handOff() const { return m_handOff; }
+    const std::string& readBack() const { return m_readBack; }
     const std::string& journal() const { return m_journal; }
     const std::string& folder() const { return m_folder.path(); }
     // The socket of the session's studio (the daemon's), as the programs' environment names it.
@@ -107,10 +124,12 @@ protected:
     std::string m_journal;
     std::string m_home;
     std::string m_runtime;
-    std::string m_handOff;  // "$HOME/Tarn/cmsave.tnc", written from every read-back of the network
+    std::string m_handOff;   // "$HOME/Tarn/cmsave.tnc", written from every read-back of the network
+    std::string m_readBack;  // "$HOME/Tarn/updatetemp.tnc", the network as the enabler read it back for the patchbay
     std::string m_leakSuppressions;
     std::optional<Xvfb> m_xvfb;
     std::optional<XClient> m_x;
+    std::optional<FileEvents> m_writes;  // HOME, "~/Tarn" and "~/.config/Tarn", from the session's opening
 };
 
 }  // namespace studiotest
