@@ -109,10 +109,4 @@ std::vector<std::string> CouplaInTurn::load(const std::string& path) {
     return takeWarnings();
 }
 
-std::string CouplaInTurn::label(UInt64 guid) const {
-    const auto& items = m_mainMenu->connectionMenu()->items();
-    const auto found = items.find(guid);
-    return found == items.end() ? std::string() : found->second->label().toStdString();
-}
-
 }  // namespace tarn_test::studios

@@ -40,8 +40,6 @@ public:
     // File > Save configuration..., File > Load configuration... to and from the path.
     std::vector<std::string> save(const std::string& path);
     std::vector<std::string> load(const std::string& path);
-    // The name the Devices menu gives the device ("" where it has no entry for it).
-    std::string label(UInt64 guid) const;
 
 private:
     std::vector<std::string> takeWarnings();

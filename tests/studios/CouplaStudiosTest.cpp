@@ -3,11 +3,12 @@
 // device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
 // network's and otherwise only where the judge says the streams of the join do not fit, in a window captioned with
-// it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the bus holding
-// what it held; after a join the streams the computer asked the kernel for are those the judge says the join makes,
-// and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links and the bus
-// what it held. The judge reads the bus from the simulator and the joins the run made, never the programs' objects
-// (JoinRequest.h). Every alert names its cause.
+// it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the network as the
+// simulator showed it; after a join the streams the computer asked the kernel for are those the judge says the join
+// makes, and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links (their
+// outputs on their channels, the computer's streams). The judge reads the bus from the simulator and the joins the
+// run made, never the programs' objects (JoinRequest.h, NetworkOnTheBus.h), and names devices as the studio file
+// does (CouplaLabel.h). Every alert names its cause.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -22,14 +23,13 @@
 #include "BandwidthJudge.h"
 #include "ComputerStreams.h"
 #include "DeviceLabel.h"
-#include "ETarnException.h"
 #include "FileNames.h"
 #include "FileText.h"
 #include "ITarnBusManager.h"
-#include "ITarnPlug.h"
 #include "JoinRefusal.h"
 #include "JoinRequest.h"
 #include "MenusOnStudioFixture.h"
+#include "NetworkOnTheBus.h"
 #include "S200WarningChecker.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
@@ -75,31 +75,6 @@ protected:
         m_mainMenu->restoreTimer()->setInterval(0);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-    }
-    // The device's links with the computer, both ways, by plug type.
-    std::map<UInt32, int> computerLinks(VelmorTarn::ITarnDevice* device) {
-        std::map<UInt32, int> links;
-        std::vector<VelmorTarn::ITarnPlug*> plugs;
-        device->getPlugs(plugs);
-        for (VelmorTarn::ITarnPlug* plug : plugs) {
-            std::vector<VelmorTarn::ITarnPlug*> peers;
-            plug->getConnections(peers);
-            for (VelmorTarn::ITarnPlug* peer : peers)
-                if (peer->getParentDevice() == m_container->streamingDriver()) ++links[plug->getPlugType()];
-        }
-        return links;
-    }
-    struct BusResources {
-        std::set<int> takenChannels;
-        UInt32 bandwidth = 0;
-        bool operator==(const BusResources&) const = default;
-    };
-    BusResources resources() {
-        BusResources held;
-        for (UInt8 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel)
-            if (!net().irm().channelFree(channel)) held.takenChannels.insert(channel);
-        held.bandwidth = net().irm().bandwidthAvailable();
-        return held;
     }
     // Each device's rate as the network runs it: unchanged, or the network's where it joined the computer. The
     // devices changed are said once; what is checked next starts from the rates now.
@@ -151,8 +126,7 @@ protected:
                                    const ComputerStreams& computer, UInt32 rate, const std::set<UInt64>& joined,
                                    const std::optional<JoinInputs>& inputs, std::optional<std::uint32_t> midiPlace,
                                    bool sentBefore) {
-        const RefusedJoin join{&candidate, item(candidate.guid).label().toStdString(), rate, &computer, joined,
-                               inputs, midiPlace, sentBefore};
+        const RefusedJoin join{&candidate, rate, &computer, joined, inputs, midiPlace, sentBefore};
         const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
         if (!judged.failure.empty()) {
             ADD_FAILURE() << judged.failure << ", yet: " << said;
@@ -207,12 +181,10 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     std::set<UInt64> joined;
     for (const StudioDevice* candidate : studio().devices()) {
         if (connectionMenu().items().count(candidate->guid) == 0 || joined.count(candidate->guid) != 0) continue;
-        VelmorTarn::ITarnDevice* joining = device(candidate->guid);
-        if (joining == nullptr) continue;
+        if (device(candidate->guid) == nullptr) continue;
         SCOPED_TRACE("joining " + candidate->shownName());
-        std::map<UInt64, std::map<UInt32, int>> links;
-        for (UInt64 guid : joined) links[guid] = computerLinks(device(guid));
-        const BusResources held = resources();
+        const std::set<UInt64> joinedBefore = joined;
+        const NetworkOnTheBus before = readNetworkOnTheBus(net());
         const ComputerStreams computer(net().streamDevice());
         const int rate = static_cast<int>(networkRate);
         const std::optional<JoinInputs> inputs = joinInputsOf(net(), *candidate, rate);
@@ -241,27 +213,23 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
             // What the judge sums for the bus is what the bus has taken.
             std::vector<StreamShape> streams = computer.heldBefore();
             streams.insert(streams.end(), asked.begin(), asked.end());
-            std::set<UInt64> before = joined;
-            before.erase(candidate->guid);
             const BusVerdict verdict =
-                judgeBus(studio(), requestOfJoin(studio(), net(), before, candidate->guid, rate, streams));
+                judgeBus(studio(), requestOfJoin(studio(), net(), joinedBefore, candidate->guid, rate, streams));
             EXPECT_EQ(verdict.freeUnits - verdict.neededUnits(), static_cast<int>(net().irm().bandwidthAvailable()))
                 << "the judge's sum for the bus after the join, " << verdict.text();
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
             expectRefusedWithItsCause(said.front(), *candidate, computer, networkRate, joined, inputs, midiPlace,
                                       sentBefore);
-            EXPECT_EQ(computerLinks(joining), (std::map<UInt32, int>{}));
-            const BusResources after = resources();
-            EXPECT_TRUE(after == held) << "the refused attempt changed what the bus holds: channels "
-                                       << testing::PrintToString(held.takenChannels) << " and " << held.bandwidth
-                                       << " units free before, " << testing::PrintToString(after.takenChannels)
-                                       << " and " << after.bandwidth << " after";
+            // No link of the device's, no stream of the computer's for it and no resource taken stays: the network
+            // as the simulator shows it is as it was.
+            const NetworkOnTheBus after = readNetworkOnTheBus(net());
+            EXPECT_TRUE(after == before) << "the refused join changed the network:"
+                                         << NetworkOnTheBus::difference(before, after);
         }
-        for (const auto& [guid, before] : links) {
-            EXPECT_TRUE(device(guid)->isConnected()) << std::hex << guid;
-            EXPECT_EQ(computerLinks(device(guid)), before) << std::hex << guid;
-        }
+        EXPECT_EQ(NetworkOnTheBus::linksGone(before, readNetworkOnTheBus(net()), joinedBefore),
+                  std::vector<std::string>{})
+            << "the devices joined before lost links";
         closeShownWarnings();
         expectNoRateChangedThatNobodyAskedFor(joined, networkRate, "after joining " + candidate->shownName());
     }

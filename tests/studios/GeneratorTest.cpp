@@ -1,6 +1,7 @@
 // The studio generator: a seed makes the same studio on every machine, every studio it makes is one the simulator
 // takes and holds what the generator promises (devices each at a speed its plug-in reports, patched at a rate its
-// devices run at), and the fixed seeds meet together every kind of device and place on the chain.
+// devices run at), few of them slow a device the enabler sees, and the fixed seeds meet together every kind of device
+// and place on the chain.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "ScenarioStudio.h"
 #include "SimulatedDeviceNames.h"
 #include "SeedCoverage.h"
+#include "SlowDevices.h"
 #include "SplitMix64.h"
 #include "StudioGenerator.h"
 #include "StudioSeeds.h"
@@ -168,6 +170,18 @@ TEST(StudioGenerator, AKeptStudioHoldsItsPresentNodesEachOfTheKindItsUnitKeysMak
             EXPECT_EQ(studio.buses[0].devices.size(), 3u);
         }
     }
+}
+
+// Most studios place their slow devices where they slow nobody the enabler sees, so that the patchbay opens them and
+// the programs in turn run on them; a small share, between one in forty and one in fifteen of the seeds checked, keep
+// a slow device ahead of faster ones that a plug-in drives, for the speed checks and the patchbay's refusal.
+TEST(StudioGenerator, AFewStudiosSlowADeviceTheEnablerSees) {
+    std::vector<std::uint64_t> slowing;
+    for (std::uint64_t seed = 1; seed <= kCheckedSeeds; ++seed) {
+        if (!slowDevicesTheEnablerSees(generateStudio(seed)).slowed.empty()) slowing.push_back(seed);
+    }
+    EXPECT_GE(slowing.size(), kCheckedSeeds / 40) << testing::PrintToString(slowing);
+    EXPECT_LE(slowing.size(), kCheckedSeeds / 15) << testing::PrintToString(slowing);
 }
 
 TEST(StudioGenerator, TheFixedSeedsMeetEveryKindOfDeviceAndPlaceOnTheChain) {

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "BandwidthJudge.h"
-#include "ETarnException.h"
+#include "CouplaLabel.h"
+#include "EnablerTexts.h"
 
 namespace tarn_test::studios {
 
@@ -34,9 +35,10 @@ bool within(std::vector<StreamShape> made, std::vector<StreamShape> layout) {
 
 JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, fwsim::SimNetwork& net, const RefusedJoin& join) {
     JoinRefusalJudgement judged;
-    const std::string caption = "Errors connecting device " + join.label + ": ";
+    const std::string label = couplaLabel(studio, *join.device);
+    const std::string caption = "Errors connecting device " + label + ": ";
     if (!join.inputs) {
-        judged.said = caption + VelmorTarn::ETarnUnsupportedSampleRate().getDescription();
+        judged.said = caption + kUnsupportedRateText;
         return judged;
     }
     const std::vector<StreamShape> made = join.computer->madeAtTheirFullest();
@@ -66,9 +68,8 @@ JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, fwsim::SimN
         judged.failure = "the join's streams fit beside what the bus holds (" + verdict.text() + shortageText(shortage) + ")";
         return judged;
     }
-    const std::string named = shortage.part == Part::Device ? join.label : kCouplaComputerLabel;
-    const std::string cause = shortage.channels ? VelmorTarn::ETarnNoIsochChannels().getDescription()
-                                                : VelmorTarn::ETarnDeviceNoResources().getDescription();
+    const std::string named = shortage.part == Part::Device ? label : kCouplaComputerLabel;
+    const std::string cause = shortage.channels ? kNoChannelsText : kNoRoomText;
     judged.said = caption + "Device '" + named + "'\n " + cause;
     return judged;
 }

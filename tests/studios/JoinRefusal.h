@@ -5,8 +5,8 @@
 // judge says the join makes (the streams the refused join made stay within them). The part that finds no room first
 // as the join asks the bus (shortageOfJoin) is the joining device's (its streams, or what the devices already
 // sending lack once the join slows the bus down) or the computer's, and the window says the resource that part finds
-// too few of (channels, or units), naming the joining device as its menu entry does, or the computer as TarnCoupla
-// names a device.
+// too few of (channels, or units), in the enabler's words (EnablerTexts.h), naming the joining device as its menu
+// entry does and the computer as TarnCoupla names a device (CouplaLabel.h), from the studio file.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +25,9 @@ class SimNetwork;
 
 namespace tarn_test::studios {
 
-// The computer as TarnCoupla names a device: its model name ("Streaming Driver"), and the name it answers for its
-// user's ("Tarn Driver").
-inline constexpr const char* kCouplaComputerLabel = "Streaming Driver (Tarn Driver)";
-
 // A join as it stood when it was asked, each part read before it.
 struct RefusedJoin {
     const StudioDevice* device = nullptr;
-    std::string label;  // as its entry in the Devices menu names it
     UInt32 rate = 0;    // the network's
     const ComputerStreams* computer = nullptr;  // from before the join: what it held, and what the join made
     std::set<std::uint64_t> joined;             // the joins the run made before

@@ -1,5 +1,7 @@
 #include "NetworkOnTheBus.h"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include "SimulatedDeviceRates.h"
@@ -36,6 +38,43 @@ NetworkOnTheBus readNetworkOnTheBus(fwsim::SimNetwork& net) {
                                              stream.speed, stream.sampleRate);
     }
     return reading;
+}
+
+std::vector<std::string> NetworkOnTheBus::linksGone(const NetworkOnTheBus& before, const NetworkOnTheBus& after,
+                                                    const std::set<std::uint64_t>& devices) {
+    std::vector<std::string> gone;
+    for (const std::uint64_t guid : devices) {
+        const auto was = before.outputs.find(guid);
+        if (was == before.outputs.end()) continue;
+        const auto is = after.outputs.find(guid);
+        for (const auto& [channel, units] : was->second) {
+            const bool runs = is != after.outputs.end() &&
+                              std::any_of(is->second.begin(), is->second.end(),
+                                          [channel = channel](const auto& stream) { return stream.first == channel; });
+            if (runs) continue;
+            std::ostringstream said;
+            said << "the output of " << std::hex << guid << std::dec << " on channel " << channel;
+            gone.push_back(said.str());
+        }
+    }
+    // A stream by its channel, direction and sequences.
+    const auto linkOf = [](const auto& stream) {
+        return std::make_tuple(std::get<0>(stream), std::get<1>(stream), std::get<2>(stream), std::get<3>(stream));
+    };
+    std::multiset<std::tuple<UInt32, bool, UInt32, UInt32>> held;
+    for (const auto& stream : after.computerStreams) held.insert(linkOf(stream));
+    for (const auto& stream : before.computerStreams) {
+        const auto found = held.find(linkOf(stream));
+        if (found != held.end()) {
+            held.erase(found);
+            continue;
+        }
+        const auto& [channel, input, audio, midi] = linkOf(stream);
+        gone.push_back(std::string("the computer's ") + (input ? "input" : "output") + " stream on channel " +
+                       std::to_string(channel) + " (" + std::to_string(audio) + " audio and " + std::to_string(midi) +
+                       " MIDI sequences)");
+    }
+    return gone;
 }
 
 std::string NetworkOnTheBus::difference(const NetworkOnTheBus& before, const NetworkOnTheBus& after) {

@@ -2,10 +2,12 @@
 // each node's running outputs as its own registers record them (channel and units), the rate each device's
 // registers keep, and the computer's streams on the kernel's stream device. Two readings compare equal exactly when
 // nothing of that changed in between: an action refused before it touched the network leaves the reading as it was.
+// Links are read there too: a device's output that runs on a channel, and the computer's stream on it.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,6 +33,11 @@ struct NetworkOnTheBus {
     bool operator==(const NetworkOnTheBus&) const = default;
     // Where two readings part, said for a failure's message ("(none)" where they do not).
     static std::string difference(const NetworkOnTheBus& before, const NetworkOnTheBus& after);
+    // The links of the devices named that a later reading no longer shows: each output of such a device that no
+    // longer runs on its channel, and each stream the computer held that it no longer holds on its channel, in its
+    // direction, with its sequences (whatever speed it now goes at); a line each, none where every one stays.
+    static std::vector<std::string> linksGone(const NetworkOnTheBus& before, const NetworkOnTheBus& after,
+                                              const std::set<std::uint64_t>& devices);
 };
 
 NetworkOnTheBus readNetworkOnTheBus(fwsim::SimNetwork& net);

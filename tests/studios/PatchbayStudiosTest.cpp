@@ -328,7 +328,7 @@ protected:
         std::vector<std::uint64_t> off;
         for (const auto& [fileGuid, liveGuid] : placesOfConfiguration(m_seed.studio(), text, live, true)) {
             const auto device = std::find_if(live.begin(), live.end(),
-                                             [&](const LiveDevice& d) { return d.guid == liveGuid; });
+                                             [guid = liveGuid](const LiveDevice& d) { return d.guid == guid; });
             if (device != live.end() && !holdsRate(device->rates, rate)) off.push_back(liveGuid);
         }
         return off;

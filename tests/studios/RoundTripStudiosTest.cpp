@@ -48,8 +48,9 @@
 #include "ConfigurationFile.h"
 #include "ConfigurationRequest.h"
 #include "CouplaInTurn.h"
+#include "CouplaLabel.h"
 #include "DemoRefusal.h"
-#include "ETarnException.h"
+#include "EnablerTexts.h"
 #include "FileLinks.h"
 #include "FileNames.h"
 #include "FileText.h"
@@ -403,12 +404,10 @@ protected:
     // on the network as it stood (nothing connected), in words that say so; the network left as it was.
     void expectLoadRefusedForWantOfRoom(const std::string& step, const std::vector<std::string>& said,
                                         const std::string& file, const std::vector<LiveDevice>& live,
-                                        const NetworkOnTheBus& before,
-                                        const CouplaInTurn& coupla) {
+                                        const NetworkOnTheBus& before) {
         ASSERT_EQ(said.size(), 1u) << step << ": a refusal is said once:" << linesOf(said);
         const std::string& text = said.front();
-        const std::string noRoom = VelmorTarn::ETarnDeviceNoResources().getDescription();
-        if (text.find(noRoom) == std::string::npos) {
+        if (text.find(kNoRoomText) == std::string::npos) {
             ADD_FAILURE() << step << " was refused: " << text;
             return;
         }
@@ -418,7 +417,7 @@ protected:
         // Whose streams found no room, as TarnCoupla names a device: one the judge says can have.
         std::set<std::string> mayBeNamed;
         for (const BusShare* share : verdict.mayFindNoRoom) {
-            mayBeNamed.insert("Device '" + (share->device != nullptr ? coupla.label(share->device->guid)
+            mayBeNamed.insert("Device '" + (share->device != nullptr ? couplaLabel(studio(), *share->device)
                                                                       : std::string(kCouplaComputerLabel)) + "'");
         }
         const bool named = std::any_of(mayBeNamed.begin(), mayBeNamed.end(),
@@ -604,7 +603,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             const NetworkOnTheBus before = readNetworkOnTheBus(net());
             const ComputerStreams computer(net().streamDevice());
             const int asked = static_cast<int>(rate);
-            const RefusedJoin join{device, coupla.label(device->guid), rate, &computer, made,
+            const RefusedJoin join{device, rate, &computer, made,
                                    joinInputsOf(net(), *device, asked), midiInputPlaceOf(net(), *device),
                                    sendsOnTheBus(net(), *device, made)};
             const std::vector<std::string> said = coupla.join(device->guid);
@@ -667,7 +666,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             expectNicknamesCameThrough(step, namesOf(second.saved), fileText(reloaded));
             expectNamesTheDevicesKeep(step, fileText(reloaded));
         } else {
-            expectLoadRefusedForWantOfRoom(step, said, second.saved, live, before, coupla);
+            expectLoadRefusedForWantOfRoom(step, said, second.saved, live, before);
         }
     }
 

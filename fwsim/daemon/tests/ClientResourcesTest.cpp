@@ -505,6 +505,7 @@ constexpr UInt8 kOwnChannel = 10;
 enum class Act {
     Take,                // takes `units` of its own
     TakeOwnChannel,      // takes channel 10 for a stream of the computer's own
+    TakeNamedChannel,    // takes channel 9, which the stopped port still names, for a stream of the computer's own
     Start,               // takes channel 9 and 320 units and starts the KSV's output on them
     Stop,                // stops the output as a transporter does: the units its port records, then the port, then
                          // its channel
@@ -554,6 +555,7 @@ struct World {
         switch (step.act) {
             case Act::Take: units[p] += step.units; break;
             case Act::TakeOwnChannel: channels[p] |= channelMask(kOwnChannel); break;
+            case Act::TakeNamedChannel: channels[p] |= channelMask(kChannel); break;
             case Act::Start:
                 streams = true;
                 streamUnits = kUnits;
@@ -612,6 +614,12 @@ void act(SimClient& program, const Step& step) {
     switch (step.act) {
         case Act::Take: ASSERT_EQ(allocateBandwidth(program, step.units), kIOReturnSuccess); break;
         case Act::TakeOwnChannel: ASSERT_EQ(allocateChannel(program, kOwnChannel), kIOReturnSuccess); break;
+        case Act::TakeNamedChannel:
+            ASSERT_EQ(readKsv(program, ksv::kIspIsochChannel) & (ksv::kIspChannelValid | ksv::kIspChannelBits),
+                      kValidChannel | kChannel)
+                << "the stopped port no longer names the channel it sent on";
+            ASSERT_EQ(allocateChannel(program, kChannel), kIOReturnSuccess);
+            break;
         case Act::Start:
             ASSERT_EQ(allocateChannel(program, kChannel), kIOReturnSuccess);
             ASSERT_EQ(allocateBandwidth(program, kUnits), kIOReturnSuccess);
@@ -698,6 +706,17 @@ INSTANTIATE_TEST_SUITE_P(
         Order{"AKeptStreamStoppedByAProgramWithItsOwnStream",
               {{'B', Act::TakeOwnChannel}, {'B', Act::Take, 100}, {'A', Act::Start}, {'A', Act::Go},
                {'B', Act::StopChannelFirst}, {'C', Act::Go}, {'B', Act::Go}}},
+        // A stopped port keeps naming the channel it sent on, which another program then takes for a stream of its
+        // own: the channel is that program's alone, never the device's, and goes back with it, whoever goes first.
+        Order{"AStoppedOutputsChannelTakenByAnother",
+              {{'A', Act::Start}, {'A', Act::Stop}, {'B', Act::TakeNamedChannel}, {'B', Act::Take, 100},
+               {'A', Act::Go}, {'C', Act::Go}, {'B', Act::Go}}},
+        Order{"AStoppedOutputsChannelTakenByAnotherThatGoesFirst",
+              {{'A', Act::Start}, {'A', Act::StopChannelFirst}, {'B', Act::TakeNamedChannel}, {'B', Act::Go},
+               {'A', Act::Go}}},
+        Order{"AKeptStreamStoppedAndItsChannelTakenByAThird",
+              {{'A', Act::Start}, {'A', Act::Go}, {'B', Act::Stop}, {'C', Act::TakeNamedChannel}, {'B', Act::Go},
+               {'C', Act::Go}}},
         // The program that started the stream is still there when another stops it, and goes later.
         Order{"StartedByALiveProgramStoppedByAnother",
               {{'A', Act::Start}, {'B', Act::Take, 500}, {'B', Act::Stop}, {'A', Act::Go}, {'B', Act::Go}}},

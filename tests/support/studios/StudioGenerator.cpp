@@ -27,9 +27,12 @@ constexpr int kMostOnSecondBus = 3;
 constexpr int kFewestWithPlugIn = 2;
 // A device at the fastest speed it can have in two draws of three; any speed it can have otherwise.
 constexpr std::uint32_t kFastestOneIn = 3;
-// One chain in three is in any order; the others end with their slower devices, as studios are told to be wired,
-// so that most studios open in every program and the rest show a slow device anywhere.
+// One chain in three is in any order; the others end with their slower devices, as studios are told to be wired.
+// Where a chain in any order slows a device the enabler sees (one a plug-in drives on the first bus), which the
+// patchbay refuses to open, it too ends with its slower devices but in one studio of four: so most studios open in
+// every program and a few still show a slow device where it slows others.
 constexpr std::uint32_t kAnyOrderOneIn = 3;
+constexpr std::uint32_t kSlowingKeptOneIn = 4;
 // Up to three connections, one in four of them MIDI; no master named (the first device with a clock output is
 // then the master) in one patch of five.
 constexpr std::uint32_t kMostConnections = 4;
@@ -145,14 +148,33 @@ StudioDevice drawDevice(SplitMix64& rng, const DeviceKind& kind, int ordinal) {
     return device;
 }
 
+// Slower devices last, each set of devices at one speed in the order it had.
+void slowerLast(StudioBus& bus) {
+    std::stable_sort(bus.devices.begin(), bus.devices.end(),
+                     [](const StudioDevice& a, const StudioDevice& b) { return a.speed > b.speed; });
+}
+
 // The chain in the order the devices were drawn, or slower devices last. A device at S100 always ends it: in the
 // middle it would bring every stream of the devices behind it down to S100 (DeviceKinds.h).
 void orderChain(SplitMix64& rng, StudioBus& bus) {
     constexpr int kSlowest = kSpeedsMbps[0];
-    const bool anyOrder = rng.oneIn(kAnyOrderOneIn);
-    std::stable_sort(bus.devices.begin(), bus.devices.end(), [anyOrder](const StudioDevice& a, const StudioDevice& b) {
-        return anyOrder ? a.speed != kSlowest && b.speed == kSlowest : a.speed > b.speed;
+    if (!rng.oneIn(kAnyOrderOneIn)) {
+        slowerLast(bus);
+        return;
+    }
+    std::stable_partition(bus.devices.begin(), bus.devices.end(),
+                          [](const StudioDevice& device) { return device.speed != kSlowest; });
+}
+
+// A first chain that slows a device a plug-in drives ends with its slower devices after all, but in one studio of
+// kSlowingKeptOneIn. Drawn after everything else and set after the patch, which names devices by GUID, so that it
+// changes nothing else a seed draws.
+void settleSlowFirstChain(SplitMix64& rng, GeneratedStudio& studio) {
+    const std::vector<const StudioDevice*> slowed = studio.slowedDevices();
+    const bool slowsTheSeen = std::any_of(slowed.begin(), slowed.end(), [&studio](const StudioDevice* device) {
+        return device->plugIn() && studio.busOf(*device) == 0;
     });
+    if (slowsTheSeen && !rng.oneIn(kSlowingKeptOneIn)) slowerLast(studio.buses[0]);
 }
 
 void drawOtherClient(SplitMix64& rng, StudioBus& bus) {
@@ -276,6 +298,7 @@ GeneratedStudio generateStudio(std::uint64_t seed) {
     const bool slowBus = std::any_of(chain.begin(), chain.end(),
                                      [](const StudioDevice& device) { return device.speed < kComputerSpeed; });
     studio.patch = PatchDrawer(rng, studio).draw(studio.commonRates(), slowBus);
+    settleSlowFirstChain(rng, studio);
     return studio;
 }
 

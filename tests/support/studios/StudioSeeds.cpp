@@ -21,14 +21,14 @@ namespace {
 // before a load makes one its own clock master and changes which one says it runs at the preset's rate, and 536 the
 // same after an Apply in the open sample-rate window made the other one its own master, and 676 a WV9 that refused the
 // 48 kHz preset's rate at the first load, as its own master, and that a later load left following a clock again, so
-// that a change to 48 kHz is made, not refused on the first load's word; 151 and 2772 keep the speed checks to the
-// devices that slow others; 72, 300, 310, 357, 624, 779 and 1282 a test device whose table lacks 88.2 kHz run there by
-// the network, as master or apart, in the patchbay's Apply, 301 such a master whose only clock cable feeds another test
-// device (the patchbay shows no clock cable and Apply says no device is the master). Every studio meets the patchbay's
-// saves.
-constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  90,  97,  102, 106, 113,
-                                         117, 151, 223, 224, 240, 274, 275, 300, 301, 310, 357,
-                                         377, 391, 499, 531, 536, 563, 593, 624, 676, 779, 1282, 2772};
+// that a change to 48 kHz is made, not refused on the first load's word; 151 and 77 keep the speed checks to the
+// devices that slow others (77 a VTR08 first, an S200 test device last that slows nobody); 72, 300, 310, 357, 624, 779
+// and 1282 a test device whose table lacks 88.2 kHz run there by the network, as master or apart, in the patchbay's
+// Apply, 301 such a master whose only clock cable feeds another test device (the patchbay shows no clock cable and
+// Apply says no device is the master). Every studio meets the patchbay's saves.
+constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  77,  90,  97,  102, 106,
+                                         113, 117, 151, 223, 224, 240, 274, 275, 300, 301, 310,
+                                         357, 377, 391, 499, 531, 536, 563, 593, 624, 676, 779, 1282};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
