@@ -164,6 +164,16 @@ public:
     void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live, LivePlugIndex& livePlugs,
                                 std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     VelmorTarn::ITarnPlug* findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, const std::string& endpointId);
+    // The computer's input that is to hear a device's output, in the stream the device set aside for the output's
+    // stream (the read plug's isoch id): the one the file's endpoint id finds there hearing a device, else null (a
+    // new one is made). Every device is disconnected before a restore, and an input of the computer goes with its
+    // last connection: one that hears nothing was made for a connection that never came about (the bus refused
+    // it), in the stream set aside for its device then, at the place it asked for there. The device phase hands
+    // the computer's existing plugs the file's endpoint ids by direction and type alone, so the endpoint id may
+    // find such an input for another device's output, or in another stream, and it may sit where this output's
+    // input is to be made. Such an input goes, with its place, and the restore makes the input the file asks for;
+    // an input that hears a device stays that device's, and one that is in nobody's way stays as it is.
+    VelmorTarn::ITarnPlug* findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input);
     // Makes the file's plug on the computer's device at the place in its stream the file gives (a MIDI output is
     // asked for by its number among the stream's MIDI sequences, which the computer lays after the audio ones).
     // Null when the computer's device cannot make a plug of that direction and type.
