@@ -89,6 +89,11 @@ public:
 
     // The first bus of the file onto the first bus manager; nothing happens without both. Null does nothing.
     void restore(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
+    // Whether the last restore gave none of the file's devices a place: the file names devices besides the
+    // computer, and each is missing or cannot run at the file's rate and stands as a placeholder (only a restore
+    // that keeps placeholders gets that far). Such a restore makes no connection: no device streams, so there is
+    // no clock to keep and no input to align, and the bus keeps the rate its devices run at.
+    bool placedNoneOfItsDevices() const;
     // Works out now, on the network as it stands, the pairing a restore of the same configuration onto the same bus
     // managers then follows: for a caller that changes the network before restore. Disconnecting changes what a
     // device says it runs at (a WV9 that no longer follows a clock becomes its own master, which runs at one rate

@@ -163,7 +163,7 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
         }
     }
 
-    setBusManagerSampleRate(bus, busManager);
+    if (!placedNoneOfItsDevices()) setBusManagerSampleRate(bus, busManager);
 
     std::vector<TarnDeviceRead*> reads;
     bus->getDevices(reads);
@@ -228,6 +228,15 @@ Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITa
         }
     }
     return pairing;
+}
+
+bool Restorer::placedNoneOfItsDevices() const {
+    const auto restored = m_restoredDevices.begin();
+    if (restored == m_restoredDevices.end()) return false;
+    const auto isDevice = [](const TarnDeviceRead* read) { return !isComputerKind(read); };
+    const auto placed = [](VelmorTarn::ITarnDevice* device) { return !device->isStreamingDriver(); };
+    return std::any_of(m_pairing.reads.begin(), m_pairing.reads.end(), isDevice) &&
+           std::none_of(restored->second.begin(), restored->second.end(), placed);
 }
 
 std::vector<TarnDeviceRead*> Restorer::Pairing::missing() const {
