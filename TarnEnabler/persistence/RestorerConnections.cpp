@@ -348,8 +348,9 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
             std::vector<UInt32> ids;
             // The device's output goes to the computer's stream set aside for its own stream.
             if (!live->isDestination()) live->getParentDevice()->getStreamingDriverIsochIDs(ids);
-            if (!ids.empty()) {
-                peer->m_isochID = streamingDriverIsochID(ids, *live);
+            if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, *live);
+            // An audio or MIDI input listens in that stream; the computer's one clock input serves every clock.
+            if (!ids.empty() && peer->m_plugType != kPlugTypeWordClock) {
                 computerPlug = findInputInItsStream(computer, *peer);
             } else {
                 computerPlug = findStreamingDriverPlug(computer, peer->m_uniqueStreamEndpointID);
