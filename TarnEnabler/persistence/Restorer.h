@@ -25,6 +25,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeviceOrderMaker.h"
@@ -116,6 +117,12 @@ public:
     static std::vector<VelmorTarn::ITarnDevice*> devicesJoinedToTheComputer(TarnBusManagerRead* bus,
                                                                             VelmorTarn::ITarnBusManager* busManager,
                                                                             bool substitute);
+
+    // Of the same pairing, the live devices paired with a device of the file that tell the rates they can be set to
+    // and lack the file's rate for it (a rate of 0, none, every device runs at), each with that rate, in the file's
+    // order: a restore leaves them as they are, and one that keeps no placeholders fails for them (1018).
+    static std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>> devicesOffTheRate(
+        TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager, bool substitute);
 
     // --- Device phase ---
 

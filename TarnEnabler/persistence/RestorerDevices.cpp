@@ -283,6 +283,21 @@ std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesJoinedToTheComputer(TarnB
     return joined;
 }
 
+std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>> Restorer::devicesOffTheRate(
+    TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager, bool substitute) {
+    const Pairing pairing = pairDevices(bus, busManager, substitute);
+    std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>> off;
+    for (std::size_t i = 0; i < pairing.reads.size(); ++i) {
+        VelmorTarn::ITarnDevice* live = pairing.byGuid[i] != nullptr ? pairing.byGuid[i] : pairing.spare[i];
+        const UInt32 rate = pairing.reads[i]->m_profileSampleRate;
+        if (live == nullptr || rate == 0 || live->isStreamingDriver()) continue;
+        // Only the rates a device tells are all it can be set to; those it lists now may lack rates it takes.
+        const std::vector<UInt32> told = VelmorTarn::toldSampleRates(*live);
+        if (!told.empty() && std::find(told.begin(), told.end(), rate) == told.end()) off.emplace_back(live, rate);
+    }
+    return off;
+}
+
 bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,
                              VelmorTarn::ITarnBusManager* busManager) {
     live->stop(kInput);
