@@ -184,8 +184,10 @@ public:
     // the computer's existing plugs the file's endpoint ids by direction and type alone, so the endpoint id may
     // find such an input for another device's output, or in another stream, and it may sit where this output's
     // input is to be made. Such an input goes, with its place, and the restore makes the input the file asks for;
-    // an input that hears a device stays that device's, and one that is in nobody's way stays as it is.
-    VelmorTarn::ITarnPlug* findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input);
+    // an input that hears a device stays that device's, and one that is in nobody's way stays as it is. An input
+    // that goes leaves the live plugs too.
+    VelmorTarn::ITarnPlug* findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input,
+                                                LivePlugIndex& livePlugs);
     // Makes the file's plug on the computer's device at the place in its stream the file gives (a MIDI output is
     // asked for by its number among the stream's MIDI sequences, which the computer lays after the audio ones).
     // Null when the computer's device cannot make a plug of that direction and type.

@@ -351,7 +351,7 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
             if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, *live);
             // An audio or MIDI input listens in that stream; the computer's one clock input serves every clock.
             if (!ids.empty() && peer->m_plugType != kPlugTypeWordClock) {
-                computerPlug = findInputInItsStream(computer, *peer);
+                computerPlug = findInputInItsStream(computer, *peer, livePlugs);
             } else {
                 computerPlug = findStreamingDriverPlug(computer, peer->m_uniqueStreamEndpointID);
             }
@@ -364,7 +364,8 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
     }
 }
 
-VelmorTarn::ITarnPlug* Restorer::findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input) {
+VelmorTarn::ITarnPlug* Restorer::findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input,
+                                                      LivePlugIndex& livePlugs) {
     VelmorTarn::ITarnPlug* found = findStreamingDriverPlug(computer, input.m_uniqueStreamEndpointID);
     if (found != nullptr && found->getIsochID() == input.m_isochID && isConnected(found)) return found;
     std::vector<VelmorTarn::ITarnPlug*> plugs;
@@ -377,6 +378,7 @@ VelmorTarn::ITarnPlug* Restorer::findInputInItsStream(VelmorTarn::ITarnDevice* c
         TarnTrace("Restorer::findInputInItsStream(): the computer's input %s in its stream %u hears nothing and is "
                   "left over; it goes\n",
                   plug->getUniqueStreamEndpointId().c_str(), static_cast<unsigned>(plug->getIsochID()));
+        livePlugs.forget(plug);
         computer->deleteDynamicPlug(true, plug->getIsochID(), plug->getPlugType(), plug->getSeqID(), plug->getPlugID());
     }
     return nullptr;
