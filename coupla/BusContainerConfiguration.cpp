@@ -48,6 +48,31 @@ QString missingText(const std::vector<VelmorTarn::ConfigurationDevice>& missing)
     return QStringLiteral("Not on the network: %1.").arg(names.join(QStringLiteral(", ")));
 }
 
+// A rate in kHz as a person reads it: 44100 is "44.1", 48000 "48".
+QString kiloHertz(UInt32 rate) {
+    QString text = QString::number(rate / 1000);
+    if (const UInt32 hundreds = (rate % 1000) / 100; hundreds != 0) text += QLatin1Char('.') + QString::number(hundreds);
+    return text;
+}
+
+// "44.1 and 48", "44.1, 48 and 96".
+QString rateList(const std::vector<UInt32>& rates) {
+    QStringList each;
+    for (UInt32 rate : rates) each << kiloHertz(rate);
+    const QString last = each.isEmpty() ? QString() : each.takeLast();
+    return each.isEmpty() ? last : each.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// A line per device: the rate the file gives it and the rates it runs at.
+QString offTheRateText(const std::vector<VelmorTarn::DeviceOffTheRate>& off) {
+    QStringList lines;
+    for (const VelmorTarn::DeviceOffTheRate& each : off) {
+        lines << QStringLiteral("Does not run at the file's sample rate of %1 kHz: %2, which runs at %3 kHz only.")
+                     .arg(kiloHertz(each.rate), deviceText(each.device), rateList(each.rates));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // Marks a load for the device items, which treat state changes during a load differently, however it ends.
 class LoadingScope {
 public:
@@ -144,11 +169,18 @@ std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const
         return LoadRefusal{VelmorTarn::failureCode<VelmorTarn::ETarnFileOperationException>(),
                            QStringLiteral("The file cannot be used: %1.").arg(QString::fromStdString(why))};
     }
-    // This application keeps no placeholders: a device the file names that is not on the bus fails the load.
+    // This application keeps no placeholders: a device the file names that is not on the bus fails the load, and so
+    // does one the bus has that cannot run at the file's rate, before anything is disconnected. Both are said.
     if (m_busManagers.empty()) return std::nullopt;
     const auto missing = VelmorTarn::missingDevices(text, m_busManagers.front(), isTemplate);
-    if (missing.empty()) return std::nullopt;
-    return LoadRefusal{VelmorTarn::failureCode<VelmorTarn::ETarnRestoreNotAllDevicesFound>(), missingText(missing)};
+    const auto offTheRate = VelmorTarn::devicesOffTheRate(text, m_busManagers.front(), isTemplate);
+    QStringList reasons;
+    if (!missing.empty()) reasons << missingText(missing);
+    if (!offTheRate.empty()) reasons << offTheRateText(offTheRate);
+    if (reasons.isEmpty()) return std::nullopt;
+    return LoadRefusal{missing.empty() ? VelmorTarn::failureCode<VelmorTarn::ETarnUnsupportedSampleRate>()
+                                       : VelmorTarn::failureCode<VelmorTarn::ETarnRestoreNotAllDevicesFound>(),
+                       reasons.join(QLatin1Char('\n'))};
 }
 
 QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate) {

@@ -157,8 +157,9 @@ public:
     bool saveConfiguration(const QString& path, SaveRefusal* refusal = nullptr);
     // Why a configuration or template file cannot be loaded onto the network as it is now: the enabler's code the
     // load would end with (1021 for a file the service refuses: unreadable, not UTF-8, holding a NUL character, not
-    // a configuration, values no network takes; 1019 for devices it names that are not on the bus) and the reason
-    // in words a person can act on. None when the file can be loaded.
+    // a configuration, values no network takes; 1019 for devices it names that are not on the bus; else 1018 for
+    // devices on the bus it gives a place that cannot run at its rate) and the reason in words a person can act on,
+    // the devices missing and those that cannot run at the rate each said. None when the file can be loaded.
     struct LoadRefusal {
         ETarnCode code;
         QString why;

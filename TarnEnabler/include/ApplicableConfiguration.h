@@ -43,6 +43,20 @@ struct ConfigurationDevice {
 // a configuration or when there is no bus manager.
 std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBusManager* busManager, bool substitute);
 
+// A device of the bus that a configuration gives a place but that cannot run at the file's rate for it: it tells the
+// rates it can be set to, and they lack that rate. A restore leaves it as it is; one that keeps no placeholders fails
+// for it (1018).
+struct DeviceOffTheRate {
+    ConfigurationDevice device;  // as the bus has it: its GUID, model name and nickname
+    UInt32 rate = 0;             // the file's rate for it
+    std::vector<UInt32> rates;   // the rates it tells, in its order
+};
+
+// The devices of the bus manager that a restore of the configuration's first bus pairs (as missingDevices pairs
+// them) and that cannot run at the file's rate, in the file's order. Empty when there are none, when the text is not
+// a configuration or when there is no bus manager.
+std::vector<DeviceOffTheRate> devicesOffTheRate(const std::string& text, ITarnBusManager* busManager, bool substitute);
+
 // The same pairing seen from the buses, by the GUIDs of the bus managers' devices, the computer's own aside: those
 // a restore of the configuration would leave as they are (paired with no device of the file and, with substitute,
 // standing in for none; bus manager by bus manager, each in its order), and those it pairs with a device the file

@@ -1,6 +1,9 @@
 #include "ApplicableConfiguration.h"
 
+#include <utility>
+
 #include "ConfigurationIntake.h"
+#include "DeviceRates.h"
 #include "ITarnDevice.h"
 #include "Loader.h"
 #include "Reader.h"
@@ -65,6 +68,23 @@ std::vector<ConfigurationDevice> missingDevices(const std::string& text, ITarnBu
     for (TarnDeviceRead* read : Restorer::missingDevices(firstBus(reader), busManager, substitute))
         missing.push_back({read->m_guid, read->m_model, read->m_nickname});
     return missing;
+}
+
+std::vector<DeviceOffTheRate> devicesOffTheRate(const std::string& text, ITarnBusManager* busManager, bool substitute) {
+    std::vector<DeviceOffTheRate> off;
+    Reader reader;
+    if (busManager == nullptr || ConfigurationIntake::read(text, reader)) return off;
+    for (const auto& [device, rate] : Restorer::devicesOffTheRate(firstBus(reader), busManager, substitute)) {
+        DeviceOffTheRate found{{device->getGUID(), {}, {}}, rate, toldSampleRates(*device)};
+        try {
+            found.device.model = device->getNameString(kNameStringModel);
+            found.device.nickname = device->getNameString(kNameStringNickName);
+        } catch (...) {
+            // A device whose names cannot be read is told by its GUID.
+        }
+        off.push_back(std::move(found));
+    }
+    return off;
 }
 
 std::optional<BusDevicePairing> pairingWithTheBus(const std::string& text,

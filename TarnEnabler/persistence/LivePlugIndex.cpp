@@ -1,5 +1,6 @@
 #include "LivePlugIndex.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ITarnDevice.h"
@@ -26,4 +27,8 @@ LivePlugIndex::LivePlugIndex(std::vector<VelmorTarn::ITarnPlug*> plugs) : m_plug
         bucket->push_back(position);
         if (streamingDriver) m_streamingDriver.push_back(position);
     }
+}
+
+void LivePlugIndex::forget(VelmorTarn::ITarnPlug* plug) {
+    std::replace(m_plugs.begin(), m_plugs.end(), plug, static_cast<VelmorTarn::ITarnPlug*>(nullptr));
 }

@@ -36,6 +36,9 @@ public:
         return found;
     }
 
+    // The plug is gone (the restore removed it): no lookup hands it out again.
+    void forget(VelmorTarn::ITarnPlug* plug);
+
 private:
     using Positions = std::vector<std::size_t>;
 
@@ -43,7 +46,7 @@ private:
     template <class Stop>
     void forEachCandidate(UInt64 guid, bool withStreamingDriver, Stop stop) const;
 
-    std::vector<VelmorTarn::ITarnPlug*> m_plugs;
+    std::vector<VelmorTarn::ITarnPlug*> m_plugs;  // null where a plug was forgotten
     std::unordered_map<UInt64, Positions> m_byGuid;
     Positions m_streamingDriver;
     Positions m_guidUnknown;
@@ -66,6 +69,6 @@ void LivePlugIndex::forEachCandidate(UInt64 guid, bool withStreamingDriver, Stop
         for (std::size_t list = 0; list < std::size(lists); ++list) {
             if (next[list] < lists[list]->size() && (*lists[list])[next[list]] == lowest) ++next[list];
         }
-        if (stop(m_plugs[lowest])) return;
+        if (m_plugs[lowest] != nullptr && stop(m_plugs[lowest])) return;
     }
 }

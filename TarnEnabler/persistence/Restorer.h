@@ -25,6 +25,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DeviceOrderMaker.h"
@@ -89,6 +90,11 @@ public:
 
     // The first bus of the file onto the first bus manager; nothing happens without both. Null does nothing.
     void restore(TarnConfigurationRead* configuration, std::vector<VelmorTarn::ITarnBusManager*>& busManagers);
+    // Whether the last restore gave none of the file's devices a place: the file names devices besides the
+    // computer, and each is missing or cannot run at the file's rate and stands as a placeholder (only a restore
+    // that keeps placeholders gets that far). Such a restore makes no connection: no device streams, so there is
+    // no clock to keep and no input to align, and the bus keeps the rate its devices run at.
+    bool placedNoneOfItsDevices() const;
     // Works out now, on the network as it stands, the pairing a restore of the same configuration onto the same bus
     // managers then follows: for a caller that changes the network before restore. Disconnecting changes what a
     // device says it runs at (a WV9 that no longer follows a clock becomes its own master, which runs at one rate
@@ -111,6 +117,12 @@ public:
     static std::vector<VelmorTarn::ITarnDevice*> devicesJoinedToTheComputer(TarnBusManagerRead* bus,
                                                                             VelmorTarn::ITarnBusManager* busManager,
                                                                             bool substitute);
+
+    // Of the same pairing, the live devices paired with a device of the file that tell the rates they can be set to
+    // and lack the file's rate for it (a rate of 0, none, every device runs at), each with that rate, in the file's
+    // order: a restore leaves them as they are, and one that keeps no placeholders fails for them (1018).
+    static std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>> devicesOffTheRate(
+        TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager, bool substitute);
 
     // --- Device phase ---
 
@@ -164,6 +176,18 @@ public:
     void restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug* live, LivePlugIndex& livePlugs,
                                 std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     VelmorTarn::ITarnPlug* findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer, const std::string& endpointId);
+    // The computer's input that is to hear a device's output, in the stream the device set aside for the output's
+    // stream (the read plug's isoch id): the one the file's endpoint id finds there hearing a device, else null (a
+    // new one is made). Every device is disconnected before a restore, and an input of the computer goes with its
+    // last connection: one that hears nothing was made for a connection that never came about (the bus refused
+    // it), in the stream set aside for its device then, at the place it asked for there. The device phase hands
+    // the computer's existing plugs the file's endpoint ids by direction and type alone, so the endpoint id may
+    // find such an input for another device's output, or in another stream, and it may sit where this output's
+    // input is to be made. Such an input goes, with its place, and the restore makes the input the file asks for;
+    // an input that hears a device stays that device's, and one that is in nobody's way stays as it is. An input
+    // that goes leaves the live plugs too.
+    VelmorTarn::ITarnPlug* findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input,
+                                                LivePlugIndex& livePlugs);
     // Makes the file's plug on the computer's device at the place in its stream the file gives (a MIDI output is
     // asked for by its number among the stream's MIDI sequences, which the computer lays after the audio ones).
     // Null when the computer's device cannot make a plug of that direction and type.

@@ -345,13 +345,16 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
             computerPlug = createStreamingDriverPlug(computer, peer, live->getIsochChannel(),
                                                      live->getUniqueStreamEndpointId(), live->getNickName());
         } else {
-            if (!live->isDestination()) {
-                // The device's output goes to the computer's stream set aside for its own stream.
-                std::vector<UInt32> ids;
-                live->getParentDevice()->getStreamingDriverIsochIDs(ids);
-                if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, *live);
+            std::vector<UInt32> ids;
+            // The device's output goes to the computer's stream set aside for its own stream.
+            if (!live->isDestination()) live->getParentDevice()->getStreamingDriverIsochIDs(ids);
+            if (!ids.empty()) peer->m_isochID = streamingDriverIsochID(ids, *live);
+            // An audio or MIDI input listens in that stream; the computer's one clock input serves every clock.
+            if (!ids.empty() && peer->m_plugType != kPlugTypeWordClock) {
+                computerPlug = findInputInItsStream(computer, *peer, livePlugs);
+            } else {
+                computerPlug = findStreamingDriverPlug(computer, peer->m_uniqueStreamEndpointID);
             }
-            computerPlug = findStreamingDriverPlug(computer, peer->m_uniqueStreamEndpointID);
             if (computerPlug == nullptr) {
                 computerPlug = createStreamingDriverPlug(computer, peer, live->getIsochChannel(),
                                                          live->getUniqueStreamEndpointId(), live->getNickName());
@@ -359,6 +362,26 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
         }
         if (computerPlug != nullptr) live->connect(computerPlug, kDeferStart);
     }
+}
+
+VelmorTarn::ITarnPlug* Restorer::findInputInItsStream(VelmorTarn::ITarnDevice* computer, const TarnPlugRead& input,
+                                                      LivePlugIndex& livePlugs) {
+    VelmorTarn::ITarnPlug* found = findStreamingDriverPlug(computer, input.m_uniqueStreamEndpointID);
+    if (found != nullptr && found->getIsochID() == input.m_isochID && isConnected(found)) return found;
+    std::vector<VelmorTarn::ITarnPlug*> plugs;
+    computer->getPlugs(plugs);
+    for (VelmorTarn::ITarnPlug* plug : plugs) {
+        if (!plug->isDestination() || plug->getPlugType() == kPlugTypeWordClock || isConnected(plug)) continue;
+        const bool inTheWay = plug->getIsochID() == input.m_isochID && plug->getPlugType() == input.m_plugType &&
+                              plug->getSeqID() == input.m_sequence && plug->getSubSeqID() == input.m_subsequence;
+        if (plug != found && !inTheWay) continue;
+        TarnTrace("Restorer::findInputInItsStream(): the computer's input %s in its stream %u hears nothing and is "
+                  "left over; it goes\n",
+                  plug->getUniqueStreamEndpointId().c_str(), static_cast<unsigned>(plug->getIsochID()));
+        livePlugs.forget(plug);
+        computer->deleteDynamicPlug(true, plug->getIsochID(), plug->getPlugType(), plug->getSeqID(), plug->getPlugID());
+    }
+    return nullptr;
 }
 
 VelmorTarn::ITarnPlug* Restorer::findStreamingDriverPlug(VelmorTarn::ITarnDevice* computer,

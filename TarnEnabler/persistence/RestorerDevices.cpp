@@ -163,7 +163,7 @@ void Restorer::restoreBusMgr(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManage
         }
     }
 
-    setBusManagerSampleRate(bus, busManager);
+    if (!placedNoneOfItsDevices()) setBusManagerSampleRate(bus, busManager);
 
     std::vector<TarnDeviceRead*> reads;
     bus->getDevices(reads);
@@ -230,6 +230,15 @@ Restorer::Pairing Restorer::pairDevices(TarnBusManagerRead* bus, VelmorTarn::ITa
     return pairing;
 }
 
+bool Restorer::placedNoneOfItsDevices() const {
+    const auto restored = m_restoredDevices.begin();
+    if (restored == m_restoredDevices.end()) return false;
+    const auto isDevice = [](const TarnDeviceRead* read) { return !isComputerKind(read); };
+    const auto placed = [](VelmorTarn::ITarnDevice* device) { return !device->isStreamingDriver(); };
+    return std::any_of(m_pairing.reads.begin(), m_pairing.reads.end(), isDevice) &&
+           std::none_of(restored->second.begin(), restored->second.end(), placed);
+}
+
 std::vector<TarnDeviceRead*> Restorer::Pairing::missing() const {
     std::vector<TarnDeviceRead*> missing;
     for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -272,6 +281,21 @@ std::vector<VelmorTarn::ITarnDevice*> Restorer::devicesJoinedToTheComputer(TarnB
         if (toTheComputer) joined.push_back(live);
     }
     return joined;
+}
+
+std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>> Restorer::devicesOffTheRate(
+    TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager, bool substitute) {
+    const Pairing pairing = pairDevices(bus, busManager, substitute);
+    std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>> off;
+    for (std::size_t i = 0; i < pairing.reads.size(); ++i) {
+        VelmorTarn::ITarnDevice* live = pairing.byGuid[i] != nullptr ? pairing.byGuid[i] : pairing.spare[i];
+        const UInt32 rate = pairing.reads[i]->m_profileSampleRate;
+        if (live == nullptr || rate == 0 || live->isStreamingDriver()) continue;
+        // Only the rates a device tells are all it can be set to; those it lists now may lack rates it takes.
+        const std::vector<UInt32> told = VelmorTarn::toldSampleRates(*live);
+        if (!told.empty() && std::find(told.begin(), told.end(), rate) == told.end()) off.emplace_back(live, rate);
+    }
+    return off;
 }
 
 bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,

@@ -127,7 +127,7 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
     };
     try {
         restorer.restore(reader.getConfiguration(), m_busManagers);
-        adjustInputPhase();
+        if (!restorer.placedNoneOfItsDevices()) adjustInputPhase();
         if (overtakenByBusReset()) raise<VelmorTarn::ETarnCommsException>();
     } catch (...) {
         const bool overtaken = overtakenByBusReset();

@@ -204,6 +204,49 @@ TEST_F(LoadRefusalOnStudio, AFileAtARateADeviceCannotRunAtNamesThatDevice) {
                               "Does not run at the file's sample rate: Tarn Test Node (GUID 4c7e150000000002).")});
 }
 
+// A template at a rate that a device it gives a place tells it cannot be set to: the load is refused for the rate
+// before anything is disconnected, the window naming the rate, the device and the rates it runs at; where the
+// template names a device the bus does not have, the window says that too. The load disconnected the network first
+// and failed only then (1018), naming the device alone.
+TEST_F(LoadRefusalOnStudio, ATemplateAtARateADeviceCannotRunAtIsRefusedBeforeAnythingChanges) {
+    std::string text = connectAndSave();
+    const std::string saved48 = "profileSampleRate=\"48000\"";
+    for (std::size_t at = text.find(saved48); at != std::string::npos; at = text.find(saved48, at))
+        text.replace(at, saved48.size(), "profileSampleRate=\"96000\"");
+    for (bool input : {true, false}) script(kGuidB).stream(input, 0).sfcList = {44100, 48000};
+    script(kGuidB).fail("SetSFC", ioErr);
+    script(kGuidB).halProperties["SupportedSFCList"] = "44100,48000";
+    const std::string handOffBefore = handOff();
+    const UInt32 channelsBefore = net().irm().channelsAvailableHi();
+    const UInt32 bandwidthBefore = net().irm().bandwidthAvailable();
+    const std::string offTheRate = "Does not run at the file's sample rate of 96 kHz: Tarn Test Node (GUID "
+                                   "4c7e150000000002), which runs at 44.1 and 48 kHz only.";
+
+    const std::string path = home() + "/Tarn/at96k.tnx";
+    writeText(path, text);
+    chooseFile(3, path);
+    EXPECT_EQ(warnings(), std::vector<std::string>{loadFailure(
+                              path, VelmorTarn::ETarnUnsupportedSampleRate().getDescription(), offTheRate)});
+    EXPECT_TRUE(item(kGuidA).device()->isConnected());
+    EXPECT_EQ(handOff(), handOffBefore);
+    EXPECT_EQ(net().irm().channelsAvailableHi(), channelsBefore);
+    EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidthBefore);
+
+    closeWarnings();
+    const std::string withAMissingDevice = home() + "/Tarn/at96k-elsewhere.tnx";
+    // Device A's place for a model the bus does not have.
+    writeText(withAMissingDevice, replaced(text, "GUID=\"4c7e150000000001\" vendorID=\"5013013\" modelID=\"61695\"",
+                                           "GUID=\"4c7e1500000000b1\" vendorID=\"5013013\" modelID=\"61694\""));
+    chooseFile(3, withAMissingDevice);
+    const std::vector<std::string> shown = warnings();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown.front().find(VelmorTarn::ETarnRestoreNotAllDevicesFound().getDescription()), std::string::npos)
+        << shown.front();
+    EXPECT_NE(shown.front().find("\nNot on the network: "), std::string::npos) << shown.front();
+    EXPECT_TRUE(shown.front().ends_with("\n" + offTheRate)) << shown.front();
+    EXPECT_TRUE(item(kGuidA).device()->isConnected());
+}
+
 // Failure windows opened one after another do not hide each other.
 TEST_F(LoadRefusalOnStudio, EachFailureWindowOpensBelowAndRightOfTheLast) {
     const std::string path = home() + "/Tarn/empty.tnc";

@@ -21,7 +21,6 @@
 #include "FileText.h"
 #include "HostPath.h"
 #include "ItCMS.h"
-#include "MacErrors.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayLabel.h"
@@ -393,39 +392,6 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
 constexpr ETarnCode kNoRoomCode = 1005;
 constexpr ETarnCode kNoChannelsCode = 1012;
 constexpr ETarnCode kUnsupportedRateCode = 1018;
-constexpr ETarnCode kParamErrorCode = 1011;
-constexpr ETarnCode kNoWordClockMasterCode = static_cast<ETarnCode>(kIOReturnNoSpace);
-
-// Restores of a preset that meet a fault not mended yet, each with the code it fails with: there the test takes that
-// failure, and that one alone, and says so where it is gone (the entry goes with the mend).
-struct KnownRestoreFault {
-    const char* studioCase;  // the case's name: "Seed240", "KeptTheatre"
-    const char* rate;
-    ETarnCode code;
-    const char* fault;
-};
-constexpr const char* kComputerInputTaken =
-    "the computer's input for the VTR08's stream is asked at the stream id where the input the restore found again by "
-    "its endpoint (made before the load) already hears the first KSV, and is refused as a parameter error";
-const KnownRestoreFault kKnownRestoreFaults[] = {
-    {"KeptPostProductionSuite", "44100", kParamErrorCode, kComputerInputTaken},
-    {"KeptPostProductionBeside1800Units", "44100", kParamErrorCode, kComputerInputTaken},
-    {"KeptPostProductionOnTwoInterfaces", "44100", kParamErrorCode, kComputerInputTaken},
-    {"Seed25", "88200", kNoWordClockMasterCode,
-     "the restore at 88.2 kHz finds no word-clock master, told with the stream device's code for a short buffer"},
-    {"Seed25", "96000", kNoWordClockMasterCode,
-     "the restore at 96 kHz finds no word-clock master, told with the stream device's code for a short buffer"},
-};
-
-// The known fault of this case's restore at the rate; none where it has none.
-const KnownRestoreFault* knownRestoreFault(const std::string& rate) {
-    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string studioCase = test.substr(test.rfind('/') + 1);
-    for (const KnownRestoreFault& known : kKnownRestoreFaults) {
-        if (studioCase == known.studioCase && rate == known.rate) return &known;
-    }
-    return nullptr;
-}
 
 TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestoresPassesApplysWordClockCheck) {
     if (!slowDevicesTheEnablerSees(m_seed.studio()).slowed.empty()) {
@@ -462,11 +428,6 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestor
         if (refused == kUnsupportedRateCode) {
             EXPECT_FALSE(offRate.empty()) << "refused for its rate, where every device it places runs at " << rate;
             continue;
-        }
-        if (const KnownRestoreFault* known = knownRestoreFault(rate)) {
-            EXPECT_EQ(refused, known->code) << "the known fault (" << known->fault
-                                            << ") is gone or another came: take its entry out of the known ones";
-            if (refused == known->code) continue;
         }
         ASSERT_EQ(refused, 0) << "the load failed";
         EXPECT_TRUE(verdict.fits()) << "loaded, where the judge says its streams do not fit: " << verdict.text();

@@ -92,4 +92,12 @@ TEST_F(LivePlugIndexTest, TheFirstPlugTheRuleTakesWins) {
     EXPECT_EQ(index.find(kSynth, false, [](VelmorTarn::ITarnPlug*) { return false; }), nullptr);
 }
 
+// A plug the restore removed is offered to no rule again; the others keep their order.
+TEST_F(LivePlugIndexTest, AForgottenPlugIsOfferedNoMore) {
+    LivePlugIndex index(list);
+    index.forget(list[3]);
+    EXPECT_EQ(offered(index, kComputer, true), (std::vector<int>{2, 6, 7}));
+    EXPECT_EQ(offered(index, kPads, true), (std::vector<int>{2, 4, 5, 6, 7}));
+}
+
 }  // namespace

@@ -593,6 +593,44 @@ TEST_F(RestorerDevicePhase, ADeviceThatCannotRunAtTheFilesRateIsLeftAsItIs) {
     }
 }
 
+// Asked before a load: the devices a restore pairs that tell the rates they can be set to and lack the file's rate
+// for them, with that rate. What a device lists for its streams now does not count (it may lack rates it takes), nor
+// does a device of the file without a rate. Asking changes nothing.
+TEST_F(RestorerDevicePhase, TheDevicesOffTheRateAreThosePairedThatTellRatesWithoutIt) {
+    struct Case {
+        const char* what;
+        bool spare;  // else the device of the file's GUID
+        std::string told;
+        std::vector<UInt32> listed;
+        UInt32 rate;
+        bool off;
+    };
+    const std::vector<UInt32> all = {44100, 48000, 88200, 96000};
+    const std::vector<UInt32> single = {44100, 48000};
+    const Case cases[] = {
+        {"its own device tells rates without it", false, "44100,48000", all, 96000, true},
+        {"a spare tells rates without it", true, "44100,48000", all, 96000, true},
+        {"it tells the rate", false, "44100,48000,96000", single, 96000, false},
+        {"it lists rates without it and tells none", false, "", single, 96000, false},
+        {"the file gives it no rate", true, "44100,48000", all, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreBusManager caseBus;
+        RestoreTestDevice& device = caseBus.addDevice(kDesk);
+        for (bool input : {false, true}) device.fake().stream(input, 0).sfcList = c.listed;
+        if (!c.told.empty()) device.fake().halProperties["SupportedSFCList"] = c.told;
+        ReadNetwork caseFile;
+        caseFile.addDevice(c.spare ? kMissing : kDesk, c.rate);
+        device.fake().clearLog();
+
+        const auto off = Restorer::devicesOffTheRate(caseFile.bus(), &caseBus, c.spare);
+        using Off = std::vector<std::pair<VelmorTarn::ITarnDevice*, UInt32>>;
+        EXPECT_EQ(off, c.off ? (Off{{&device, c.rate}}) : Off{});
+        EXPECT_EQ(device.fake().log({"SetSFC", "Start", "Stop", "SetHALProperty"}), Log{});
+    }
+}
+
 // The masks are set from the file's metadata and read back: what the device shows counts, not what it answers to
 // the write (some devices answer false to every write). A device that shows another selection keeps its own.
 TEST_F(RestorerDevicePhase, ADeviceThatDoesNotShowTheFilesSelectionKeepsItsOwn) {

@@ -1,6 +1,7 @@
 // Applying configurations to the simulated studio, end to end: what comes back, what a missing device or a
 // device that refuses its clock state or rate does to the apply, and texts that are not configurations.
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +138,65 @@ TEST_F(ApplyConfiguration, ADeviceThatCannotRunAtTheFilesRateFailsWith1018AndIsN
     EXPECT_EQ(service().getOffendingDevice(), device(kGuidB));
     EXPECT_FALSE(anyConnection());
 }
+
+// A template whose devices none of the bus can stand for at its rate: each is missing, or stands on the bus but
+// cannot run at the file's rate. Restored keeping placeholders (as the connection manager loads a preset), it leaves
+// every device as it is and in its place a placeholder: it makes no connection, so there is no word-clock master to
+// find and no input to align, and the bus keeps the rate its devices run at. The restore failed with the input
+// phase's code for a missing master (kIOReturnNoSpace), which names nothing of the cause.
+struct NothingToPlace {
+    const char* name;
+    bool devicesLeaveTheBus;  // else they stay and cannot run at the file's rate
+};
+
+void PrintTo(const NothingToPlace& tested, std::ostream* out) { *out << tested.name; }
+
+class ApplyPlacingNothing : public ApplyConfiguration, public testing::WithParamInterface<NothingToPlace> {};
+
+TEST_P(ApplyPlacingNothing, LeavesEveryDeviceAsItIsAndKeepsThePlaceholders) {
+    startStudio();
+    busManager().setSampleRate(96000);
+    connectStudio();
+    const std::string text = configuration();
+    service().disconnectAll();
+    busManager().setSampleRate(48000);
+    if (GetParam().devicesLeaveTheBus) {
+        for (UInt64 guid : {kGuidA, kGuidB}) net().bus().setPresent(guid, false);
+        net().resetBus();
+        pump();
+        ASSERT_EQ(device(kGuidA), nullptr);
+    } else {
+        for (UInt64 guid : {kGuidA, kGuidB}) {
+            for (bool input : {kIn, kOut}) script(guid).stream(input, 0).sfcList = {44100, 48000};
+            script(guid).fail("SetSFC", ioErr);
+        }
+    }
+
+    EXPECT_EQ(apply(text, true, false), GetParam().devicesLeaveTheBus ? 1019 : 1018);
+    ASSERT_EQ(apply(text, true, true), 0);
+    EXPECT_FALSE(anyConnection());
+    EXPECT_EQ(busManager().getSampleRate(), 48000u);
+    std::vector<VelmorTarn::ITarnDevice*> withPlaceholders;
+    busManager().getDeviceList(withPlaceholders, true);
+    std::set<UInt64> placeholders;
+    for (VelmorTarn::ITarnDevice* listed : withPlaceholders) {
+        if (listed->isPlaceholder()) placeholders.insert(listed->getGUID());
+    }
+    EXPECT_EQ(placeholders, (std::set<UInt64>{kGuidA, kGuidB}));
+    for (UInt64 guid : {kGuidA, kGuidB}) {
+        VelmorTarn::ITarnDevice* stays = device(guid);
+        if (stays != nullptr) {
+            EXPECT_EQ(stays->getSampleRate(), 48000u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, ApplyPlacingNothing,
+                         testing::Values(NothingToPlace{"EveryDeviceCannotRunAtItsRate", false},
+                                         NothingToPlace{"EveryDeviceIsMissing", true}),
+                         [](const testing::TestParamInfo<NothingToPlace>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 // The file has one WV9, C, at 48 kHz; A and B stand on the bus instead, at 44.1 kHz, B following A's word clock. A
 // clock master WV9 runs at one rate only, so B alone says it runs at 48 kHz: C's place goes to B, as the applications

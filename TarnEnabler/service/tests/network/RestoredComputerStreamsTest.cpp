@@ -87,6 +87,45 @@ TEST_P(RestoredComputerStreams, EachOutputIsListenedToWhereItIsSentConnectedAndR
     expectHeard("restored");
 }
 
+// A connection to the computer that the bus refused (no room for the device's stream) leaves the computer's input
+// made for it, in the stream the device set aside, hearing nothing. A configuration applied then restores every
+// connection of the file, each heard in its own device's stream, and the input left over is gone, whichever output
+// it was made for: it took the endpoint id of the file's first input of the computer of its type, and another
+// device's output went into the stream set aside for the test device, or an output's own input collided with it
+// there (1011).
+TEST_P(RestoredComputerStreams, AnInputLeftOverFromARefusedConnectionTakesNoOtherDevicesPlace) {
+    plug(device(kKsv), kOut, kPlugTypeWordClock)->connect(plug(device(kGuidA), kIn, kPlugTypeWordClock), false);
+    for (const Output& o : GetParam().toComputer) {
+        VelmorTarn::ITarnPlug* output = plug(device(o.device), kOut, o.type, o.index);
+        ASSERT_NE(output, nullptr);
+        connectToComputer(output, output->getNickName());
+    }
+    const std::set<Connection> connected = connections();
+    const std::string text = configuration();
+    for (const Output& refused : GetParam().toComputer) {
+        // The output's connection is made again and refused: its new input stays.
+        VelmorTarn::ITarnPlug* output = plug(device(refused.device), kOut, refused.type, refused.index);
+        SCOPED_TRACE("the input left over for " + output->getNickName());
+        std::vector<VelmorTarn::ITarnPlug*> heard;
+        output->getConnections(heard);
+        ASSERT_EQ(heard.size(), 1u);
+        output->disconnect(heard.front(), false);
+        ASSERT_NE(computerInputFor(output, output->getNickName()), nullptr);
+
+        ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, false); }), 0);
+        EXPECT_EQ(connections(), connected);
+        expectHeard("restored");
+        std::vector<VelmorTarn::ITarnPlug*> plugs;
+        computer()->getPlugs(plugs);
+        for (VelmorTarn::ITarnPlug* input : plugs) {
+            if (!input->isDestination() || input->getPlugType() == kPlugTypeWordClock) continue;
+            std::vector<VelmorTarn::ITarnPlug*> peers;
+            input->getConnections(peers);
+            EXPECT_FALSE(peers.empty()) << "the computer keeps an input that hears nothing: " << input->getNickName();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Studios, RestoredComputerStreams, testing::ValuesIn(kStudios),
                          [](const testing::TestParamInfo<Studio>& param) { return std::string(param.param.name); });
 

@@ -120,6 +120,12 @@ protected:
     // The computer's new input for a device's output, in the computer's stream the device set aside for the
     // output's stream, listening on the output's channel (MIDI as MIDI-conformant data), connected.
     VelmorTarn::ITarnPlug* connectToComputer(VelmorTarn::ITarnPlug* deviceOutput, const std::string& name) {
+        VelmorTarn::ITarnPlug* input = computerInputFor(deviceOutput, name);
+        deviceOutput->connect(input, false);
+        return input;
+    }
+    // The same input, made but not connected (as a connection the bus then refused leaves it).
+    VelmorTarn::ITarnPlug* computerInputFor(VelmorTarn::ITarnPlug* deviceOutput, const std::string& name) {
         std::vector<UInt32> isochIDs;
         deviceOutput->getParentDevice()->getStreamingDriverIsochIDs(isochIDs);
         const UInt32 stream = deviceOutput->getIsochID();
@@ -129,9 +135,7 @@ protected:
             deviceOutput->getPlugType() == VelmorTarn::kPlugTypeMIDI ? VelmorTarn::kDataTypeMIDI : VelmorTarn::kDataTypeRaw,
             deviceOutput->getSampleRate(), deviceOutput->getIsochChannel(), deviceOutput->getUniqueStreamEndpointId(),
             name);
-        VelmorTarn::ITarnPlug* input = computer()->getPlug(id);
-        deviceOutput->connect(input, false);
-        return input;
+        return computer()->getPlug(id);
     }
     // The computer's new output in its first stream, connected to a device's input (MIDI as MIDI-conformant data).
     VelmorTarn::ITarnPlug* connectFromComputer(VelmorTarn::ITarnPlug* deviceInput, const std::string& name) {
