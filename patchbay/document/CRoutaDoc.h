@@ -20,6 +20,7 @@
 
 class CNavSaveDialog;
 struct HandOffFolder;
+struct KeptDocument;
 class IRoutaDocWindow;
 class MyFFile;
 class MyFFile2;
@@ -125,8 +126,11 @@ public:
 
 private:
     // Apply once the document passed its checks: the network read by GUID, the document handed to the enabler and
-    // the network read back, each failure told.
-    void ApplyToNetwork();
+    // the network read back, each failure told. Whether the network took the document.
+    bool ApplyToNetwork();
+    // The document as it is, and put back as it was kept (KeptDocument.h).
+    KeptDocument KeepDocument();
+    void PutDocumentBack(const KeptDocument& kept);
     enum class MergeKind { Info5, Info2, Info3, Info4, Connections };
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
