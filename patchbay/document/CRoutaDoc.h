@@ -153,8 +153,12 @@ private:
     // The progress thread: started unless running, stopped and joined.
     void StartProgress(std::uint32_t state);
     void StopProgress();
-    // Runs a save sheet (template 0 configuration, 1 template): whether it saved.
-    bool OpenSaveSheet(UInt32 asTemplate);
+    // Whether Save and Save As may keep the document as a configuration: not while it holds devices not found on the
+    // network that a configuration cannot name (a template's, or an offline device added).
+    bool SavesAsConfiguration() const;
+    // Runs a save sheet (template 0 configuration, 1 template): whether it saved. keepsDocument: the sheet stands
+    // for the save a close asked for, so that once it saved, the document's changes are kept.
+    bool OpenSaveSheet(UInt32 asTemplate, bool keepsDocument = false);
     // The sheet's chosen file written as a configuration (0) or a template; false when nothing was written.
     bool SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate);
     // The file the document is bound to (the window's proxy), or none.
