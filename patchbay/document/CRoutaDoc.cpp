@@ -210,10 +210,10 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         }
         TellDevicesNotInBoth(added);
         TellConnections(kMsgFileConnectionsLeftOut, ConnectionsRemoved(m_manager, inFile));
-        // A template whose devices are named by model alone, or are not on the network, cannot be saved as a
-        // configuration until Apply has found them: the person hears why Save and Save As are not offered, and why
-        // the boxes show no device.
-        if (isTemplate && !SavesAsConfiguration()) AfxMessageBox(kMsgTemplateWaitsForApply, kNote, 0);
+        // A template that names its devices by model alone cannot be saved as a configuration until Apply has found
+        // them: the person hears why Save and Save As are not offered, and why the boxes show no device. (One whose
+        // devices named by GUID are not on the network waits the same; the note above names those devices.)
+        if (isTemplate && m_manager.ChkNodeTemplete()) AfxMessageBox(kMsgTemplateWaitsForApply, kNote, 0);
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.

@@ -9,6 +9,7 @@
 
 #include "ConfigurationFileCheck.h"
 #include "DocumentStudio.h"
+#include "PatchbayMessageNumbers.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppCommands.h"
 #include "TarnPaneText.h"
@@ -468,8 +469,8 @@ TEST_F(DocumentFiles, SaveCommandsFollowTheModel) {
 
 // A template whose devices are not on the network (a configuration of this studio opened as a template on the bus
 // without its devices, as the connection manager's presets open on another studio) holds devices a configuration
-// cannot name: it opens saying why Save and Save As wait, they are greyed and their commands (their keys) write
-// nothing, and Save As Template keeps it.
+// cannot name: it opens naming the devices not found, Save and Save As wait, greyed, their commands (their keys)
+// writing nothing, and Save As Template keeps it.
 TEST_F(DocumentFiles, ATemplateWhoseDevicesAreNotOnTheNetworkIsKeptOnlyAsATemplate) {
     SaveAs(*Open(), "Studio.tnc");
     for (std::uint64_t guid : {tarn_test::kGuidA, tarn_test::kGuidB}) net().bus().setPresent(guid, false);
@@ -478,8 +479,8 @@ TEST_F(DocumentFiles, ATemplateWhoseDevicesAreNotOnTheNetworkIsKeptOnlyAsATempla
     FSSpec fileSpec = SpecOf(home() + "/Studio.tnc");
     platform::answerer::reset();
     CRoutaDoc* document = Open(&fileSpec, true);
-    ASSERT_FALSE(Alerts().empty());
-    EXPECT_EQ(Alerts().back(), Message(116));
+    ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
+    EXPECT_EQ(Alerts()[0].rfind(Message(tarn_test::kNotOnTheNetworkMessage) + "\r", 0), 0u) << Alerts()[0];
     EXPECT_FALSE(Enabled(*document, cmd_Save));
     EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
     EXPECT_TRUE(Enabled(*document, cmd_TemplateSave));
