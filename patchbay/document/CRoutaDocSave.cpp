@@ -78,7 +78,9 @@ OSErr EndWrite(File& file, OSErr written) {
 }  // namespace
 
 void CRoutaDoc::DoSave() {
-    if (m_hasProxy && SavesAsConfiguration()) {
+    // A document bound to its configuration file is written there, also when Quit or Close asks for the save of an
+    // offline device added to it.
+    if (m_hasProxy) {
         MyFFile file(m_proxy);
         const SInt16 status = file.OpenDataFork(fsWrPerm);
         if (status != noErr) {
@@ -99,9 +101,9 @@ void CRoutaDoc::DoSave() {
     AskSaveAs(unused, false);
 }
 
-// The sheet is answered before it returns: a close, new or open that asked for it goes on once it saved. A document
-// that is no configuration yet (Save and Save As wait for it) is kept as a template, so that closing it loses
-// nothing.
+// The sheet is answered before it returns: a close, new or open that asked for it goes on once it saved. An untitled
+// document that is no configuration yet (Save and Save As wait for it) is kept as a template, so that closing it
+// loses nothing.
 bool CRoutaDoc::AskSaveAs(FSSpec&, bool) {
     if (!SavesAsConfiguration()) return OpenSaveSheet(1, true);
     return OpenSaveSheet(0);
