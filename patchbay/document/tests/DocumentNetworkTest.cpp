@@ -164,10 +164,12 @@ struct NetworkGoing {
 class ApplyAsTheNetworkGoes : public DocumentStudio, public ::testing::WithParamInterface<NetworkGoing> {
 public:
     // The devices no longer answer, though the enabler still lists them (as under a daemon stopped): the enabler
-    // cannot save the network for Apply's look, and every read of a device fails.
+    // cannot save the network for Apply's look, and every read of a device fails (its IDs read as all ones).
     void DevicesStopAnswering() {
         for (std::uint64_t guid : {kGuidA, kGuidB}) {
-            for (const char* operation : {"GetSFC", "GetHALPropertyValue"}) script(guid).fail(operation, ioErr);
+            for (const char* operation : {"GetSFC", "GetHALPropertyValue", "GetModelID"}) {
+                script(guid).fail(operation, ioErr);
+            }
         }
     }
     // The whole network goes as the bus is measured for the document, once Apply has read it and written the
