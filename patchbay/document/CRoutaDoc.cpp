@@ -211,7 +211,8 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         TellDevicesNotInBoth(added);
         TellConnections(kMsgFileConnectionsLeftOut, ConnectionsRemoved(m_manager, inFile));
         // A template that names its devices by model alone cannot be saved as a configuration until Apply has found
-        // them: the person hears why Save and Save As are not offered, and why the boxes show no device.
+        // them: the person hears why Save and Save As are not offered, and why the boxes show no device. (One whose
+        // devices named by GUID are not on the network waits the same; the note above names those devices.)
         if (isTemplate && m_manager.ChkNodeTemplete()) AfxMessageBox(kMsgTemplateWaitsForApply, kNote, 0);
         return true;
     } catch (const std::bad_alloc&) {
@@ -275,7 +276,7 @@ void CRoutaDoc::FindCommandStatus(CommandT command, bool& enabled, bool& usesMar
     switch (command) {
         case cmd_Save:
         case cmd_SaveAs:
-            if (!m_manager.ChkEnabledNode() || m_manager.ChkNodeTemplete()) {
+            if (!m_manager.ChkEnabledNode() || !SavesAsConfiguration()) {
                 enabled = false;
             } else {
                 enabled = true;
@@ -298,7 +299,16 @@ void CRoutaDoc::FindCommandStatus(CommandT command, bool& enabled, bool& usesMar
 // in progress the user must be able to keep. Only Apply runs the network's checks.
 bool CRoutaDoc::ObeyCommand(CommandT command, void* param) {
     if (command == cmd_TemplateSave) return TmplFileSaveCmd();
+    // Save and Save As wait, greyed, for a document that is no configuration yet; their keys too.
+    if ((command == cmd_Save || command == cmd_SaveAs) && !SavesAsConfiguration()) return true;
     return LSingleDoc::ObeyCommand(command, param);
+}
+
+bool CRoutaDoc::SavesAsConfiguration() const {
+    // A configuration names each of its devices by GUID: a template's devices named by their model alone, or those
+    // of a template not found on the network, have none to give it until Apply finds them.
+    if (m_manager.ChkNodeTemplete()) return false;
+    return m_template == 0 || DevicesNotOnTheNetwork(m_manager, DevicesNamed::ByGuid).empty();
 }
 
 SInt16 CRoutaDoc::AskSaveChanges(bool quitting) {

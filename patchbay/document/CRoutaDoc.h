@@ -20,6 +20,7 @@
 
 class CNavSaveDialog;
 struct HandOffFolder;
+struct KeptDocument;
 class IRoutaDocWindow;
 class MyFFile;
 class MyFFile2;
@@ -125,8 +126,11 @@ public:
 
 private:
     // Apply once the document passed its checks: the network read by GUID, the document handed to the enabler and
-    // the network read back, each failure told.
-    void ApplyToNetwork();
+    // the network read back, each failure told. Whether the network took the document.
+    bool ApplyToNetwork();
+    // The document as it is, and put back as it was kept (KeptDocument.h).
+    KeptDocument KeepDocument();
+    void PutDocumentBack(const KeptDocument& kept);
     enum class MergeKind { Info5, Info2, Info3, Info4, Connections };
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
@@ -149,8 +153,12 @@ private:
     // The progress thread: started unless running, stopped and joined.
     void StartProgress(std::uint32_t state);
     void StopProgress();
-    // Runs a save sheet (template 0 configuration, 1 template): whether it saved.
-    bool OpenSaveSheet(UInt32 asTemplate);
+    // Whether Save and Save As may keep the document as a configuration: not while it holds devices not found on the
+    // network that a configuration cannot name (a template's, or an offline device added).
+    bool SavesAsConfiguration() const;
+    // Runs a save sheet (template 0 configuration, 1 template): whether it saved. keepsDocument: the sheet stands
+    // for the save a close asked for, so that once it saved, the document's changes are kept.
+    bool OpenSaveSheet(UInt32 asTemplate, bool keepsDocument = false);
     // The sheet's chosen file written as a configuration (0) or a template; false when nothing was written.
     bool SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate);
     // The file the document is bound to (the window's proxy), or none.

@@ -15,6 +15,7 @@
 #include "DevicesNotFound.h"
 #include "DocumentFiles.h"
 #include "HandOffFolder.h"
+#include "KeptDocument.h"
 #include "ProgressSteps.h"
 #include "Resources.h"
 #include "PatchbayResourceIds.h"
@@ -298,14 +299,20 @@ void CRoutaDoc::Apply(int) {
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
         return;
     }
-    // An unchanged document is its file (or, untitled, the network as it was read): whatever Apply's looks at the
-    // network change of it, it differs from that file afterwards, and is marked so, as an edit marks it.
+    // An unchanged document is its file (or, untitled, the network as it was read): whatever the network, once it
+    // holds the document, changes of it, it differs from that file afterwards, and is marked so, as an edit marks it.
+    // Where the network does not take the document (Apply refused it, the network went, the load failed), the
+    // document is put back as it was before Apply looked at the network, its mark too.
     const std::string unchanged = mIsModified ? std::string() : ComparableContent();
-    ApplyToNetwork();
+    const KeptDocument kept = KeepDocument();
+    if (!ApplyToNetwork()) {
+        PutDocumentBack(kept);
+        return;
+    }
     if (!unchanged.empty() && ComparableContent() != unchanged) SetModified(true);
 }
 
-void CRoutaDoc::ApplyToNetwork() {
+bool CRoutaDoc::ApplyToNetwork() {
     // What the person asks the network for, before the look at the network takes from the document what the
     // devices there cannot hold: it is checked against what the network holds once read back.
     const std::vector<DrawnConnection> drawn = DrawnConnections(m_manager);
@@ -314,11 +321,11 @@ void CRoutaDoc::ApplyToNetwork() {
     if (read == LiveRead::FolderUnusable) {
         // The hand-off folder cannot be used: the same alert as when Apply finds it so.
         AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
-        return;
+        return false;
     }
     if (read == LiveRead::NothingRead) {
         TellNetworkUnread(Looking::ForApply);
-        return;
+        return false;
     }
 
     const bool asTemplate = m_manager.ChkNodeTemplete();
@@ -331,11 +338,11 @@ void CRoutaDoc::ApplyToNetwork() {
     if (LocateHandOffFolder(folder) != noErr) {
         StopProgress();
         AfxMessageBox(kMsgApplyUnreadable, kCaution, 0);
-        return;
+        return false;
     }
     // The network is disconnected only once the whole document is in the file the enabler will load.
     FSSpec fileSpec{};
-    OSErr status = RecreateHandOffFile(folder, name, fileSpec);
+    OSErr status = MakeHandOffFile(folder, name, fileSpec);
     if (status == noErr) {
         MyFFile file(fileSpec);
         status = file.OpenDataFork(fsRdWrPerm);
@@ -347,7 +354,7 @@ void CRoutaDoc::ApplyToNetwork() {
     if (status != noErr) {
         StopProgress();
         FileOpenAlert(status, fileSpec);
-        return;
+        return false;
     }
 
     // What the document is weighed against: the bus's free bandwidth now, with what the live network's own streams
@@ -358,20 +365,20 @@ void CRoutaDoc::ApplyToNetwork() {
     if (!TarnNetworkAvailable()) {
         StopProgress();
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
-        return;
+        return false;
     }
     // Nothing is disconnected for a document the enabler would not load: one whose devices are not all on the
     // network, or whose streams would not fit the bus.
     if (!DevicesAllFound() || !m_manager.CheckBandWidthBeforeBeingReflected(0, 0, released)) {
         StopProgress();
-        return;
+        return false;
     }
     // Nor before the network as it is has been kept, to be put back should the load fail.
     const std::string kept = KeepNetwork(folder);
     if (kept.empty()) {
         StopProgress();
         TellNetworkUnread(Looking::ForApply);
-        return;
+        return false;
     }
 
     // The wrapper copies at most 255 characters and a NUL.
@@ -390,14 +397,15 @@ void CRoutaDoc::ApplyToNetwork() {
         // The connections the person drew that the network, read back, does not hold: each named with why, below
         // the patchbay's sentence; the window shows what the network holds.
         TellConnections(kMsgConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));
-        return;
+        return true;
     }
     StopProgress();
     if (!TarnNetworkAvailable()) {
         AfxMessageBox(kMsgNetworkGone, kCaution, 0);
-        return;
+        return false;
     }
     TellLoadFailed(m_manager, code, errorText, PutNetworkBack(kept));
+    return false;
 }
 
 bool CRoutaDoc::DevicesAllFound() {
@@ -411,7 +419,7 @@ bool CRoutaDoc::DevicesAllFound() {
 
 std::string CRoutaDoc::KeepNetwork(const HandOffFolder& folder) {
     FSSpec fileSpec{};
-    if (RecreateHandOffFile(folder, kBeforeApplyFileName, fileSpec) != noErr) return {};
+    if (MakeHandOffFile(folder, kBeforeApplyFileName, fileSpec) != noErr) return {};
     const std::string path = HandOffPath(fileSpec);
     if (path.empty() || !WrapSaveConfiguration(path.c_str())) return {};
     return path;
@@ -467,9 +475,9 @@ void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
     }
     FSSpec update{};
     FSSpec extension{};
-    OSErr status = RecreateHandOffFile(folder, kUpdateFileName, update);
+    OSErr status = MakeHandOffFile(folder, kUpdateFileName, update);
     // The extension-mode save is left for the user to look at; nothing reads it, so a failure stops nothing.
-    if (RecreateHandOffFile(folder, kExtensionSaveFileName, extension) == noErr) {
+    if (MakeHandOffFile(folder, kExtensionSaveFileName, extension) == noErr) {
         MyFFile file(extension);
         if (file.OpenDataFork(fsRdWrPerm) == noErr) DoApplySave(&file, 0, 1);
         file.CloseDataFork();
@@ -532,11 +540,12 @@ bool CRoutaDoc::ReadBack(FSSpec& file, short message, std::uint32_t job) {
 }
 
 CRoutaDoc::LiveRead CRoutaDoc::ReadLiveNetwork() {
-    // The same folder and path checks as Apply's, and a fresh file, so that an old read-back never merges.
+    // The same folder and path checks as Apply's; the file is read only once the enabler saved the network into it
+    // whole, so that an old read-back never merges (one that fails leaves the last read-back as it was).
     HandOffFolder folder;
     if (LocateHandOffFolder(folder) != noErr) return LiveRead::FolderUnusable;
     FSSpec fileSpec{};
-    if (RecreateHandOffFile(folder, kUpdateFileName, fileSpec) != noErr) return LiveRead::FolderUnusable;
+    if (MakeHandOffFile(folder, kUpdateFileName, fileSpec) != noErr) return LiveRead::FolderUnusable;
     const std::string path = HandOffPath(fileSpec);
     if (path.empty()) return LiveRead::FolderUnusable;
     const bool saved = WrapSaveConfiguration(path.c_str());
@@ -557,11 +566,11 @@ bool CRoutaDoc::SyncGUID() { return SyncWithNetwork() != LiveRead::FolderUnusabl
 
 CRoutaDoc::LiveRead CRoutaDoc::SyncWithNetwork() {
     const LiveRead read = ReadLiveNetwork();
-    if (read == LiveRead::FolderUnusable) return read;
-    if (read == LiveRead::Read) {
-        m_manager.GetIsochCHAll();
-        ReplaceNodeInfo4(false, kMergeTimeout);
-    }
+    // What the enabler still holds of a network it could not save is no look at it: nothing of it reaches the
+    // document (a device that has gone reads as all ones).
+    if (read != LiveRead::Read) return read;
+    m_manager.GetIsochCHAll();
+    ReplaceNodeInfo4(false, kMergeTimeout);
     const bool first = !m_manager.IsPlugRenaming();
     m_manager.SetPlugRenaming(true);
     m_manager.SetPropatylistData(true, first);

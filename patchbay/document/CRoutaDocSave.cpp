@@ -78,6 +78,8 @@ OSErr EndWrite(File& file, OSErr written) {
 }  // namespace
 
 void CRoutaDoc::DoSave() {
+    // A document bound to its configuration file is written there, also when Quit or Close asks for the save of an
+    // offline device added to it.
     if (m_hasProxy) {
         MyFFile file(m_proxy);
         const SInt16 status = file.OpenDataFork(fsWrPerm);
@@ -99,15 +101,20 @@ void CRoutaDoc::DoSave() {
     AskSaveAs(unused, false);
 }
 
-// The sheet is answered before it returns: a close, new or open that asked for it goes on once it saved.
-bool CRoutaDoc::AskSaveAs(FSSpec&, bool) { return OpenSaveSheet(0); }
+// The sheet is answered before it returns: a close, new or open that asked for it goes on once it saved. An untitled
+// document that is no configuration yet (Save and Save As wait for it) is kept as a template, so that closing it
+// loses nothing.
+bool CRoutaDoc::AskSaveAs(FSSpec&, bool) {
+    if (!SavesAsConfiguration()) return OpenSaveSheet(1, true);
+    return OpenSaveSheet(0);
+}
 
 bool CRoutaDoc::TmplFileSaveCmd() {
     OpenSaveSheet(1);
     return false;
 }
 
-bool CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
+bool CRoutaDoc::OpenSaveSheet(UInt32 asTemplate, bool keepsDocument) {
     m_saveSheet = 1;
     sUpdateCommandStatus = true;
     if (mWindow != nullptr) {
@@ -131,6 +138,7 @@ bool CRoutaDoc::OpenSaveSheet(UInt32 asTemplate) {
     m_saveDialog->Run();
     // The sheet has been answered and closed. A quit that opened it goes on once the document is saved.
     const bool saved = m_sheetSaved;
+    if (saved && keepsDocument) SetModified(false);
     if (TakeQuitAfterSave() && saved) {
         if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_Quit, nullptr);
         // The quit may have deleted this document: nothing of it is touched any more.

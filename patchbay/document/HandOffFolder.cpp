@@ -36,18 +36,13 @@ OSErr LocateHandOffFolder(HandOffFolder& folder) {
     return noErr;
 }
 
-OSErr RecreateHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& fileSpec) {
+OSErr MakeHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& fileSpec) {
     if (name.empty() || name.size() > 63) return bdNamErr;
     Str255 pascal;
     pascal[0] = static_cast<UInt8>(name.size());
     std::copy(name.begin(), name.end(), pascal + 1);
-    OSErr status = FSMakeFSSpec(folder.volume, folder.dirID, pascal, &fileSpec);
-    if (status == noErr) {
-        status = FSpDelete(&fileSpec);
-        if (status != noErr) return status;
-    } else if (status != fnfErr) {
-        return status;
-    }
+    const OSErr status = FSMakeFSSpec(folder.volume, folder.dirID, pascal, &fileSpec);
+    if (status != fnfErr) return status;
     return FSpCreate(&fileSpec, kRoutaCreator, kAnyFileType, kSystemScript);
 }
 

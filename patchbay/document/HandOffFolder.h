@@ -1,5 +1,8 @@
 // The folder "Tarn" in the user's home folder, through which the patchbay and the enabler hand each other
-// configuration files: Apply writes "applytemp", the enabler writes "updatetemp", Update leaves "cmsave".
+// configuration files: Apply writes "applytemp", the enabler writes "updatetemp" and "beforeapply", Update leaves
+// "cmsave". Each keeps the last whole text written to it: a new text takes its place only once all of it is written
+// (the patchbay's streams and the enabler's saves both write beside the file first), so a write that fails, or a
+// network that goes while it is read, leaves the file as it was.
 #pragma once
 
 #include <string>
@@ -21,9 +24,9 @@ struct HandOffFolder {
 // the File Manager's error when the folder cannot be made, dupFNErr when "Tarn" is something else than a folder.
 OSErr LocateHandOffFolder(HandOffFolder& folder);
 
-// Deletes the file of that name in the folder (when there is one) and creates it empty with the patchbay's
-// creator and no type; its file record in fileSpec.
-OSErr RecreateHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& fileSpec);
+// The file of that name in the folder, its record in fileSpec: created empty with the patchbay's creator and no
+// type where there is none, kept with its text where there is one.
+OSErr MakeHandOffFile(const HandOffFolder& folder, const std::string& name, FSSpec& fileSpec);
 
 // The POSIX path of a file named by fileSpec (empty when it has none or it needs 1024 bytes or more).
 std::string HandOffPath(const FSSpec& fileSpec);

@@ -1,5 +1,6 @@
 // Closing an untitled document with changes: asked whether to save, the answer Save opens the save sheet, and
 // once the sheet saved the file, the quit, close, new or open the person asked for goes on.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,36 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosingAnUntitledDocument,
                          [](const ::testing::TestParamInfo<Closing>& param) {
                              return std::string(NameOf(param.param));
                          });
+
+// A template whose devices are not on the network, changed, closed: answered Save, the save that keeps it is the
+// template sheet's (a configuration cannot name its devices), and once it saved the template, the quit, close, new or
+// open goes on.
+TEST_P(ClosingAnUntitledDocument, ThatIsATemplateWithoutItsDevicesKeepsItAsATemplate) {
+    app = std::make_unique<CRoutaApp>();
+    app->SetStartUp(false);
+    app->SetDocumentMaker(&MakeDocument);
+    const std::string other = home() + "/Other.tnc";
+    ASSERT_TRUE(WrapSaveConfiguration(other.c_str()));
+    for (std::uint64_t guid : {tarn_test::kGuidA, tarn_test::kGuidB}) net().bus().setPresent(guid, false);
+    net().resetBus();
+    pump();
+    FSSpec otherSpec = SpecOf(other);
+    auto* document = new CRoutaDoc(app.get(), &otherSpec, true, false);
+    document->SetModified(true);
+    ASSERT_FALSE(document->IsSpecified());
+
+    platform::answerer::reset();
+    platform::answerer::queue(platform::Answer::button(0));  // save the changes
+    platform::answerer::queue(platform::Answer::file(home() + "/Kept.tnx"));
+    CloseBy(GetParam(), *app, *document, otherSpec);
+
+    EXPECT_NE(fileText(home() + "/Kept.tnx").find("GUID=\"ffffffffffffff\""), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home() + "/Kept.tnc"));
+    EXPECT_EQ(platform::answerer::pending(), 0u);
+    EXPECT_EQ(app->GetState() == programState_Quitting, GetParam() == Closing::Quit);
+    const std::size_t left = GetParam() == Closing::New || GetParam() == Closing::Open ? 1 : 0;
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), left);
+}
 
 }  // namespace
 }  // namespace document_test

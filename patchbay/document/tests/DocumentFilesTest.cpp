@@ -256,12 +256,14 @@ TEST_F(DocumentFiles, TheHandOffFolderIsMadeWhenMissing) {
     ASSERT_EQ(LocateHandOffFolder(folder), noErr);
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/Tarn"));
     FSSpec fileSpec{};
-    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
+    ASSERT_EQ(MakeHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
     EXPECT_EQ(HandOffPath(fileSpec), home() + "/Tarn/applytemp.tnc");
-    // An old file goes: the new one is empty, with the patchbay's creator.
-    std::ofstream(home() + "/Tarn/applytemp.tnc") << "old";
-    ASSERT_EQ(RecreateHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
+    // A new file is empty, with the patchbay's creator; a file there keeps its text until a whole new one replaces
+    // it, so that a write that fails leaves the last one.
     EXPECT_EQ(fileText(home() + "/Tarn/applytemp.tnc"), "");
+    std::ofstream(home() + "/Tarn/applytemp.tnc") << "old";
+    ASSERT_EQ(MakeHandOffFile(folder, "applytemp.tnc", fileSpec), noErr);
+    EXPECT_EQ(fileText(home() + "/Tarn/applytemp.tnc"), "old");
     FSRef ref;
     FSCatalogInfo info{};
     ASSERT_EQ(FSpMakeFSRef(&fileSpec, &ref), noErr);

@@ -153,6 +153,75 @@ TEST_F(DocumentStudio, WhenTheNetworkHasGoneReloadAndApplySaySoAndKeepTheDocumen
     EXPECT_EQ(ClockLinks(*document), kStudioLinks);
 }
 
+// How the network goes while Apply runs, and what Apply then says.
+class ApplyAsTheNetworkGoes;
+struct NetworkGoing {
+    const char* name;
+    void (ApplyAsTheNetworkGoes::*makeItGo)();
+    std::vector<std::string> alerts;
+};
+
+class ApplyAsTheNetworkGoes : public DocumentStudio, public ::testing::WithParamInterface<NetworkGoing> {
+public:
+    // The devices no longer answer, though the enabler still lists them (as under a daemon stopped): the enabler
+    // cannot save the network for Apply's look, and every read of a device fails (its IDs read as all ones).
+    void DevicesStopAnswering() {
+        for (std::uint64_t guid : {kGuidA, kGuidB}) {
+            for (const char* operation : {"GetSFC", "GetHALPropertyValue", "GetModelID"}) {
+                script(guid).fail(operation, ioErr);
+            }
+        }
+    }
+    // The whole network goes as the bus is measured for the document, once Apply has read it and written the
+    // hand-off (as a daemon ended while Apply waits on it).
+    void NetworkGoesOnceLookedAt() {
+        application.measureBandwidth = [this]() -> std::uint32_t {
+            closeNetwork();
+            return 4915;
+        };
+    }
+};
+
+// The saved document, applied once so that every hand-off file holds a configuration, is applied again as the
+// network goes: the alert says so, and the document is what it was, not marked changed, Save (the network still
+// gone) writing the same file; no hand-off file is left empty.
+TEST_P(ApplyAsTheNetworkGoes, LeavesTheDocumentAndTheHandOffFilesAsTheyWere) {
+    CRoutaDoc::SetPortNameCheck([] {});
+    CRoutaDoc* document = Open();
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    const std::string saved = fileText(home() + "/Studio.tnc");
+    ASSERT_NE(saved.find("</TarnConfiguration>"), std::string::npos);
+    ASSERT_FALSE(document->IsModified());
+
+    (this->*GetParam().makeItGo)();
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), GetParam().alerts);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
+    EXPECT_EQ(AudioLinks(*document), kStudioLinks);
+    EXPECT_EQ(ClockLinks(*document), kStudioLinks);
+    for (const char* handOff : {"updatetemp.tnc", "beforeapply.tnc", "applytemp.tnc"}) {
+        EXPECT_NE(fileText(home() + "/Tarn/" + handOff).find("</TarnConfiguration>"), std::string::npos) << handOff;
+    }
+    platform::answerer::reset();
+    document->ObeyCommand(cmd_Save, nullptr);
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_EQ(fileText(home() + "/Studio.tnc"), saved);
+    EXPECT_FALSE(document->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ApplyAsTheNetworkGoes,
+    ::testing::Values(NetworkGoing{"DevicesStopAnswering", &ApplyAsTheNetworkGoes::DevicesStopAnswering,
+                                   {Message(21) + "\r" + Message(121)}},
+                      NetworkGoing{"NetworkGoesOnceLookedAt", &ApplyAsTheNetworkGoes::NetworkGoesOnceLookedAt,
+                                   {kNetworkGone}}),
+    [](const ::testing::TestParamInfo<NetworkGoing>& param) { return std::string(param.param.name); });
+
 TEST_F(DocumentStudio, ADocumentThatGoesSwitchesOffTheLEDsItLitThoughTheNextCameFirst) {
     CRoutaDoc* first = Open();
     script(kGuidA).clearLog();
@@ -273,6 +342,40 @@ TEST_F(ThreeTestDevices, ApplyRefusesATemplateWhoseModelTheNetworkHasNoDeviceFor
     EXPECT_EQ(connections(), before);
     EXPECT_EQ(net().irm().bandwidthAvailable(), free);
     EXPECT_EQ(Count(application.commands, FOUR_CHAR_CODE("CkBW")), 1u);
+}
+
+// A template Apply refuses because a device of it is not on the network stays as it was: the patchbay's, which names
+// its devices by model, and one that names them by GUID, as the connection manager's presets do. Its devices are
+// the template's again, not those Apply's look gave them, and it is not marked changed.
+TEST_F(ThreeTestDevices, ATemplateApplyRefusesStaysAsItWasNotMarkedChanged) {
+    CRoutaDoc* studio = Open();
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnx"));
+    studio->ObeyCommand(cmd_TemplateSave, nullptr);
+    platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
+    studio->ObeyCommand(cmd_SaveAs, nullptr);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    net().bus().setPresent(kGuidC, false);
+    net().resetBus();
+    pump();
+    for (const char* name : {"Studio.tnx", "Studio.tnc"}) {
+        SCOPED_TRACE(name);
+        FSSpec file = SpecOf(home() + "/" + name);
+        CRoutaDoc* document = Open(&file, true);
+        ASSERT_FALSE(document->IsModified());
+        const std::set<std::uint64_t> devices = Devices(*document);
+        const bool byModel = document->GetManager().ChkNodeTemplete();
+        EXPECT_EQ(byModel, name == std::string("Studio.tnx"));
+        const auto before = connections();
+        platform::answerer::reset();
+        document->Apply(1000);
+        const std::vector<std::string> alerts = Alerts();
+        ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
+        EXPECT_EQ(alerts[0].rfind(Message(tarn_test::kDevicesNotFoundMessage) + "\r", 0), 0u) << alerts[0];
+        EXPECT_FALSE(document->IsModified());
+        EXPECT_EQ(Devices(*document), devices);
+        EXPECT_EQ(document->GetManager().ChkNodeTemplete(), byModel);
+        EXPECT_EQ(connections(), before);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ConfigurationFileCheck.h"
 #include "DocumentStudio.h"
+#include "PatchbayMessageNumbers.h"
 #include "PatchbayMessages.h"
 #include "RoutaAppCommands.h"
 #include "TarnPaneText.h"
@@ -464,6 +465,36 @@ TEST_F(DocumentFiles, SaveCommandsFollowTheModel) {
     EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
     EXPECT_FALSE(Enabled(*document, cmd_Save));
     EXPECT_FALSE(Enabled(*document, cmd_TemplateSave));
+}
+
+// A template whose devices are not on the network (a configuration of this studio opened as a template on the bus
+// without its devices, as the connection manager's presets open on another studio) holds devices a configuration
+// cannot name: it opens naming the devices not found, Save and Save As wait, greyed, their commands (their keys)
+// writing nothing, and Save As Template keeps it.
+TEST_F(DocumentFiles, ATemplateWhoseDevicesAreNotOnTheNetworkIsKeptOnlyAsATemplate) {
+    SaveAs(*Open(), "Studio.tnc");
+    for (std::uint64_t guid : {tarn_test::kGuidA, tarn_test::kGuidB}) net().bus().setPresent(guid, false);
+    net().resetBus();
+    pump();
+    FSSpec fileSpec = SpecOf(home() + "/Studio.tnc");
+    platform::answerer::reset();
+    CRoutaDoc* document = Open(&fileSpec, true);
+    ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
+    EXPECT_EQ(Alerts()[0].rfind(Message(tarn_test::kNotOnTheNetworkMessage) + "\r", 0), 0u) << Alerts()[0];
+    EXPECT_FALSE(Enabled(*document, cmd_Save));
+    EXPECT_FALSE(Enabled(*document, cmd_SaveAs));
+    EXPECT_TRUE(Enabled(*document, cmd_TemplateSave));
+    std::filesystem::remove(home() + "/Studio.tnc");
+    for (CommandT command : {cmd_Save, cmd_SaveAs}) {
+        platform::answerer::reset();
+        platform::answerer::queue(platform::Answer::file(home() + "/Studio.tnc"));
+        document->ObeyCommand(command, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(home() + "/Studio.tnc")) << command;
+    }
+    platform::answerer::reset();
+    SaveAs(*document, "Studio.tnx", true);
+    EXPECT_TRUE(Alerts().empty()) << Alerts().front();
+    EXPECT_NE(fileText(home() + "/Studio.tnx").find("GUID=\"ffffffffffffff\""), std::string::npos);
 }
 
 // A template the patchbay saved names its devices by model alone: opened, its boxes stand for devices Apply has yet
