@@ -61,11 +61,19 @@ void LOutlineItem::PrepareDrawContents(const STableCell& cell, SOutlineDrawConte
 void LOutlineItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
     SOutlineDrawContents contents;
     GetDrawContents(cell, contents);
-    contents.ioCellBounds = localCellRect;
-    PrepareDrawContents(cell, contents);
     if (contents.outTextString[0] == 0) {
         return;
     }
+    const auto drawString = [](const void* text) { DrawString(static_cast<const unsigned char*>(text)); };
+    DrawCellText(cell, localCellRect, drawString, contents.outTextString);
+}
+
+void LOutlineItem::DrawCellText(const STableCell& cell, const Rect& localCellRect, void (*drawText)(const void* text),
+                                const void* text) {
+    SOutlineDrawContents contents;
+    GetDrawContents(cell, contents);
+    contents.ioCellBounds = localCellRect;
+    PrepareDrawContents(cell, contents);
     StTextState keepText;
     StColorState keepColours;
     // The text stays inside its cell.
@@ -81,7 +89,7 @@ void LOutlineItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
     const SInt32 height = localCellRect.bottom - localCellRect.top;
     const SInt32 baseline = localCellRect.top + (height - info.ascent - info.descent) / 2 + info.ascent;
     MoveTo(contents.prTextFrame.left, static_cast<SInt16>(baseline));
-    DrawString(contents.outTextString);
+    drawText(text);
     SetClip(saved);
     DisposeRgn(cellRgn);
     DisposeRgn(saved);

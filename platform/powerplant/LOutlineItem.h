@@ -59,6 +59,10 @@ protected:
     // Where the cell's parts go, from its ioCellBounds: the text frame starts after column 1's left offset or, in
     // the other columns, a margin.
     virtual void PrepareDrawContents(const STableCell& cell, SOutlineDrawContents& contents);
+    // Draws a cell's text where the item's text goes, clipped to the cell: drawText draws it from the pen, which
+    // stands on the text frame's left edge at the baseline of the cell's font.
+    void DrawCellText(const STableCell& cell, const Rect& localCellRect, void (*drawText)(const void* text),
+                      const void* text);
 
 private:
     friend class LOutlineTable;

@@ -7,9 +7,6 @@
 #include "CNodeManager.h"
 #include "LOutlineTable.h"
 #include "PlugTexts.h"
-#include "QDPorts.h"
-#include "QDRegions.h"
-#include "QDShapes.h"
 #include "QDText.h"
 #include "TarnAudioNode.h"
 #include "TarnMIDINode.h"
@@ -62,29 +59,11 @@ void CPlugItem::GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents
 void CPlugItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
     const std::string text = CellText(cell);
     if (text.empty()) return;
-    SOutlineDrawContents contents;
-    GetDrawContents(cell, contents);
-    contents.ioCellBounds = localCellRect;
-    PrepareDrawContents(cell, contents);
-    StTextState keepText;
-    StColorState keepColours;
-    // The text stays inside its cell.
-    RgnHandle saved = NewRgn();
-    GetClip(saved);
-    RgnHandle cellRgn = NewRgn();
-    RectRgn(cellRgn, &contents.prTextFrame);
-    SectRgn(cellRgn, saved, cellRgn);
-    SetClip(cellRgn);
-    UTextTraits::SetPortTextTraits(contents.outTextTraits);
-    FontInfo info;
-    GetFontInfo(&info);
-    const SInt32 height = localCellRect.bottom - localCellRect.top;
-    const SInt32 baseline = localCellRect.top + (height - info.ascent - info.descent) / 2 + info.ascent;
-    MoveTo(contents.prTextFrame.left, static_cast<SInt16>(baseline));
-    TarnDrawTextUTF8(text.data(), text.size());
-    SetClip(saved);
-    DisposeRgn(cellRgn);
-    DisposeRgn(saved);
+    const auto drawUTF8 = [](const void* shown) {
+        const auto* utf8 = static_cast<const std::string*>(shown);
+        TarnDrawTextUTF8(utf8->data(), utf8->size());
+    };
+    DrawCellText(cell, localCellRect, drawUTF8, &text);
 }
 
 SInt16 CPlugItem::SuitableColSize(const STableCell& cell, SOutlineDrawContents& contents, SInt16 minimum) {
