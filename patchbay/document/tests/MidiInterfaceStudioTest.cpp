@@ -7,7 +7,9 @@
 // refuses the document by its box's name.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AttrDialogSupport.h"
@@ -26,7 +28,10 @@
 #include "TarnBundleTables.h"
 #include "TarnDeviceNames.h"
 #include "TarnPlug.h"
+#include "PatchbayMessageNumbers.h"
+#include "SimulatedDeviceRates.h"
 #include "StDialogHandler.h"
+#include "fwsim/testing/SimNetwork.h"
 
 namespace document_test {
 namespace {
@@ -35,6 +40,8 @@ constexpr std::uint64_t kKeysRack = 0x4C7E15F000077001;
 constexpr std::uint64_t kVocalBooth = 0x4C7E15F000077002;
 constexpr std::uint64_t kClick = 0x4C7E150000077101;
 constexpr std::uint64_t kQD4 = 0x4C7E1500000D7001;
+constexpr std::uint64_t kZK8Card = 0x4C7E15000A127002;
+constexpr std::uint64_t kVTR08 = 0x7A30080000077001;
 constexpr std::uint32_t k44100 = 1u << 1;
 constexpr std::uint32_t k48000 = 1u << 2;
 
@@ -256,24 +263,97 @@ TEST_F(MidiInterfaceStudio, ADocumentTheReadBackAfterApplyChangedIsMarkedChanged
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
 }
 
-// A document that asks Keys Rack for 96 kHz (its rates forced for the case, as an older patchbay asked): the network
-// refuses the load, and the alert names the device as its box does, with the enabler's words.
+// A document that asks the VTR08 for 96 kHz (its rates forced for the case, as an older patchbay asked): the device
+// tells no rates it can be set to, so Apply's check leaves it to the load; the network refuses the load, and the
+// alert names the device as its box does, with the enabler's words.
 TEST_F(MidiInterfaceStudio, ALoadTheDeviceRefusesNamesItAsItsBoxDoes) {
     CTarnAppMgr& manager = document->GetManager();
     ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
     MakeOnlyMaster(kVocalBooth);
-    CTarnAudioNode* keys = Audio(kKeysRack);
-    keys->SetMasterFs(30);
-    keys->SetSlaveFs(30);
-    ASSERT_EQ(manager.WClkConnect(Audio(kVocalBooth)->GetWClkNode()->GetWClkOut(0), keys->GetWClkNode()->GetWClkIn(0)),
+    CTarnAudioNode* board = Audio(kVTR08);
+    board->SetMasterFs(30);
+    board->SetSlaveFs(30);
+    ASSERT_EQ(manager.WClkConnect(Audio(kVocalBooth)->GetWClkNode()->GetWClkOut(0), board->GetWClkNode()->GetWClkIn(0)),
               0);
-    ASSERT_EQ(keys->GetCurrentFs(), 96000u);
+    ASSERT_EQ(board->GetCurrentFs(), 96000u);
 
     platform::answerer::reset();
     document->Apply(1000);
     ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
     // The network held no connection before Apply, and holds none after the refused load.
-    EXPECT_EQ(Alerts()[0], Message(12) + "\rKeys Rack: Unsupported sample rate.\r" + Message(120));
+    EXPECT_EQ(Alerts()[0], Message(12) + "\rVTR08: Unsupported sample rate.\r" + Message(120));
+}
+
+// What a refused Apply must leave as it was: the resource manager's registers and the computer's streams.
+struct HeldOnTheBus {
+    UInt32 bandwidth = 0;
+    UInt32 channelsHi = 0;
+    UInt32 channelsLo = 0;
+    // Each of the computer's streams: its channel, direction and rate.
+    std::vector<std::tuple<UInt32, bool, UInt32>> streams;
+    bool operator==(const HeldOnTheBus&) const = default;
+};
+HeldOnTheBus HeldOn(fwsim::SimNetwork& net) {
+    HeldOnTheBus held{net.irm().bandwidthAvailable(), net.irm().channelsAvailableHi(), net.irm().channelsAvailableLo(),
+                      {}};
+    for (const auto& [handle, stream] : net.streamDevice().isochStreams())
+        held.streams.emplace_back(stream.channel, stream.input, stream.sampleRate);
+    return held;
+}
+
+// A configuration saved with Keys Rack and the card in its ZK8 position following Vocal Booth at 96 kHz (their rates
+// forced for the case, as an older patchbay let them be), opened again: Apply refuses it before anything on the
+// network changes, naming each of them with the rates it tells it runs at and the document's rate for it. No device
+// receives a write, the resource manager and the computer's streams stay as they were, and the document is not
+// marked changed. A device that tells no rates is not judged so (the VTR08, left out at its own rate).
+TEST_F(MidiInterfaceStudio, AConfigurationThatGivesDevicesARateTheyCannotRunAtIsRefusedBeforeAnythingChanges) {
+    ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
+    MakeOnlyMaster(kVocalBooth);
+    for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
+        CTarnAudioNode* slave = Audio(guid);
+        slave->SetMasterFs(30);
+        slave->SetSlaveFs(30);
+        ASSERT_EQ(document->GetManager().WClkConnect(Audio(kVocalBooth)->GetWClkNode()->GetWClkOut(0),
+                                                     slave->GetWClkNode()->GetWClkIn(0)),
+                  0);
+        ASSERT_EQ(slave->GetCurrentFs(), 96000u) << std::hex << guid;
+    }
+    platform::answerer::queue(platform::Answer::file(home() + "/At96k.tnc"));
+    document->ObeyCommand(cmd_SaveAs, nullptr);
+    FSSpec file = SpecOf(home() + "/At96k.tnc");
+    OpenInMainWindow(&file);
+    for (std::uint64_t guid : {kKeysRack, kZK8Card}) ASSERT_EQ(Audio(guid)->GetCurrentFs(), 96000u) << std::hex << guid;
+    ASSERT_FALSE(document->IsModified());
+    const HeldOnTheBus held = HeldOn(net());
+    const auto linked = connections();
+    const std::map<std::uint64_t, UInt32> rates = tarn_test::ratesOnTheDevices(net());
+    for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
+
+    platform::answerer::reset();
+    window->ProcessCommand(cmd_RoutaApply, nullptr);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(tarn_test::kDevicesOffTheRateMessage) +
+                                                 "\rZK16 2 \"ZK16\" (GUID 4c7e15000a127002) at 96 kHz: only 44.1 and 48 kHz."
+                                                 "\rKSV Device \"Keys Rack\" (GUID 4c7e15f000077001) at 96 kHz: only 44.1 "
+                                                 "and 48 kHz."});
+    // The devices were read, never written to.
+    std::vector<std::string> written;
+    for (fwsim::Node* node : net().bus().nodes()) {
+        for (const fwsim::LoggedTransaction& sent : node->log()) {
+            if (sent.kind != fwsim::TxKind::ReadQuadlet && sent.kind != fwsim::TxKind::ReadBlock)
+                written.push_back(testing::PrintToString(node->guid()) + ": " + sent.describe());
+        }
+    }
+    EXPECT_EQ(written, std::vector<std::string>{});
+    EXPECT_EQ(HeldOn(net()), held);
+    EXPECT_EQ(connections(), linked);
+    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), rates);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_FALSE(window->GetModifiedMark());
+    // The document still gives them the rate, from the master's cable.
+    for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
+        EXPECT_EQ(Audio(guid)->GetCurrentFs(), 96000u) << std::hex << guid;
+        EXPECT_EQ(Audio(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u) << std::hex << guid;
+    }
 }
 
 // As a person meets it: a document saved at 48 kHz with Click's first output feeding Vocal Booth's fourth input and
