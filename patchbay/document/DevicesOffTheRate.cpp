@@ -1,6 +1,7 @@
 #include "DevicesOffTheRate.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "DevicesNotFound.h"
@@ -53,31 +54,77 @@ std::uint32_t ModelOf(const CTarnNodeList& list) {
     return list.GetModelID() != nullptr ? static_cast<std::uint32_t>(std::strtoul(list.GetModelID(), nullptr, 10)) : 0;
 }
 
+// Whether the device the node stands for on the network can be set to the rate (a rate bit): it tells no rates, or
+// they hold that one. A rate without a bit is none it tells either, and none judged.
+bool CanRunAt(const CTarnNodeList& list, std::uint32_t rate) {
+    const std::uint32_t told = list.GetDeviceSays().rateMask;
+    return told == 0 || rate == 0 || (told & rate) != 0;
+}
+
+std::uint32_t RateOf(const CTarnNodeList& list) { return CTarnAppMgr::GetFsBit(list.GetAudioNode()->GetCurrentFs()); }
+
+// Whether the template's places of one model can each have a device of that model that runs at the place's rate: the
+// devices the places were given, and the network's devices of the model the document does not place (spares, taken to
+// run at any rate). Places are matched to devices one by one, each place taking back a device from an earlier one
+// where that one can take another.
+bool EachPlaceCanHaveADevice(const std::vector<const CTarnNodeList*>& places, std::size_t spares) {
+    if (spares >= places.size()) return true;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const std::size_t count = places.size() + spares;
+    std::vector<std::size_t> holder(count, kNone);  // the place each device went to
+    const auto takes = [&](std::size_t place, std::size_t device) {
+        return device >= places.size() || CanRunAt(*places[device], RateOf(*places[place]));
+    };
+    std::vector<bool> tried;
+    const std::function<bool(std::size_t)> place = [&](std::size_t p) {
+        for (std::size_t d = 0; d < count; ++d) {
+            if (tried[d] || !takes(p, d)) continue;
+            tried[d] = true;
+            if (holder[d] == kNone || place(holder[d])) {
+                holder[d] = p;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t p = 0; p < places.size(); ++p) {
+        tried.assign(count, false);
+        if (!place(p)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> DevicesOffTheRate(const CTarnAppMgr& manager, bool asTemplate) {
-    std::vector<const CTarnNodeList*> off;
-    std::map<std::uint32_t, std::uint32_t> places;
+    // The document's devices on the network, the computer aside, by model.
+    std::map<std::uint32_t, std::vector<const CTarnNodeList*>> byModel;
+    std::vector<const CTarnNodeList*> devices;
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            const CTarnAudioNode* audio = list->GetAudioNode();
-            if (list->GetElementType() == kComputerElement || list->GetPCNode() != nullptr || audio == nullptr) continue;
-            ++places[ModelOf(*list)];
-            // Only the rates a device tells are all it can be set to; a rate without a bit is none it tells either.
-            const std::uint32_t told = list->GetDeviceSays().rateMask;
-            const std::uint32_t rate = CTarnAppMgr::GetFsBit(audio->GetCurrentFs());
-            if (list->GetStatus() != 0 && told != 0 && rate != 0 && (told & rate) == 0) off.push_back(list);
+            if (list->GetElementType() == kComputerElement || list->GetPCNode() != nullptr ||
+                list->GetAudioNode() == nullptr || list->GetStatus() == 0) {
+                continue;
+            }
+            devices.push_back(list);
+            byModel[ModelOf(*list)].push_back(list);
         }
         return false;
     });
-    const std::map<std::uint32_t, std::uint32_t> onTheNetwork = asTemplate ? DevicesByModel()
-                                                                           : std::map<std::uint32_t, std::uint32_t>{};
-    std::vector<std::string> lines;
-    for (const CTarnNodeList* list : off) {
-        if (asTemplate) {
-            const auto devices = onTheNetwork.find(ModelOf(*list));
-            if (devices != onTheNetwork.end() && devices->second > places[ModelOf(*list)]) continue;
+    // A template's place may go to another device of its model than the one the look at the network gave it.
+    std::map<std::uint32_t, bool> placed;
+    if (asTemplate) {
+        const std::map<std::uint32_t, std::uint32_t> onTheNetwork = DevicesByModel();
+        for (const auto& [model, places] : byModel) {
+            const auto network = onTheNetwork.find(model);
+            const std::size_t spares =
+                network != onTheNetwork.end() && network->second > places.size() ? network->second - places.size() : 0;
+            placed[model] = EachPlaceCanHaveADevice(places, spares);
         }
+    }
+    std::vector<std::string> lines;
+    for (const CTarnNodeList* list : devices) {
+        if (CanRunAt(*list, RateOf(*list)) || placed[ModelOf(*list)]) continue;
         lines.push_back(DeviceText(*list) + " at " + KiloHertz(list->GetAudioNode()->GetCurrentFs()) + " kHz: only " +
                         RateList(list->GetDeviceSays().rateMask) + " kHz.");
     }

@@ -3,13 +3,12 @@
 // 48 kHz only, as its plug-in tells), beside the studio KSV "Vocal Booth", both ZK16 modes, two test devices and an
 // S200 VTR08 at the end of the chain. The selectors offer a device's own plugs, also once it follows a master; Make
 // Only Master at 96 kHz leaves Keys Rack at its own rate and names it as its box does; its attribute dialog shows
-// its own rates and channels; Apply says which connection it could not make and why, and names a device that
-// refuses the document by its box's name.
+// its own rates and channels; Apply says which connection it could not make and why, refuses a document that gives
+// Keys Rack a rate it cannot run at before anything on the network changes, and names a device that refuses the
+// load by its box's name.
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "AttrDialogSupport.h"
@@ -28,8 +27,8 @@
 #include "TarnBundleTables.h"
 #include "TarnDeviceNames.h"
 #include "TarnPlug.h"
+#include "NetworkOnTheBus.h"
 #include "PatchbayMessageNumbers.h"
-#include "SimulatedDeviceRates.h"
 #include "StDialogHandler.h"
 #include "fwsim/testing/SimNetwork.h"
 
@@ -284,29 +283,23 @@ TEST_F(MidiInterfaceStudio, ALoadTheDeviceRefusesNamesItAsItsBoxDoes) {
     EXPECT_EQ(Alerts()[0], Message(12) + "\rVTR08: Unsupported sample rate.\r" + Message(120));
 }
 
-// What a refused Apply must leave as it was: the resource manager's registers and the computer's streams.
-struct HeldOnTheBus {
-    UInt32 bandwidth = 0;
-    UInt32 channelsHi = 0;
-    UInt32 channelsLo = 0;
-    // Each of the computer's streams: its channel, direction and rate.
-    std::vector<std::tuple<UInt32, bool, UInt32>> streams;
-    bool operator==(const HeldOnTheBus&) const = default;
-};
-HeldOnTheBus HeldOn(fwsim::SimNetwork& net) {
-    HeldOnTheBus held{net.irm().bandwidthAvailable(), net.irm().channelsAvailableHi(), net.irm().channelsAvailableLo(),
-                      {}};
-    for (const auto& [handle, stream] : net.streamDevice().isochStreams())
-        held.streams.emplace_back(stream.channel, stream.input, stream.sampleRate);
-    return held;
-}
-
-// A configuration saved with Keys Rack and the card in its ZK8 position following Vocal Booth at 96 kHz (their rates
-// forced for the case, as an older patchbay let them be), opened again: Apply refuses it before anything on the
-// network changes, naming each of them with the rates it tells it runs at and the document's rate for it. No device
-// receives a write, the resource manager and the computer's streams stay as they were, and the document is not
-// marked changed. A device that tells no rates is not judged so (the VTR08, left out at its own rate).
-TEST_F(MidiInterfaceStudio, AConfigurationThatGivesDevicesARateTheyCannotRunAtIsRefusedBeforeAnythingChanges) {
+// A document saved with Keys Rack and the card in its ZK8 position following Vocal Booth at 96 kHz (their rates
+// forced for the case, as an older patchbay let them be), opened again, as a configuration and as a template (whose
+// places of each model the network's devices of that model cannot all take at their rates: only Vocal Booth and the
+// other card run at 96 kHz): Apply refuses it before anything on the network changes, naming each of them with the
+// document's rate for it and the rates it tells it runs at. No device receives a write, the resource manager, the
+// devices' outputs and rates and the computer's streams stay as they were, and the document is not marked changed.
+TEST_F(MidiInterfaceStudio, ADocumentThatGivesDevicesARateTheyCannotRunAtIsRefusedBeforeAnythingChanges) {
+    struct Saved {
+        const char* name;
+        CommandT save;
+        bool asTemplate;
+    };
+    const Saved cases[] = {{"At96k.tnc", cmd_SaveAs, false}, {"At96k.tnx", cmd_TemplateSave, true}};
+    // The template's places, given their devices by Apply's look at the network, are named as those devices.
+    const std::string refusal = Message(tarn_test::kDevicesOffTheRateMessage) +
+                                "\rZK16 2 \"ZK16\" (GUID 4c7e15000a127002) at 96 kHz: only 44.1 and 48 kHz."
+                                "\rKSV Device \"Keys Rack\" (GUID 4c7e15f000077001) at 96 kHz: only 44.1 and 48 kHz.";
     ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
     MakeOnlyMaster(kVocalBooth);
     for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
@@ -318,41 +311,42 @@ TEST_F(MidiInterfaceStudio, AConfigurationThatGivesDevicesARateTheyCannotRunAtIs
                   0);
         ASSERT_EQ(slave->GetCurrentFs(), 96000u) << std::hex << guid;
     }
-    platform::answerer::queue(platform::Answer::file(home() + "/At96k.tnc"));
-    document->ObeyCommand(cmd_SaveAs, nullptr);
-    FSSpec file = SpecOf(home() + "/At96k.tnc");
-    OpenInMainWindow(&file);
-    for (std::uint64_t guid : {kKeysRack, kZK8Card}) ASSERT_EQ(Audio(guid)->GetCurrentFs(), 96000u) << std::hex << guid;
-    ASSERT_FALSE(document->IsModified());
-    const HeldOnTheBus held = HeldOn(net());
-    const auto linked = connections();
-    const std::map<std::uint64_t, UInt32> rates = tarn_test::ratesOnTheDevices(net());
-    for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
-
-    platform::answerer::reset();
-    window->ProcessCommand(cmd_RoutaApply, nullptr);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(tarn_test::kDevicesOffTheRateMessage) +
-                                                 "\rZK16 2 \"ZK16\" (GUID 4c7e15000a127002) at 96 kHz: only 44.1 and 48 kHz."
-                                                 "\rKSV Device \"Keys Rack\" (GUID 4c7e15f000077001) at 96 kHz: only 44.1 "
-                                                 "and 48 kHz."});
-    // The devices were read, never written to.
-    std::vector<std::string> written;
-    for (fwsim::Node* node : net().bus().nodes()) {
-        for (const fwsim::LoggedTransaction& sent : node->log()) {
-            if (sent.kind != fwsim::TxKind::ReadQuadlet && sent.kind != fwsim::TxKind::ReadBlock)
-                written.push_back(testing::PrintToString(node->guid()) + ": " + sent.describe());
-        }
+    for (const Saved& saved : cases) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + saved.name));
+        document->ObeyCommand(saved.save, nullptr);
     }
-    EXPECT_EQ(written, std::vector<std::string>{});
-    EXPECT_EQ(HeldOn(net()), held);
-    EXPECT_EQ(connections(), linked);
-    EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), rates);
-    EXPECT_FALSE(document->IsModified());
-    EXPECT_FALSE(window->GetModifiedMark());
-    // The document still gives them the rate, from the master's cable.
-    for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
-        EXPECT_EQ(Audio(guid)->GetCurrentFs(), 96000u) << std::hex << guid;
-        EXPECT_EQ(Audio(guid)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 1u) << std::hex << guid;
+    for (const Saved& saved : cases) {
+        SCOPED_TRACE(saved.name);
+        FSSpec file = SpecOf(home() + "/" + saved.name);
+        ASSERT_NO_FATAL_FAILURE(OpenInMainWindow(&file, false, saved.asTemplate));
+        // A template's places name no device until Apply finds them.
+        for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
+            if (saved.asTemplate) continue;
+            ASSERT_NE(Audio(guid), nullptr) << std::hex << guid;
+            ASSERT_EQ(Audio(guid)->GetCurrentFs(), 96000u) << std::hex << guid;
+        }
+        ASSERT_FALSE(document->IsModified());
+        const tarn_test::studios::NetworkOnTheBus before = tarn_test::studios::readNetworkOnTheBus(net());
+        const auto linked = connections();
+        for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
+
+        platform::answerer::reset();
+        window->ProcessCommand(cmd_RoutaApply, nullptr);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{refusal});
+        // The devices were read, never written to.
+        std::vector<std::string> written;
+        for (fwsim::Node* node : net().bus().nodes()) {
+            for (const fwsim::LoggedTransaction& sent : node->log()) {
+                if (sent.kind != fwsim::TxKind::ReadQuadlet && sent.kind != fwsim::TxKind::ReadBlock)
+                    written.push_back(testing::PrintToString(node->guid()) + ": " + sent.describe());
+            }
+        }
+        EXPECT_EQ(written, std::vector<std::string>{});
+        const tarn_test::studios::NetworkOnTheBus after = tarn_test::studios::readNetworkOnTheBus(net());
+        EXPECT_TRUE(after == before) << tarn_test::studios::NetworkOnTheBus::difference(before, after);
+        EXPECT_EQ(connections(), linked);
+        EXPECT_FALSE(document->IsModified());
+        EXPECT_FALSE(window->GetModifiedMark());
     }
 }
 
