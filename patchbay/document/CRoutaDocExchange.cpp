@@ -13,6 +13,7 @@
 #include "CRoutaDoc.h"
 #include "CWaitCursor.h"
 #include "DevicesNotFound.h"
+#include "DevicesOffTheRate.h"
 #include "DocumentFiles.h"
 #include "HandOffFolder.h"
 #include "KeptDocument.h"
@@ -53,6 +54,8 @@ constexpr short kMsgConnectionsNotMade = 103;
 // Apply refused before anything was disconnected: the devices the enabler would not find; a network it could not
 // read.
 constexpr short kMsgDevicesNotFound = 118;
+// Nor would it load one that gives a device a rate the device says it cannot run at.
+constexpr short kMsgDevicesOffTheRate = 123;
 constexpr short kMsgNetworkNotChanged = 121;
 // What the network holds after a load that failed: what it held before Apply, loaded again; no connections, as
 // before Apply; or, where loading it again failed too, no connections.
@@ -255,6 +258,15 @@ void TellNetworkUnread(Looking why) {
     }
 }
 
+// Whether every device of the document on the network runs at the rate the document gives it; the alert names
+// those that do not, each with the rates it runs at.
+bool RatesAllRun(const CTarnAppMgr& manager, bool asTemplate) {
+    const std::vector<std::string> off = DevicesOffTheRate(manager, asTemplate);
+    if (off.empty()) return true;
+    TarnMessageBox(TarnAlertListText(kMsgDevicesOffTheRate, off), kCaution);
+    return false;
+}
+
 // Whether a configuration the enabler wrote holds a connection: each is one of its links.
 bool HoldsALink(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -368,8 +380,9 @@ bool CRoutaDoc::ApplyToNetwork() {
         return false;
     }
     // Nothing is disconnected for a document the enabler would not load: one whose devices are not all on the
-    // network, or whose streams would not fit the bus.
-    if (!DevicesAllFound() || !m_manager.CheckBandWidthBeforeBeingReflected(0, 0, released)) {
+    // network, that gives a device a rate it cannot run at, or whose streams would not fit the bus.
+    if (!DevicesAllFound() || !RatesAllRun(m_manager, asTemplate) ||
+        !m_manager.CheckBandWidthBeforeBeingReflected(0, 0, released)) {
         StopProgress();
         return false;
     }

@@ -98,6 +98,8 @@ const std::map<int, std::string>& Texts() {
         // A nickname typed longer than the device keeps: the counts are bytes of the name as the device stores it.
         {122, "The nickname \"^0\" takes ^1 bytes, and the device keeps ^2: it would be cut on the device. "
               "Shorten it, then click OK."},
+        // Apply's refusal of a document that gives devices a rate they cannot run at, each named below it.
+        {123, "These devices cannot run at the document's sample rate; the network was not changed:"},
     };
     return texts;
 }

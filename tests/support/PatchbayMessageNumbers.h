@@ -12,6 +12,9 @@ inline constexpr int kUnclockedAudioMessage = 84;
 inline constexpr int kNoClockMasterMessage = 91;
 // Apply's refusal of a document whose devices are not all on the network, each named below it.
 inline constexpr int kDevicesNotFoundMessage = 118;
+// Apply's refusal of a document that gives devices a rate they cannot run at, each named below it with that rate
+// and the rates it runs at.
+inline constexpr int kDevicesOffTheRateMessage = 123;
 // The note a file opens with that names devices of it the network does not have.
 inline constexpr int kNotOnTheNetworkMessage = 101;
 // The note naming the devices on another interface, which the patchbay does not manage.

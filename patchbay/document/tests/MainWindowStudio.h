@@ -44,9 +44,10 @@ protected:
         CRoutaDoc::SetPortNameCheck([] {});
     }
     // The network's document (or the file's) opened in the main window, shown in front; a failure when the window
-    // is not the patchbay's main window. With resetNetwork and no file, the document File > New makes.
-    void OpenInMainWindow(FSSpec* file = nullptr, bool resetNetwork = false) {
-        document = Open(file, false, resetNetwork);
+    // is not the patchbay's main window. With resetNetwork and no file, the document File > New makes; asTemplate opens
+    // the file as File > Open Template... does.
+    void OpenInMainWindow(FSSpec* file = nullptr, bool resetNetwork = false, bool asTemplate = false) {
+        document = Open(file, asTemplate, resetNetwork);
         ASSERT_NE(document, nullptr);
         window = dynamic_cast<CRoutaMainWind*>(document->GetWindow());
         ASSERT_NE(window, nullptr);

@@ -3,8 +3,9 @@
 // 48 kHz only, as its plug-in tells), beside the studio KSV "Vocal Booth", both ZK16 modes, two test devices and an
 // S200 VTR08 at the end of the chain. The selectors offer a device's own plugs, also once it follows a master; Make
 // Only Master at 96 kHz leaves Keys Rack at its own rate and names it as its box does; its attribute dialog shows
-// its own rates and channels; Apply says which connection it could not make and why, and names a device that
-// refuses the document by its box's name.
+// its own rates and channels; Apply says which connection it could not make and why, refuses a document that gives
+// Keys Rack a rate it cannot run at before anything on the network changes, and names a device that refuses the
+// load by its box's name.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -26,7 +27,10 @@
 #include "TarnBundleTables.h"
 #include "TarnDeviceNames.h"
 #include "TarnPlug.h"
+#include "NetworkOnTheBus.h"
+#include "PatchbayMessageNumbers.h"
 #include "StDialogHandler.h"
+#include "fwsim/testing/SimNetwork.h"
 
 namespace document_test {
 namespace {
@@ -35,6 +39,8 @@ constexpr std::uint64_t kKeysRack = 0x4C7E15F000077001;
 constexpr std::uint64_t kVocalBooth = 0x4C7E15F000077002;
 constexpr std::uint64_t kClick = 0x4C7E150000077101;
 constexpr std::uint64_t kQD4 = 0x4C7E1500000D7001;
+constexpr std::uint64_t kZK8Card = 0x4C7E15000A127002;
+constexpr std::uint64_t kVTR08 = 0x7A30080000077001;
 constexpr std::uint32_t k44100 = 1u << 1;
 constexpr std::uint32_t k48000 = 1u << 2;
 
@@ -256,24 +262,92 @@ TEST_F(MidiInterfaceStudio, ADocumentTheReadBackAfterApplyChangedIsMarkedChanged
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
 }
 
-// A document that asks Keys Rack for 96 kHz (its rates forced for the case, as an older patchbay asked): the network
-// refuses the load, and the alert names the device as its box does, with the enabler's words.
+// A document that asks the VTR08 for 96 kHz (its rates forced for the case, as an older patchbay asked): the device
+// tells no rates it can be set to, so Apply's check leaves it to the load; the network refuses the load, and the
+// alert names the device as its box does, with the enabler's words.
 TEST_F(MidiInterfaceStudio, ALoadTheDeviceRefusesNamesItAsItsBoxDoes) {
     CTarnAppMgr& manager = document->GetManager();
     ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
     MakeOnlyMaster(kVocalBooth);
-    CTarnAudioNode* keys = Audio(kKeysRack);
-    keys->SetMasterFs(30);
-    keys->SetSlaveFs(30);
-    ASSERT_EQ(manager.WClkConnect(Audio(kVocalBooth)->GetWClkNode()->GetWClkOut(0), keys->GetWClkNode()->GetWClkIn(0)),
+    CTarnAudioNode* board = Audio(kVTR08);
+    board->SetMasterFs(30);
+    board->SetSlaveFs(30);
+    ASSERT_EQ(manager.WClkConnect(Audio(kVocalBooth)->GetWClkNode()->GetWClkOut(0), board->GetWClkNode()->GetWClkIn(0)),
               0);
-    ASSERT_EQ(keys->GetCurrentFs(), 96000u);
+    ASSERT_EQ(board->GetCurrentFs(), 96000u);
 
     platform::answerer::reset();
     document->Apply(1000);
     ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
     // The network held no connection before Apply, and holds none after the refused load.
-    EXPECT_EQ(Alerts()[0], Message(12) + "\rKeys Rack: Unsupported sample rate.\r" + Message(120));
+    EXPECT_EQ(Alerts()[0], Message(12) + "\rVTR08: Unsupported sample rate.\r" + Message(120));
+}
+
+// A document saved with Keys Rack and the card in its ZK8 position following Vocal Booth at 96 kHz (their rates
+// forced for the case, as an older patchbay let them be), opened again, as a configuration and as a template (whose
+// places of each model the network's devices of that model cannot all take at their rates: only Vocal Booth and the
+// other card run at 96 kHz): Apply refuses it before anything on the network changes, naming each of them with the
+// document's rate for it and the rates it tells it runs at. No device receives a write, the resource manager, the
+// devices' outputs and rates and the computer's streams stay as they were, and the document is not marked changed.
+TEST_F(MidiInterfaceStudio, ADocumentThatGivesDevicesARateTheyCannotRunAtIsRefusedBeforeAnythingChanges) {
+    struct Saved {
+        const char* name;
+        CommandT save;
+        bool asTemplate;
+    };
+    const Saved cases[] = {{"At96k.tnc", cmd_SaveAs, false}, {"At96k.tnx", cmd_TemplateSave, true}};
+    // The template's places, given their devices by Apply's look at the network, are named as those devices.
+    const std::string refusal = Message(tarn_test::kDevicesOffTheRateMessage) +
+                                "\rZK16 2 \"ZK16\" (GUID 4c7e15000a127002) at 96 kHz: only 44.1 and 48 kHz."
+                                "\rKSV Device \"Keys Rack\" (GUID 4c7e15f000077001) at 96 kHz: only 44.1 and 48 kHz.";
+    ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
+    MakeOnlyMaster(kVocalBooth);
+    for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
+        CTarnAudioNode* slave = Audio(guid);
+        slave->SetMasterFs(30);
+        slave->SetSlaveFs(30);
+        ASSERT_EQ(document->GetManager().WClkConnect(Audio(kVocalBooth)->GetWClkNode()->GetWClkOut(0),
+                                                     slave->GetWClkNode()->GetWClkIn(0)),
+                  0);
+        ASSERT_EQ(slave->GetCurrentFs(), 96000u) << std::hex << guid;
+    }
+    for (const Saved& saved : cases) {
+        platform::answerer::queue(platform::Answer::file(home() + "/" + saved.name));
+        document->ObeyCommand(saved.save, nullptr);
+    }
+    for (const Saved& saved : cases) {
+        SCOPED_TRACE(saved.name);
+        FSSpec file = SpecOf(home() + "/" + saved.name);
+        ASSERT_NO_FATAL_FAILURE(OpenInMainWindow(&file, false, saved.asTemplate));
+        // A template's places name no device until Apply finds them.
+        for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
+            if (saved.asTemplate) continue;
+            ASSERT_NE(Audio(guid), nullptr) << std::hex << guid;
+            ASSERT_EQ(Audio(guid)->GetCurrentFs(), 96000u) << std::hex << guid;
+        }
+        ASSERT_FALSE(document->IsModified());
+        const tarn_test::studios::NetworkOnTheBus before = tarn_test::studios::readNetworkOnTheBus(net());
+        const auto linked = connections();
+        for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
+
+        platform::answerer::reset();
+        window->ProcessCommand(cmd_RoutaApply, nullptr);
+        EXPECT_EQ(Alerts(), std::vector<std::string>{refusal});
+        // The devices were read, never written to.
+        std::vector<std::string> written;
+        for (fwsim::Node* node : net().bus().nodes()) {
+            for (const fwsim::LoggedTransaction& sent : node->log()) {
+                if (sent.kind != fwsim::TxKind::ReadQuadlet && sent.kind != fwsim::TxKind::ReadBlock)
+                    written.push_back(testing::PrintToString(node->guid()) + ": " + sent.describe());
+            }
+        }
+        EXPECT_EQ(written, std::vector<std::string>{});
+        const tarn_test::studios::NetworkOnTheBus after = tarn_test::studios::readNetworkOnTheBus(net());
+        EXPECT_TRUE(after == before) << tarn_test::studios::NetworkOnTheBus::difference(before, after);
+        EXPECT_EQ(connections(), linked);
+        EXPECT_FALSE(document->IsModified());
+        EXPECT_FALSE(window->GetModifiedMark());
+    }
 }
 
 // As a person meets it: a document saved at 48 kHz with Click's first output feeding Vocal Booth's fourth input and
