@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "TarnAlertLists.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnRates.h"
 #include "TarnModelWalk.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
@@ -134,13 +136,8 @@ int CTarnAppMgr::GetWClkConnectionPoint(CTarnAudioNode* node) {
 }
 
 std::uint32_t CTarnAppMgr::GetFsBit(std::uint32_t rate) {
-    switch (rate) {
-    case 32000: return 1;
-    case 44100: return 2;
-    case 48000: return 4;
-    case 88200: return 8;
-    case 96000: return 16;
-    case 192000: return 32;
-    default: return 0;
+    for (std::uint32_t bit = 0; bit < std::size(kTarnMaskRates); ++bit) {
+        if (kTarnMaskRates[bit] == rate) return 1u << bit;
     }
+    return 0;
 }

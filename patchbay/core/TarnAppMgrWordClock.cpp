@@ -8,11 +8,10 @@
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
+#include "TarnRates.h"
 
 namespace {
 constexpr UInt16 kCautionStyle = 0x30;
-// The master search tries the rates in this order.
-constexpr std::uint32_t kRates[] = {32000, 44100, 48000, 88200, 96000, 192000};
 
 // Whether any word-clock plug of the side has a connection.
 bool ClockConnected(const CTarnWClkNode& clock, bool input) {
@@ -38,7 +37,8 @@ int CTarnAppMgr::SetWordClockMaster(CTarnAudioNode* node, bool master, unsigned 
     // model's entry lists. Any other master runs at a rate its master mask holds.
     const bool keepsItsRate = rate != 0 && rate == node->GetCurrentFs();
     bool found = keepsItsRate || (GetFsBit(node->GetCurrentFs()) & node->GetMasterFs()) != 0;
-    for (std::uint32_t candidate : kRates) {
+    // The master search tries the rates in rising order.
+    for (std::uint32_t candidate : kTarnMaskRates) {
         if (found) break;
         if ((GetFsBit(candidate) & node->GetMasterFs()) != 0) {
             node->SetCurrentFs(candidate);

@@ -8,13 +8,11 @@
 #include "TarnAppMgr.h"
 #include "TarnModelWalk.h"
 #include "TarnNodeList.h"
+#include "TarnRates.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 
 namespace {
-
-// The rates of the rate masks, each at its bit.
-constexpr std::uint32_t kMaskRates[] = {32000, 44100, 48000, 88200, 96000, 192000};
 
 // A rate as a person reads it, in kHz: 44100 is "44.1", 48000 "48".
 std::string KiloHertz(std::uint32_t rate) {
@@ -26,7 +24,7 @@ std::string KiloHertz(std::uint32_t rate) {
 // The rates of a mask in rising order: "44.1 and 48", "44.1, 48 and 96".
 std::string RateList(std::uint32_t mask) {
     std::vector<std::string> each;
-    for (std::uint32_t rate : kMaskRates) {
+    for (std::uint32_t rate : kTarnMaskRates) {
         if ((CTarnAppMgr::GetFsBit(rate) & mask) != 0) each.push_back(KiloHertz(rate));
     }
     std::string text;
