@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ constexpr const char* kScreen = "1280x1024x24";
 constexpr int kDisplayFd = 3;
 // What a change on screen that the X server does not announce (a title set later) waits at most to be seen.
 constexpr int kRecheckMs = 100;
+// How long the X server is given to end once told to; one told while it was still starting can miss it.
+constexpr int kEndBoundMs = 10000;
 
 // XTEST (X Test extension, protocol version 2.2): FakeInput is minor request 2; its event types are the core ones.
 constexpr std::uint8_t kXTestFakeInput = 2;
@@ -132,6 +135,11 @@ Xvfb::Xvfb(const std::string& logFile, int boundMs) {
 Xvfb::~Xvfb() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
+    // Waits for the server's end on a descriptor of the process, and kills it where it has not ended by the bound.
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    pollfd ended{process, POLLIN, 0};
+    if (process < 0 || poll(&ended, 1, kEndBoundMs) <= 0) kill(m_pid, SIGKILL);
+    if (process >= 0) close(process);
     waitpid(m_pid, nullptr, 0);
 }
 
