@@ -127,6 +127,12 @@ private:
     int steps() {
         m_step = "setting up the simulated network";
         m_studio.emplace(m_scenarioFile);
+        // On the daemon's network the built-in studio's patch holds only where the daemon serves that studio: said
+        // before anything on the network changes (making the service alone claims its devices).
+        if (const std::string refusal = m_studio->anotherStudioOnTheDaemon(); !refusal.empty()) {
+            reportFailure(refusal);
+            return kExitFailed;
+        }
         // A studio its file does not name is known by the file.
         const std::string network =
             m_studio->name().empty() ? "of " + m_studio->file() : "\"" + m_studio->name() + "\"";
