@@ -19,6 +19,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "LastConfigurationPair.h"
+#include "LeftRunning.h"
 #include "MacErrors.h"
 #include "NetworkSummary.h"
 #include "NetworkTrouble.h"
@@ -120,6 +121,10 @@ public:
         } catch (const std::exception& error) {
             reportFailure(m_step + " failed: " + error.what());
         }
+        // A failure ends the run where it stands: what it had stopped of other programs' stays stopped.
+        if (const std::vector<std::string> stopped = stoppedOfOtherPrograms(); !stopped.empty()) {
+            reportFailure("before that, the demo stopped " + LeftRunning::streamsOf(stopped));
+        }
         return kExitFailed;
     }
 
@@ -150,6 +155,10 @@ private:
             return kExitFailed;
         }
         const LeftOut leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
+        // Nothing is connected yet: a device that sends was left sending by another program (on the daemon's
+        // network), and what of that the demo stops from here on, it says.
+        m_leftRunning.emplace(LeftRunning::of(*busManager));
+        m_busManager = busManager;
 
         flushReport(m_out);
         m_step = "patching the studio";
@@ -177,6 +186,9 @@ private:
         service->disconnectAll();
         std::fprintf(m_out, "Disconnected everything: %zu connections left.\n",
                      NetworkSummary::of(*busManager).connections.size());
+        if (const std::vector<std::string> stopped = stoppedOfOtherPrograms(); !stopped.empty()) {
+            std::fprintf(m_out, "Stopped %s.\n", LeftRunning::streamsOf(stopped).c_str());
+        }
 
         flushReport(m_out);
         m_step = "applying the last configuration";
@@ -278,6 +290,16 @@ private:
         return leftOut;
     }
 
+    // The devices whose output other programs had left sending and which the run has stopped so far.
+    std::vector<std::string> stoppedOfOtherPrograms() const {
+        if (!m_leftRunning || m_busManager == nullptr) return {};
+        try {
+            return m_leftRunning->stoppedSince(*m_busManager);
+        } catch (...) {
+            return {};
+        }
+    }
+
     VelmorTarn::ITarnDevice* offendingDevice() const {
         if (!m_service) return nullptr;
         try {
@@ -294,6 +316,8 @@ private:
     // until it is reported, so that the service can still name the device to blame.
     std::optional<SimulatedStudio> m_studio;
     std::optional<Service> m_service;
+    VelmorTarn::ITarnBusManager* m_busManager = nullptr;  // the service's, once made
+    std::optional<LeftRunning> m_leftRunning;
 };
 
 }  // namespace
