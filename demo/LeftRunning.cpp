@@ -34,6 +34,7 @@ LeftRunning LeftRunning::of(VelmorTarn::ITarnBusManager& busManager) {
 }
 
 std::vector<std::string> LeftRunning::stoppedSince(VelmorTarn::ITarnBusManager& busManager) const {
+    if (m_sending.empty()) return {};
     const std::vector<VelmorTarn::ITarnDevice*> devices = studioDevices(busManager);
     std::vector<std::string> names;
     for (VelmorTarn::ITarnDevice* device : devices) names.push_back(deviceName(device));

@@ -155,9 +155,10 @@ private:
             return kExitFailed;
         }
         const LeftOut leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
-        // Nothing is connected yet: a device that sends was left sending by another program (on the daemon's
-        // network), and what of that the demo stops from here on, it says.
-        m_leftRunning.emplace(LeftRunning::of(*busManager));
+        // On the daemon's network, before the demo connects anything, a device that sends was left sending by
+        // another program: what of that the demo stops from here on, it says. A network of the demo's own has had
+        // no other program.
+        if (m_studio->onTheDaemon()) m_leftRunning.emplace(LeftRunning::of(*busManager));
         m_busManager = busManager;
 
         flushReport(m_out);

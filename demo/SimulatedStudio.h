@@ -43,6 +43,8 @@ public:
     // the demo (the staged one, not the demo's link to it).
     const std::string& file() const { return m_file; }
 
+    // Whether the network is the simulator daemon's, which other programs share.
+    bool onTheDaemon() const { return m_daemon != nullptr; }
     // On the daemon: why the demo will not run there, where the daemon serves another studio than the built-in one
     // (other devices on its buses), as a refusal to say before anything on the network changes; empty otherwise.
     std::string anotherStudioOnTheDaemon() const;
