@@ -2,7 +2,8 @@
 // of the bandwidth the configuration takes is what the transporters then allocate for it, worked out by hand from
 // IEEE 1394's allocation units. With that much left on the bus beside another client, Apply makes every link and
 // leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes, naming the
-// device whose streams find no room.
+// device whose streams find no room. What the disconnection gives back counts only what each device says it sends,
+// read from the device: nothing of one that falls silent or was stopped behind the patchbay's back.
 #include <algorithm>
 #include <filesystem>
 #include <set>
