@@ -6,6 +6,7 @@
 
 #include "LEditText.h"
 #include "LWindow.h"
+#include "MarkPlacementQt.h"
 #include "TextEdit.h"
 #include "detail/WindowWidget.h"
 
@@ -63,6 +64,7 @@ void LineEditHost::Sync(bool visible) {
     const QString shown = QString::fromStdU16String((*mField->GetMacTEH())->characters);
     if (mEdit->text() != shown) {
         mEdit->setText(shown);
+        mEdit->setFont(platform::FontPlacingMarks(mEdit->font(), shown));
     }
     SInt16 start = 0;
     SInt16 end = 0;
