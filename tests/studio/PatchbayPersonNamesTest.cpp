@@ -6,7 +6,8 @@
 // saved; the QD4 made the only word-clock master and Apply, the network read back and the devices' own name
 // registers holding every name; the document saved as "Routa Sală – März.tnc", its name in the title bar; and the
 // VTR08 named "Sală Mică" from the keyboard; a name typed for the "Sală Mare" KSV that it cannot keep, named whole
-// by the alert that says so.
+// by the alert that says so; and that KSV renamed "Στούντιο Β 🎙" from the keyboard, an emoji of two UTF-16 units
+// among the keys, applied, its name record holding the name whole.
 // Screenshots of each step stay in person-run/PatchbayNames.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ const std::string kBuhneNord = "B\xC3\xBChne Nord";
 const std::string kSalaMica = "Sal\xC4\x83 Mic\xC4\x83";
 const std::string kKonzert = "Konzert M\xC3\xA4rz.tnc";
 const std::string kRouta = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+// "Στούντιο Β 🎙": Greek letters and U+1F399, a character beyond the first 65,536 (23 bytes of UTF-8).
+const std::string kStudioB = "\xCE\xA3\xCF\x84\xCE\xBF\xCF\x8D\xCE\xBD\xCF\x84\xCE\xB9\xCE\xBF \xCE\x92 \xF0\x9F\x8E\x99";
 // 32 bytes of UTF-8: one more than a KSV's name record keeps.
 const std::string kTooLong = "Sal\xC4\x83 Mare Orgelempore Nord S\xC3\xBC" "d";
 
@@ -211,6 +214,36 @@ TEST_F(PatchbayNames, TheAlertAboutATypedNameNamesItWhole) {
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_Cancel)) << "Cancel did not close the attribute dialog";
     ASSERT_TRUE(person().settle("Cancel"));
     EXPECT_EQ(person().mainWindow().title, kRouta) << "Cancel left the document changed";
+}
+
+// The "Sală Mare" KSV's Nickname field given "Στούντιο Β 🎙" from the keyboard, Greek letters and a microphone
+// beyond the first 65,536 characters (two UTF-16 units, one key); OK and Apply: the network read back and the KSV's
+// own name record hold the name whole, the microphone too; Ctrl+S and the file names it so.
+TEST_F(PatchbayNames, TypesAnEmojiIntoANicknameAndTheDeviceKeepsIt) {
+    NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
+    const std::optional<XWindow> dialog = attributesOf(kHall);
+    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the KSV named " << kSalaMare;
+    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
+    person().x().click(field.centreX(), field.centreY());
+    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
+        << "the attribute dialog did not take the keyboard";
+    person().x().pressKeys({kKeyControl, 'a'});
+    person().x().typeText(kStudioB);
+    ASSERT_TRUE(person().settle("typing the nickname"));
+    shot("nickname-typed");
+    ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
+    const std::size_t before = person().writesSoFar();
+    person().clickApply();
+    const bool named = person().handOffSays(
+        before, [&](const Configuration& network) { return nicknameOf(network, kHall) == kStudioB; }, kApplyMs);
+    shot("applied");
+    ASSERT_TRUE(named) << "the network read back after Apply names the KSV otherwise:\n"
+                       << readFile(person().handOff());
+    ASSERT_TRUE(person().x().waitUntil(
+        [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs));
+    EXPECT_EQ(registerOf(person().studioSocket(), kHall), kStudioB);
+    ASSERT_TRUE(person().save(path(kRouta))) << "Ctrl+S did not write the document again";
+    EXPECT_EQ(nicknameOf(Configuration::of(path(kRouta)), kHall), kStudioB);
 }
 
 }  // namespace
