@@ -2,6 +2,7 @@
 // character of a Unicode descriptor and show it; the Mac Roman descriptor is its Mac Roman form; an edit field
 // keeps such characters through the person's edits, takes them typed and pasted, and copies them whole.
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -197,6 +198,19 @@ TEST_F(UnicodeText, AnEditFieldEditsALetterAndItsMarkAsOneCharacter) {
     field.SetSelection(1, 1);
     field.ProcessKeyPress(pptest::KeyEvent(char_FwdDelete));
     EXPECT_EQ(UTF8(field.CopyCFDescriptor()), "\xD0\xA0\xD0\xB6");
+}
+
+// A name with a combining mark on a letter the font has no glyph of its own for ("Ре́жисер") shows in the line edit in
+// the font that stands the mark on its letter (platform/base/MarkPlacement.h); a name without one keeps the font's
+// own shaping.
+TEST_F(UnicodeText, AnEditFieldShowsACombiningMarkOnItsLetter) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "", 31);
+    field.Show();
+    const auto ownGlyphs = [&] { return (LineEdit()->font().styleStrategy() & QFont::PreferNoShaping) != 0; };
+    SetUnicode(field, "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80");
+    EXPECT_TRUE(ownGlyphs());
+    SetUnicode(field, kSalaMare);
+    EXPECT_FALSE(ownGlyphs());
 }
 
 TEST_F(UnicodeText, PasteAndCopyCarryEveryCharacter) {
