@@ -79,6 +79,26 @@ protected:
         person().clickInBox(*box, nodeview::kAttributeArea);
         return person().newWindow(person().otherThanMain());
     }
+    // Opens the device's attribute dialog and types `name` over its nickname as a person does (a click in the
+    // Nickname field, Ctrl+A, the keys); the dialog, or none (with a failure saying which part did not happen).
+    std::optional<XWindow> typeNickname(const std::string& guid, const std::string& name) {
+        const std::optional<XWindow> dialog = attributesOf(guid);
+        if (!dialog) {
+            ADD_FAILURE() << "no attribute dialog for " << guid << ":\n" << person().windowList();
+            return std::nullopt;
+        }
+        const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
+        person().x().click(field.centreX(), field.centreY());
+        if (!person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs)) {
+            ADD_FAILURE() << "the attribute dialog did not take the keyboard";
+            return std::nullopt;
+        }
+        person().x().pressKeys({kKeyControl, 'a'});
+        person().x().typeText(name);
+        if (!person().settle("typing the nickname")) return std::nullopt;
+        shot("nickname-typed");
+        return dialog;
+    }
 
     static inline ByColour s_byColour;
     static inline bool s_renamed = false;  // the QD4 renamed "Bühne Nord" and the document saved
@@ -100,16 +120,8 @@ TEST_F(PatchbayNames, SavesUnderAGermanNameWhichTheTitleBarShows) {
 // opened and closed with OK, its name untouched; the document saved in place.
 TEST_F(PatchbayNames, RenamesTheQD4TypingUmlautsAndKeepsTheNameMacRomanLacks) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kQD4);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the QD4:\n" << person().windowList();
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kBuhneNord);
-    ASSERT_TRUE(person().settle("typing the nickname"));
-    shot("nickname-typed");
+    const std::optional<XWindow> dialog = typeNickname(kQD4, kBuhneNord);
+    ASSERT_TRUE(dialog.has_value());
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
 
     const std::optional<XWindow> hall = attributesOf(kHall);
@@ -173,16 +185,8 @@ TEST_F(PatchbayNames, SavesAsANameMacRomanLacksWhichTheTitleBarShows) {
 // Ctrl+S: the file names the device so.
 TEST_F(PatchbayNames, TypesALetterMacRomanLacksIntoANickname) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kVTR08);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the VTR08:\n" << person().windowList();
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kSalaMica);
-    ASSERT_TRUE(person().settle("typing the nickname"));
-    shot("nickname-typed");
+    const std::optional<XWindow> dialog = typeNickname(kVTR08, kSalaMica);
+    ASSERT_TRUE(dialog.has_value());
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
     ASSERT_TRUE(person().save(path(kRouta))) << "Ctrl+S did not write the document again";
     EXPECT_EQ(nicknameOf(Configuration::of(path(kRouta)), kVTR08), kSalaMica);
@@ -192,15 +196,8 @@ TEST_F(PatchbayNames, TypesALetterMacRomanLacksIntoANickname) {
 // brings the alert that says so, which names it whole, "ă" too; the dialog stays, and Cancel changes nothing.
 TEST_F(PatchbayNames, TheAlertAboutATypedNameNamesItWhole) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kHall);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the KSV named " << kSalaMare;
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kTooLong);
-    ASSERT_TRUE(person().settle("typing the nickname"));
+    const std::optional<XWindow> dialog = typeNickname(kHall, kTooLong);
+    ASSERT_TRUE(dialog.has_value());
     EXPECT_FALSE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK took a name the KSV cannot keep";
     const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
     shot("name-too-long");
@@ -221,16 +218,8 @@ TEST_F(PatchbayNames, TheAlertAboutATypedNameNamesItWhole) {
 // own name record hold the name whole, the microphone too; Ctrl+S and the file names it so.
 TEST_F(PatchbayNames, TypesAnEmojiIntoANicknameAndTheDeviceKeepsIt) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kHall);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the KSV named " << kSalaMare;
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kStudioB);
-    ASSERT_TRUE(person().settle("typing the nickname"));
-    shot("nickname-typed");
+    const std::optional<XWindow> dialog = typeNickname(kHall, kStudioB);
+    ASSERT_TRUE(dialog.has_value());
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
     const std::size_t before = person().writesSoFar();
     person().clickApply();

@@ -114,6 +114,16 @@ protected:
     ~NibWindows() override {
         if (m_bundle != nullptr) CFRelease(m_bundle);
     }
+    // A window of the interface file "Dialogs"; null (with a failure) when it cannot be made.
+    WindowRef WindowOf(CFStringRef name) {
+        IBNibRef nib = nullptr;
+        WindowRef window = nullptr;
+        EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
+        if (nib == nullptr) return nullptr;
+        EXPECT_EQ(CreateWindowFromNib(nib, name, &window), noErr);
+        DisposeNibReference(nib);
+        return window;
+    }
 
     CFBundleRef m_bundle = nullptr;
 };
@@ -131,11 +141,8 @@ QImage Ink(QLabel* label) {
 // line, not over a word of the line above; nothing else the text shows moves.
 TEST_F(NibWindows, AStaticTextDrawsACombiningMarkOverItsLetter) {
     ASSERT_NE(m_bundle, nullptr);
-    IBNibRef nib = nullptr;
-    ASSERT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
-    WindowRef window = nullptr;
-    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("First"), &window), noErr);
-    DisposeNibReference(nib);
+    WindowRef window = WindowOf(CFSTR("First"));
+    ASSERT_NE(window, nullptr);
     ControlID textID{Code("text"), 0};
     ControlRef text = nullptr;
     ASSERT_EQ(GetControlByID(window, &textID, &text), noErr);
@@ -255,11 +262,8 @@ TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
 }
 
 TEST_F(NibWindows, PopupValuesAreOneBasedItems) {
-    IBNibRef nib = nullptr;
-    ASSERT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
-    WindowRef window = nullptr;
-    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Second"), &window), noErr);
-    DisposeNibReference(nib);
+    WindowRef window = WindowOf(CFSTR("Second"));
+    ASSERT_NE(window, nullptr);
     ControlID id{Code("ppbt"), 0};
     ControlRef popup = nullptr;
     ASSERT_EQ(GetControlByID(window, &id, &popup), noErr);
