@@ -1,6 +1,8 @@
-// The names a restore gives the devices: a configuration's nickname goes to each device of its GUID, a
-// template's to none; a file without a name for a device, the computer's entry and a device that has the name
-// already are left alone, and a device that will not take the name fails nothing.
+// The names a restore gives the devices, once its caller's apply has succeeded (restoreDeviceNicknames, apart from
+// restore): a configuration's nickname goes to each device of its GUID, a template's to none; a file without a name
+// for a device, the computer's entry and a device that has the name already are left alone, and a device that will
+// not take the name fails nothing. What the devices of each family keep of a name too long for them is judged on the
+// simulated devices (TarnEnabler/service/tests/network/RestoredNamesTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +63,10 @@ TEST(RestoredNicknames, AConfigurationNamesEachDeviceOfItsGuidATemplateNone) {
         restorer.m_substitute = c.asTemplate;
         std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
         EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
+        // The restore itself names nobody: its caller may still fail the apply.
+        EXPECT_EQ(desk.fake().log({"SetNameString"}), Log{});
+        // The device keeps what it is given whole: nothing was shortened.
+        EXPECT_TRUE(restorer.restoreDeviceNicknames().empty());
 
         EXPECT_EQ(desk.fake().log({"SetNameString"}), c.namings);
         EXPECT_EQ(desk.getNameString(5), c.after);
