@@ -143,9 +143,10 @@ public:
     // file's plug names. A template (restored with substitute) names none: its places go to devices of its
     // models, which keep their own names. A file without a nickname for a device, the computer's entry and a
     // device that already has the name are left alone; a device that does not take the name keeps its own
-    // (traced), and the naming goes on. A device keeps at most so many bytes of a name (its transporter cuts a
-    // longer one after its last whole character): the devices whose name, read back, is not the file's are
-    // answered, in the file's order, with both names.
+    // (traced), and the naming goes on. A device keeps at most so many bytes of a name, its family's (the
+    // nickname registers' table); its transporter cuts a longer one after its last whole character. The devices
+    // given a longer name are answered, in the file's order, with the file's name and the one they keep, as they
+    // read it back.
     std::vector<VelmorTarn::ShortenedNickname> restoreDeviceNicknames();
     // The restorer owns the new placeholder until it is handed to the bus manager, substituted or freed.
     TarnPlaceholderDevice* createPlaceholderDevice(TarnDeviceRead* read);

@@ -1,6 +1,7 @@
 // The restorer's device phase: pairing the file's devices with live devices, restoring them, placeholders for
 // the missing ones, substitution by spare devices of the same model, the bus's sample rate and device order.
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "NicknameRegisters.h"
 #include "RestorableBusManager.h"
 #include "Restorer.h"
 #include "Subject.h"
@@ -22,6 +24,7 @@
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
 #include "TarnTrace.h"
+#include "TransporterModelID.h"
 
 using VelmorTarn::raise;
 
@@ -77,8 +80,19 @@ void setMask(VelmorTarn::ITarnDevice* device, const std::string& property, const
     if (!before.empty()) device->setHALProperty(property, before);
 }
 
+// The bytes of a nickname the device keeps, its family's (NicknameRegisters.h); 0 when that is not known.
+std::size_t nicknameBytesOf(VelmorTarn::ITarnDevice* device) {
+    try {
+        const TransporterModelID id = device->getHALID();
+        return nicknames::NicknameBytesOf(id.vendorID, id.modelID);
+    } catch (...) {
+        return 0;
+    }
+}
+
 // Gives the device the name unless it has it already (a name costs the device a write to its memory). What the
-// device keeps of a name it took, when that is not the name: it keeps fewer bytes than the name takes.
+// device keeps of a name it took that is longer than its register: its transporter cut the name after its last
+// whole character that fits.
 std::optional<std::string> giveNickname(VelmorTarn::ITarnDevice* device, const std::string& name) {
     try {
         if (device->getNameString(VelmorTarn::kNameStringNickName) == name) return std::nullopt;
@@ -96,13 +110,14 @@ std::optional<std::string> giveNickname(VelmorTarn::ITarnDevice* device, const s
         TarnTrace("%s\"%s\" not taken (the device failed)\n", kept, name.c_str());
         return std::nullopt;
     }
+    const std::size_t bytes = nicknameBytesOf(device);
+    if (bytes == 0 || name.size() <= bytes) return std::nullopt;
     try {
         std::string now = device->getNameString(VelmorTarn::kNameStringNickName);
-        if (now == name) return std::nullopt;
         TarnTrace("Restorer::restoreDeviceNicknames(): \"%s\" is kept as \"%s\"\n", name.c_str(), now.c_str());
         return now;
     } catch (...) {
-        return std::nullopt;  // taken, as far as anyone can tell
+        return std::nullopt;  // what it keeps cannot be said
     }
 }
 

@@ -10,16 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNodeList>
-#include <QString>
-
 #include "DeviceFamilies.h"
 #include "FailureOf.h"
 #include "GuidText.h"
 #include "MacErrors.h"
 #include "NicknameCases.h"
+#include "RenamedConfiguration.h"
 #include "ServiceNetworkFixture.h"
 #include "SimulatedDeviceNames.h"
 
@@ -33,24 +29,6 @@ namespace {
 const std::string kStage = "B\xC3\xBChne S\xC3\xBC" "d";
 const std::string kRack = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
 const std::string kHall = "Sal\xC4\x83 Mare";
-
-// The configuration with each device's "nickName" of the map set; the others as they are.
-std::string renamed(const std::string& configuration, const std::map<UInt64, std::string>& names) {
-    QDomDocument document;
-    if (!document.setContent(QString::fromStdString(configuration))) return {};
-    const QDomNodeList devices = document.elementsByTagName(QStringLiteral("IEEE1394Device"));
-    for (int i = 0; i < devices.size(); ++i) {
-        QDomElement device = devices.at(i).toElement();
-        bool ok = false;
-        const UInt64 guid = device.attribute(QStringLiteral("GUID")).toULongLong(&ok, 16);
-        const auto name = names.find(guid);
-        if (ok && name != names.end()) {
-            device.setAttribute(QStringLiteral("nickName"), QString::fromStdString(name->second));
-        }
-    }
-    // The document keeps the text's own XML declaration.
-    return document.toString(-1).toStdString();
-}
 
 class RestoredNames : public ServiceNetworkFixture, public testing::WithParamInterface<TwoOfAFamily> {
 protected:
