@@ -9,10 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Answerer.h"
-#include "CouplaProperties.h"
+#include "FileMenuOnStudio.h"
 #include "FileText.h"
-#include "JoiningFixture.h"
 #include "NicknameCases.h"
 #include "RenamedConfiguration.h"
 #include "SimulatedDeviceNames.h"
@@ -32,26 +30,8 @@ struct Named {
 };
 const Named kNamed[] = {{kKSV, "KSV Device", 31}, {kQD4, "QD4", 31}, {kVTR08, "VTR08", 32}};
 
-constexpr int kLoadConfiguration = 0;
-constexpr int kSaveConfiguration = 1;
-
-class ShortenedNamesOnStudio : public JoiningFixture {
+class ShortenedNamesOnStudio : public FileMenuOnStudio {
 protected:
-    ShortenedNamesOnStudio() {
-        platform::answerer::reset();
-        CouplaProperties::c_bFileOperationsEnabled = true;
-        startStudio(fwsim::SimNetwork::defaultStudio());
-        buildMainMenu();
-    }
-    ~ShortenedNamesOnStudio() override {
-        endApplication();
-        platform::answerer::reset();
-        CouplaProperties::c_bFileOperationsEnabled = false;
-    }
-    void chooseFile(int entry, const std::string& path) {
-        platform::answerer::queue(platform::Answer::file(path));
-        m_mainMenu->fileMenu()->actions().at(entry)->trigger();
-    }
     // The window's lines below its sentence, sorted (they follow the file's order, which the network chose).
     static std::vector<std::string> linesOf(const std::string& warning, const std::string& heading) {
         std::vector<std::string> lines;
