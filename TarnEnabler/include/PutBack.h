@@ -14,7 +14,7 @@ namespace VelmorTarn {
 class ItCMS;
 
 // A device of the kept network that was not put back, as the kept text names it, and why, as a clause a person
-// can read ("it is no longer on the bus", "it cannot run at 48000 Hz").
+// can read ("it is no longer on the bus", "it cannot run at 48 kHz").
 struct DeviceNotPutBack {
     ConfigurationDevice device;
     std::string why;

@@ -4,6 +4,7 @@
 #include "PutBack.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ConfigurationIntake.h"
@@ -36,6 +37,13 @@ bool holdsALink(Reader& reader) {
         if (device->hasOutputConnections() || device->clockmaster()) return true;
     }
     return false;
+}
+
+// A rate as the programs say it to a person: 44100 is "44.1", 48000 "48".
+std::string kiloHertz(UInt32 rate) {
+    std::string text = std::to_string(rate / 1000);
+    if (const UInt32 hundreds = rate % 1000 / 100; hundreds != 0) text += "." + std::to_string(hundreds);
+    return text;
 }
 
 bool onTheBus(const std::vector<ITarnDevice*>& live, UInt64 guid) {
@@ -72,7 +80,7 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
         if (onTheBus(live, notPutBack.device.guid)) {
             const UInt32 rate = device->getSampleRate();
             notPutBack.why = rate == 0 ? "it cannot run at the network's rate"
-                                       : "it cannot run at " + std::to_string(rate) + " Hz";
+                                       : "it cannot run at " + kiloHertz(rate) + " kHz";
         }
         left.push_back(std::move(notPutBack));
     }

@@ -106,7 +106,7 @@ enum { kWrapPutBackWhole = 0, kWrapPutBackNothingHeld = 1, kWrapPutBackWithoutSo
 /* Puts back the network kept in the configuration file at path (written by WrapSaveConfiguration before a load
  * disconnected it). message, a buffer of TARN_WRAP_MESSAGE_SIZE bytes: for WithoutSome, one line per device not put
  * back, "'<name>' (<GUID in hex>): <why>" (the name the file gives it: its nickname, else its model name; why: "it
- * is no longer on the bus", or "it cannot run at 48000 Hz"), as many whole lines as fit in 255 bytes; for Failed,
+ * is no longer on the bus", or "it cannot run at 48 kHz"), as many whole lines as fit in 255 bytes; for Failed,
  * the enabler's words as WrapLoadConfiguration gives them (a file that cannot be read: "File operation failed.");
  * otherwise untouched. */
 TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);

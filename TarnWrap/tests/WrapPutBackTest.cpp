@@ -74,6 +74,24 @@ TEST_F(WrapPutBack, ADeviceThatLeftIsNamedByItsNicknameWithItsGuidAndWhyAndTheOt
     EXPECT_EQ(connections(), keptWithoutC);
 }
 
+TEST_F(WrapPutBack, ADeviceThatCannotRunAtTheKeptRateNowIsLeftAsItIsAndNamedSo) {
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidC}, TestNode{.guid = kGuidB}));
+    WrapSetSampleRate(96000);
+    connectStudio();
+    const std::set<Connection> keptWithoutC = connections();
+    clock(kGuidC);
+    ASSERT_NO_FATAL_FAILURE(keepAndDisconnect());
+    // C now runs at 44.1 and 48 kHz only, as a device switched to another mode does.
+    WrapSetSampleRate(48000);
+    for (bool input : {false, true}) script(kGuidC).stream(input, 0).sfcList = {44100, 48000};
+    script(kGuidC).fail("SetSFC", ioErr, 1);
+
+    std::string message;
+    EXPECT_EQ(putBack(keptFile(), message), kWrapPutBackWithoutSome);
+    EXPECT_EQ(message, "'Tarn Test Node' (4c7e150000000003): it cannot run at 96 kHz");
+    EXPECT_EQ(connections(), keptWithoutC);
+}
+
 TEST_F(WrapPutBack, TheMessageHoldsAsManyWholeLinesAsFit) {
     // Five devices of the kept network leave, each without a nickname and named by its model: each line is 63
     // bytes, so four lines with their three line breaks fill the 255 bytes the buffer holds, and the fifth is left
