@@ -21,9 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
@@ -53,8 +55,43 @@ constexpr UInt64 kTrialVTR08 = 0x0A300800000A0001;
 constexpr UInt64 kMixSender = 0x4C7E1500A1B2C301;  // a test device
 constexpr const char* kPresets = "/Library/Application Support/Tarn/Manager/Presets/";
 
+// What the bus shows: the resource manager's registers, the channels each device sends on (its registers), and the
+// channel and direction of each of the computer's streams (the stream device's).
+struct BusView {
+    UInt32 bandwidth = 0;
+    UInt32 channelsHi = 0;
+    UInt32 channelsLo = 0;
+    std::map<UInt64, std::set<UInt8>> sent;
+    std::multiset<std::pair<bool, UInt32>> computerStreams;
+    bool operator==(const BusView&) const = default;
+};
+
+void PrintTo(const BusView& view, std::ostream* out) {
+    *out << "bandwidth " << view.bandwidth << " channels " << std::hex << view.channelsHi << ' ' << view.channelsLo
+         << std::dec << "; sent";
+    for (const auto& [guid, channels] : view.sent) {
+        *out << ' ' << std::hex << guid << std::dec << ':';
+        for (UInt8 channel : channels) *out << ' ' << unsigned{channel};
+    }
+    *out << "; computer";
+    for (const auto& [input, channel] : view.computerStreams) *out << (input ? " in " : " out ") << channel;
+}
+
 class OtherStudiosTest : public ManagerOnStudioFixture {
 protected:
+    BusView busView() {
+        BusView view;
+        view.bandwidth = net().irm().bandwidthAvailable();
+        view.channelsHi = net().irm().channelsAvailableHi();
+        view.channelsLo = net().irm().channelsAvailableLo();
+        for (fwsim::Node* node : net().bus().nodes()) {
+            if (node->model() == nullptr) continue;
+            for (const fwsim::Transmission& t : node->model()->transmitting()) view.sent[node->guid()].insert(t.channel);
+        }
+        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
+            view.computerStreams.insert({stream.input, stream.channel});
+        return view;
+    }
     // The routing the scenario's patch section gives, made as the demo makes it, before the manager starts.
     void patchAsTheScenarioSays(const std::string& scenarioFile) {
         tarn_test::patchAsTheScenarioSays(m_plugInManager, scenarioFile);
@@ -361,8 +398,8 @@ TEST_F(OtherStudiosTest, ARateTheOnlyDeviceCannotRunAtIsRefusedSayingNoPresetCon
 }
 
 // A change that fails on the way (the test device refuses the new rate, or finds no room on the bus for its streams,
-// and is named) is told as such, and acknowledging it puts the rate last applied back at once, with the window still
-// open: the studio ends connected as it was.
+// and is named) puts the network back as it was at once, at the rate last applied, and is told as such, the put-back
+// on the last line; acknowledging it leaves the studio connected as it was, with the window still open.
 TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudioStaysConnected) {
     struct Case {
         const char* what;
@@ -372,10 +409,11 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         const char* message;
     };
     const Case cases[] = {
-        {"a refused rate", "SetSFC", ioErr, "String.after.Chang.SR.Failed", "Unabled to communicate with device."},
+        {"a refused rate", "SetSFC", ioErr, "String.after.Chang.SR.Failed",
+         "Unabled to communicate with device.\nThe network was put back as it was before the load."},
         {"no room on the bus", "Start", kIOReturnNoBandwidth, "String.Bandwidth.Failed",
          "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the streams of the "
-         "Mix Sender."},
+         "Mix Sender.\nThe network was put back as it was before the load."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,6 +423,8 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         const std::vector<std::string> connectionsBefore = handedOffConnections();
         ASSERT_FALSE(connectionsBefore.empty());
         const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+        const BusView busBefore = busView();
+        ASSERT_FALSE(busBefore.computerStreams.empty());
 
         script(kMixSender).fail(c.step, c.status, 1);
         WindowRef window = chooseRate(manager, 3);
@@ -394,6 +434,10 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         ASSERT_NE(manager.alertPanel(), nullptr);
         EXPECT_EQ(manager.alertPanel()->headline(), localizedString(c.headlineKey));
         EXPECT_EQ(manager.alertPanel()->message(), c.message);
+        // Back while the alert is up, as the hand-off file, the devices' rate registers and the bus show.
+        EXPECT_EQ(handedOffConnections(), connectionsBefore);
+        EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(busView(), busBefore);
         manager.alertPanel()->buttons()[0]->performClick();
         ASSERT_TRUE(settle(manager));
 
@@ -402,6 +446,7 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         EXPECT_TRUE(core.m_busContainer->isConnected());
         EXPECT_EQ(handedOffConnections(), connectionsBefore);
         EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(busView(), busBefore);
         EXPECT_EQ(saved("SamplingRate"), "48000");
         EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
         ASSERT_NE(core.m_fsWindow, nullptr);  // the window stays, at the rate put back
