@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CFRunLoop.h"
 #include "ConfigurationIntake.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
@@ -87,6 +88,10 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
     return left;
 }
 
+// The bus-change notifications are delivered on this thread's run loop, and a load that failed because a device
+// left may not have let them run: one pass hears them, so that the bus manager lists the devices on the bus now.
+void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
+
 }  // namespace
 
 PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
@@ -99,6 +104,7 @@ PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
         return result;
     }
     if (!holdsALink(reader)) return result;
+    hearPendingBusChanges();
     try {
         service.setConfiguration(kept, false, true, true);
     } catch (const ETarnCode& code) {
