@@ -2,6 +2,7 @@
 // preset state published to the property dialogs.
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QStringList>
@@ -166,35 +167,23 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     });
 }
 
-void CTarnBusContainer::keepNetwork() {
-    m_kept.emplace();
-    try {
-        m_cms->getConfiguration(*m_kept);
-    } catch (...) {
-        m_kept->clear();  // a network that cannot be read cannot be put back: the put-back fails
-        TarnTrace("CTarnBusContainer::keepNetwork: the network could not be read\n");
-    }
-}
+void CTarnBusContainer::keepNetwork() { m_kept = VelmorTarn::keepNetwork(*m_cms); }
 
 std::optional<VelmorTarn::PutBack> CTarnBusContainer::putNetworkBack() {
     if (!m_kept) return std::nullopt;
-    const std::string kept = std::move(*m_kept);
-    m_kept.reset();
-    VelmorTarn::PutBack back;
-    try {
-        back = VelmorTarn::putNetworkBack(*m_cms, kept);
-        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->destroyAllPlaceholderDevices();
-        if (back.outcome == VelmorTarn::PutBack::Outcome::Whole ||
-            back.outcome == VelmorTarn::PutBack::Outcome::WithoutSome) {
+    const std::string kept = std::exchange(m_kept, std::nullopt).value();
+    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*m_cms, kept);
+    if (back.outcome == VelmorTarn::PutBack::Outcome::Whole ||
+        back.outcome == VelmorTarn::PutBack::Outcome::WithoutSome) {
+        try {
             tookLoadedNetwork(kept, false);
             setMetadata();
             // The preset holds only where every device of it came back.
             if (back.outcome == VelmorTarn::PutBack::Outcome::Whole && isPresetLoaded()) presetValid();
             else presetInvalid();
+        } catch (...) {
+            TarnTrace("CTarnBusContainer::putNetworkBack: the network put back could not be read\n");
         }
-    } catch (...) {
-        back.outcome = VelmorTarn::PutBack::Outcome::Failed;
-        back.failure = VelmorTarn::kTarnUnknownException;
     }
     SaveConfigurationForExtensions();
     return back;

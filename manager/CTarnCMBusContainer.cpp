@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <utility>
 
 #include "ApplicableConfiguration.h"
 #include "CFURL.h"
@@ -150,45 +151,19 @@ void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemp
     // The service refuses such a text before it disconnects anything: there is nothing to put back then.
     if (std::string why; !VelmorTarn::isApplicableConfiguration(text, why))
         VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
-    keepNetwork();
+    m_kept = VelmorTarn::keepNetwork(*m_cms);
     // A preset names the devices of the studio it was made on. Those that are not here do not fail the load: the
     // service keeps them as placeholders while it restores the others, and the manager then lets them go, since
     // the network it manages holds no such devices (nor do the files it hands to the other applications).
     m_cms->setConfiguration(text, asTemplate, kKeepMissingDevicesWhileRestoring, true);
     m_kept.reset();
-    destroyPlaceholders();
-}
-
-void CTarnCMBusContainer::keepNetwork() {
-    m_kept.emplace();
-    try {
-        m_cms->getConfiguration(*m_kept);
-    } catch (...) {
-        m_kept->clear();  // a network that cannot be read cannot be put back: the put-back fails
-    }
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->destroyAllPlaceholderDevices();
 }
 
 std::optional<VelmorTarn::PutBack> CTarnCMBusContainer::putNetworkBack() {
     if (!m_kept) return std::nullopt;
-    const std::string kept = std::move(*m_kept);
-    m_kept.reset();
-    VelmorTarn::PutBack back;
-    try {
-        back = VelmorTarn::putNetworkBack(*m_cms, kept);
-    } catch (...) {
-        back.outcome = VelmorTarn::PutBack::Outcome::Failed;
-        back.failure = VelmorTarn::kTarnUnknownException;
-    }
-    destroyPlaceholders();
-    return back;
-}
-
-void CTarnCMBusContainer::destroyPlaceholders() {
-    try {
-        for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->destroyAllPlaceholderDevices();
-    } catch (...) {
-        // A placeholder left is listed by nobody the manager hands anything to.
-    }
+    const std::string kept = std::exchange(m_kept, std::nullopt).value();
+    return VelmorTarn::putNetworkBack(*m_cms, kept);
 }
 
 std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheBus(const std::string& path,

@@ -45,11 +45,10 @@ public:
     // service has then disconnected the network, which putNetworkBack puts back.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
     // After a load that failed: puts back the network as it was before that load disconnected it (the enabler's
-    // putNetworkBack: every device still on the bus as it was; the placeholders that stood in for the others are
-    // let go at once, as a load lets them go) and says what it did. None (std::nullopt) where no load failed
-    // after it disconnected the network since the last put-back. Never throws: a put-back that cannot be made
-    // failed. The network as this container holds it is what is kept: the links another program left running
-    // among the devices are no connections of it.
+    // putNetworkBack: every device still on the bus as it was, the others named) and says what it did. None
+    // (std::nullopt) where no load failed after it disconnected the network since the last put-back. Never throws:
+    // a put-back that cannot be made failed. The network as this container holds it is what is kept: the links
+    // another program left running among the devices are no connections of it.
     virtual std::optional<VelmorTarn::PutBack> putNetworkBack();
     // What loading the configuration file at `path` the same way would do with the network's devices (the
     // computer's own aside), as the enabler's restore pairs them: which it leaves as they are, and which it gives
@@ -86,9 +85,6 @@ protected:
 private:
     void release();
     static void deleteBusMgr(VelmorTarn::ITarnBusManager* busManager);
-    // Keeps the network as it is, for a put-back should the load about to disconnect it fail.
-    void keepNetwork();
-    void destroyPlaceholders();
 
     CPlugInManager* m_plugInManager = nullptr;
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;

@@ -63,7 +63,8 @@ std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
 }
 
 // The placeholders the restore left on the first bus manager, each the kept text's device that was not put back:
-// one whose GUID is on the bus was left as it is at its rate; the others have left.
+// one whose GUID is on the bus was left as it is at its rate; the others have left. The bus managers then let
+// every placeholder go.
 std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
     std::vector<DeviceNotPutBack> left;
     std::vector<ITarnBusManager*> busManagers;
@@ -85,6 +86,7 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
         }
         left.push_back(std::move(notPutBack));
     }
+    for (ITarnBusManager* busManager : busManagers) busManager->destroyAllPlaceholderDevices();
     return left;
 }
 
@@ -93,6 +95,17 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
 void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
 
 }  // namespace
+
+std::string keepNetwork(ItCMS& service) {
+    std::string kept;
+    try {
+        service.getConfiguration(kept);
+    } catch (...) {
+        TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
+        kept.clear();
+    }
+    return kept;
+}
 
 PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
     PutBack result;
@@ -116,7 +129,12 @@ PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
         result.failure = kTarnUnknownException;
         return result;
     }
-    result.notPutBack = placeholdersLeft(service);
+    try {
+        result.notPutBack = placeholdersLeft(service);
+    } catch (...) {
+        // The network is put back; which devices were not cannot be told.
+        TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
+    }
     result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
     return result;
 }

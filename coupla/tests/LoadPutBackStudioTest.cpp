@@ -4,15 +4,11 @@
 // VTR08 joined to the computer. What the devices send, what the computer's streams are on and what the resource
 // manager holds are read off the simulated bus; the Devices menu and the hand-off file follow. (A load that fails
 // with every device still there is put back whole: BroadcastTruckStudioTest.cpp.)
-#include <algorithm>
-#include <map>
-#include <ostream>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "BusView.h"
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
 #include "fwsim/bus/Faults.h"
@@ -24,28 +20,6 @@ constexpr UInt64 kStage = 0x4C7E15F0000E0001ull;  // a KSV, joined
 constexpr UInt64 kVtr08 = 0x7A300800000E0001ull;  // joined, and leaves
 constexpr UInt64 kBooth = 0x4C7E15F0000E0002ull;  // a KSV, last: the root, which keeps the resource registers
 
-// What the bus shows: the resource manager's registers, the channels each device sends on, and the channel and
-// direction of each of the computer's streams.
-struct BusView {
-    UInt32 bandwidth = 0;
-    UInt32 channelsHi = 0;
-    UInt32 channelsLo = 0;
-    std::map<UInt64, std::set<UInt8>> sent;
-    std::multiset<std::pair<bool, UInt32>> computerStreams;
-    bool operator==(const BusView&) const = default;
-};
-
-void PrintTo(const BusView& view, std::ostream* out) {
-    *out << "bandwidth " << view.bandwidth << " channels " << std::hex << view.channelsHi << ' ' << view.channelsLo
-         << std::dec << "; sent";
-    for (const auto& [guid, channels] : view.sent) {
-        *out << ' ' << std::hex << guid << std::dec << ':';
-        for (UInt8 channel : channels) *out << ' ' << unsigned{channel};
-    }
-    *out << "; computer";
-    for (const auto& [input, channel] : view.computerStreams) *out << (input ? " in " : " out ") << channel;
-}
-
 class LoadPutBackOnStudio : public MenusOnStudioFixture {
 protected:
     void SetUp() override {
@@ -55,19 +29,7 @@ protected:
         buildMainMenu();
     }
 
-    BusView busView() {
-        BusView view;
-        view.bandwidth = net().irm().bandwidthAvailable();
-        view.channelsHi = net().irm().channelsAvailableHi();
-        view.channelsLo = net().irm().channelsAvailableLo();
-        for (fwsim::Node* node : net().bus().nodes()) {
-            if (node->model() == nullptr) continue;
-            for (const fwsim::Transmission& t : node->model()->transmitting()) view.sent[node->guid()].insert(t.channel);
-        }
-        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
-            view.computerStreams.insert({stream.input, stream.channel});
-        return view;
-    }
+    BusView busView() { return busViewOf(net()); }
     bool sends(UInt64 guid) {
         for (fwsim::Node* node : net().bus().nodes())
             if (node->guid() == guid && node->model() != nullptr) return !node->model()->transmitting().empty();

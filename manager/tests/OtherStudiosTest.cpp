@@ -34,6 +34,7 @@
 #include "FileText.h"
 #include "ITarnDevice.h"
 #include "LocalizedText.h"
+#include "BusView.h"
 #include "ManagerOnStudioFixture.h"
 #include "MoreVTR08sStudio.h"
 #include "NSImage.h"
@@ -44,6 +45,8 @@
 
 namespace {
 
+using tarn_test::BusView;
+using tarn_test::busViewOf;
 using tarn_test::kStudioVTR08s;
 
 // The trial studio's devices.
@@ -55,43 +58,9 @@ constexpr UInt64 kTrialVTR08 = 0x0A300800000A0001;
 constexpr UInt64 kMixSender = 0x4C7E1500A1B2C301;  // a test device
 constexpr const char* kPresets = "/Library/Application Support/Tarn/Manager/Presets/";
 
-// What the bus shows: the resource manager's registers, the channels each device sends on (its registers), and the
-// channel and direction of each of the computer's streams (the stream device's).
-struct BusView {
-    UInt32 bandwidth = 0;
-    UInt32 channelsHi = 0;
-    UInt32 channelsLo = 0;
-    std::map<UInt64, std::set<UInt8>> sent;
-    std::multiset<std::pair<bool, UInt32>> computerStreams;
-    bool operator==(const BusView&) const = default;
-};
-
-void PrintTo(const BusView& view, std::ostream* out) {
-    *out << "bandwidth " << view.bandwidth << " channels " << std::hex << view.channelsHi << ' ' << view.channelsLo
-         << std::dec << "; sent";
-    for (const auto& [guid, channels] : view.sent) {
-        *out << ' ' << std::hex << guid << std::dec << ':';
-        for (UInt8 channel : channels) *out << ' ' << unsigned{channel};
-    }
-    *out << "; computer";
-    for (const auto& [input, channel] : view.computerStreams) *out << (input ? " in " : " out ") << channel;
-}
-
 class OtherStudiosTest : public ManagerOnStudioFixture {
 protected:
-    BusView busView() {
-        BusView view;
-        view.bandwidth = net().irm().bandwidthAvailable();
-        view.channelsHi = net().irm().channelsAvailableHi();
-        view.channelsLo = net().irm().channelsAvailableLo();
-        for (fwsim::Node* node : net().bus().nodes()) {
-            if (node->model() == nullptr) continue;
-            for (const fwsim::Transmission& t : node->model()->transmitting()) view.sent[node->guid()].insert(t.channel);
-        }
-        for (const auto& [handle, stream] : net().streamDevice().isochStreams())
-            view.computerStreams.insert({stream.input, stream.channel});
-        return view;
-    }
+    BusView busView() { return busViewOf(net()); }
     // The routing the scenario's patch section gives, made as the demo makes it, before the manager starts.
     void patchAsTheScenarioSays(const std::string& scenarioFile) {
         tarn_test::patchAsTheScenarioSays(m_plugInManager, scenarioFile);
