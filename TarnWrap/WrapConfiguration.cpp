@@ -13,7 +13,6 @@
 #include <QString>
 
 #include "ApplicableConfiguration.h"
-#include "Characters.h"
 #include "ETarnException.h"
 #include "GuidText.h"
 #include "IApplicationProperties.h"
@@ -216,15 +215,10 @@ UInt32 WrapGetShortenedNicknames(WrapShortenedNickname* names, UInt32 capacity) 
     VelmorTarn::ItCMS* service = wrapState().m_pItCMS;
     if (service == nullptr) return 0;
     const std::vector<VelmorTarn::ShortenedNickname> shortened = service->getShortenedNicknames();
-    const auto copy = [](const std::string& name, char* field) {
-        const std::string fitted = platform::WholeCharactersWithin(name, TARN_WRAP_NAME_SIZE - 1);
-        std::memcpy(field, fitted.data(), fitted.size());
-        field[fitted.size()] = '\0';
-    };
     for (std::size_t i = 0; i < shortened.size() && i < capacity && names != nullptr; ++i) {
         names[i].guid = shortened[i].guid;
-        copy(shortened[i].given, names[i].given);
-        copy(shortened[i].kept, names[i].kept);
+        copyWrapName(shortened[i].given, names[i].given);
+        copyWrapName(shortened[i].kept, names[i].kept);
     }
     return static_cast<UInt32>(shortened.size());
 }

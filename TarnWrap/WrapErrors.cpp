@@ -9,6 +9,7 @@
 #include "ITarnDevice.h"
 #include "StatusCauses.h"
 #include "TarnWrap.h"
+#include "Characters.h"
 #include "WholeWords.h"
 
 using namespace VelmorTarn;
@@ -69,4 +70,10 @@ void copyWrapMessage(const std::string& message, char* buffer, std::size_t size)
     const std::string fitted = platform::WholeWordsWithin(message, size - 1, "...");
     std::memcpy(buffer, fitted.data(), fitted.size());
     buffer[fitted.size()] = '\0';
+}
+
+void copyWrapName(const std::string& name, char* field) {
+    const std::string fitted = platform::WholeCharactersWithin(name, TARN_WRAP_NAME_SIZE - 1);
+    std::memcpy(field, fitted.data(), fitted.size());
+    field[fitted.size()] = '\0';
 }

@@ -32,3 +32,6 @@ int translateEnablerCode(OSStatus code, VelmorTarn::ITarnDevice* device, std::st
 // at most size - 1 characters, terminated; a longer one ends with its last whole word that fits and "...", and no
 // UTF-8 character is cut in two. A room too small for the ellipsis gets the empty text.
 void copyWrapMessage(const std::string& message, char* buffer, std::size_t size = TARN_WRAP_MESSAGE_SIZE);
+// Copies a name into a caller's field of TARN_WRAP_NAME_SIZE bytes: up to its last whole character within
+// TARN_WRAP_NAME_SIZE - 1 bytes (no UTF-8 character cut in two), terminated.
+void copyWrapName(const std::string& name, char* field);

@@ -168,9 +168,7 @@ UInt32 WrapGetUnmanagedDevices(WrapUnmanagedDevice* devices, UInt32 capacity) {
         VelmorTarn::devicesOnOtherInterfaces(managed->getConnectionManagerDevice()->getGUID());
     for (std::size_t i = 0; i < found.size() && i < capacity && devices != nullptr; ++i) {
         devices[i].guid = found[i].guid;
-        const std::size_t length = std::min(found[i].model.size(), std::size_t{TARN_WRAP_NAME_SIZE - 1});
-        std::memcpy(devices[i].model, found[i].model.data(), length);
-        devices[i].model[length] = '\0';
+        copyWrapName(found[i].model, devices[i].model);
     }
     return static_cast<UInt32>(found.size());
 }

@@ -154,4 +154,26 @@ TEST(WrapErrorCodes, ALongDeviceNameIsCutToTheCallersBuffer) {
     EXPECT_EQ(buffer[TARN_WRAP_MESSAGE_SIZE], '#');
 }
 
+// A name copied into a caller's field ends with its last whole character: "ü" is two bytes, so 128 of them fill
+// 256 bytes and the 128th would end past the 255 a field keeps; an emoji of four bytes goes whole or not at all.
+TEST(WrapErrors, ANameCopiedIntoAFieldEndsWithItsLastWholeCharacter) {
+    const struct {
+        std::string name;
+        std::string kept;
+    } kCases[] = {
+        {"VTR08", "VTR08"},
+        {[] { std::string s; for (int i = 0; i < 128; ++i) s += "\xC3\xBC"; return s; }(), {}},
+        {std::string(253, 'a') + "\xF0\x9F\x8E\xBB", std::string(253, 'a')},
+        {std::string(251, 'a') + "\xF0\x9F\x8E\xBB" + "b", std::string(251, 'a') + "\xF0\x9F\x8E\xBB"},
+    };
+    for (const auto& c : kCases) {
+        char field[TARN_WRAP_NAME_SIZE + 1];
+        std::memset(field, '#', sizeof field);
+        copyWrapName(c.name, field);
+        const std::string kept = c.kept.empty() ? c.name.substr(0, 254) : c.kept;
+        EXPECT_EQ(std::string(field), kept) << c.name.size();
+        EXPECT_EQ(field[TARN_WRAP_NAME_SIZE], '#');
+    }
+}
+
 }  // namespace
