@@ -1,0 +1,38 @@
+// The messages Apply and Update show, by their number in the patchbay's message list, and the styles of their
+// alerts.
+#pragma once
+
+#include "MacTypes.h"
+
+namespace exchange_messages {
+
+inline constexpr UInt16 kNote = 0;
+inline constexpr UInt16 kCaution = 0x30;
+
+// A failed load, by the wrapper's code: the enabler did not load the file; a device's clock state is wrong, and the
+// advice that follows it; the devices' rates differ; the bus had no room.
+inline constexpr short kLoadFailed = 12;
+inline constexpr short kCheckClock = 19;
+inline constexpr short kClockStateWrong = 33;
+inline constexpr short kRateMismatch = 39;
+inline constexpr short kNoResources = 40;
+// The enabler could not save the network's configuration.
+inline constexpr short kSaveFailed = 21;
+// A read-back file that cannot be read, after Update and after Apply.
+inline constexpr short kUpdateUnreadable = 77;
+inline constexpr short kApplyUnreadable = 78;
+inline constexpr short kNetworkGone = 89;
+inline constexpr short kNoClockMaster = 91;
+inline constexpr short kConnectionsNotMade = 103;
+// Apply refused before anything was disconnected: the devices the enabler would not find; the devices that cannot
+// run at the document's rate; the network was not changed.
+inline constexpr short kDevicesNotFound = 118;
+inline constexpr short kDevicesOffTheRate = 123;
+inline constexpr short kNetworkNotChanged = 121;
+// What the network holds after a load that failed: what it held before Apply, loaded again; no connections, as
+// before Apply; or, where loading it again failed too, no connections.
+inline constexpr short kPutBack = 119;
+inline constexpr short kNothingToPutBack = 120;
+inline constexpr short kDisconnectedForTheLoad = 117;
+
+}  // namespace exchange_messages
