@@ -13,7 +13,7 @@
 
 namespace {
 
-// The 30 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 31 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
@@ -23,7 +23,7 @@ const std::set<std::string> kInterface = {
     "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetSampleRate", "WrapGetUnmanagedDevices",
     "WrapIsDeviceRunning", "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",
-    "WrapNetworkTrouble",
+    "WrapNetworkTrouble", "WrapPutConfigurationBack",
     "WrapSaveConfiguration", "WrapSetClkMaster", "WrapSetClockMaster", "WrapSetSampleRate", "WrapStudioFileFault",
     "wrap_C1394Bus_AllocateBandwidth", "wrap_C1394Bus_AllocateChannel", "wrap_C1394Bus_AllocateChannelFromPtr",
     "wrap_C1394Bus_Create", "wrap_C1394Bus_Delete", "wrap_C1394Bus_GetBandwidthAvailable",
