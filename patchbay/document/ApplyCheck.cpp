@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ApplyTell.h"
-#include "CLoadACXMLData.h"
 #include "CRoutaDoc.h"
 #include "DevicesNotFound.h"
 #include "DevicesOffTheRate.h"
@@ -15,20 +14,16 @@
 #include "IRoutaDocWindow.h"
 #include "ProgressSteps.h"
 #include "RoutaCommandRecords.h"
+#include "ScratchNetwork.h"
 #include "TarnAlertLists.h"
-#include "TarnFileMgr.h"
 #include "TarnLeftStreams.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
 #include "TarnWrapDevices.h"
-#include "XMLTarnDocInfo.h"
 
 using namespace exchange_messages;
 
 namespace {
-
-// Files the enabler writes name the format version they follow; older read-backs without one are version 1.10.
-constexpr std::uint32_t kReadBackVersion = 110;
 
 // The enabler's word-clock master is the first device whose word-clock output feeds another, and it loads no
 // configuration without one: it disconnects every device first and only then refuses, with a code the wrapper
@@ -69,7 +64,7 @@ bool CRoutaDoc::ModelReadyForApply() {
     }
     // Without a network nothing can be applied; the document stays as it is.
     if (!TarnNetworkAvailable()) {
-        AfxMessageBox(kNetworkGone, kCaution, 0);
+        TellNetworkWent(ApplyHad::ChangedNothing);
         return false;
     }
     return true;
@@ -101,7 +96,7 @@ std::optional<CRoutaDoc::ApplyFile> CRoutaDoc::CheckWithTheNetwork() {
     // A network that went while it was looked at leaves nothing to weigh the document against.
     if (!TarnNetworkAvailable()) {
         StopProgress();
-        AfxMessageBox(kNetworkGone, kCaution, 0);
+        TellNetworkWent(ApplyHad::ChangedNothing);
         return std::nullopt;
     }
     // Nothing is disconnected for a document the enabler would not load: one whose devices are not all on the
@@ -132,19 +127,9 @@ std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
     name[0] = static_cast<UInt8>(std::strlen(kUpdateFileName));
     std::memcpy(name + 1, kUpdateFileName, name[0]);
     if (FSMakeFSSpec(folder.volume, folder.dirID, name, &readBack) != noErr) return 0;
-    CTarnAppMgr live;
-    CTarnFileMgr files;
-    XMLTarnDocInfo info;
-    info.fileMgr = &files;
-    CLoadACXMLData reader;
-    if (reader.LoadACXMLData(&readBack, &live, &info, kReadBackVersion) != 0) return 0;
-    live.SetInterfaceList(files.GetNumberOfInterface(), files.DetachInterfaceList());
-    // Its nodes take their models' plugs as the document's did, so that like is weighed against like, each device's
-    // streams at the speed its registers say they go at. What a device holds is what it says it sends, whether a
-    // connection of the read-back asks for it or a program that went left it running.
-    live.SetConnectPlugUUIDData();
-    live.SetPropatylistData(true, false);
-    const std::uint32_t units = live.BandwidthGivenBack(TarnReadLiveSending());
-    live.ReleaseEnablerCtrl();
-    return units;
+    ScratchNetwork live(HandOffPath(readBack));
+    if (!live.Read()) return 0;
+    // Each device's streams are weighed at the speed its registers say they go at. What a device holds is what it
+    // says it sends, whether a connection of the read-back asks for it or a program that went left it running.
+    return live.Model().BandwidthGivenBack(TarnReadLiveSending());
 }

@@ -1,30 +1,20 @@
-// The network as Apply found it: kept in "beforeapply.tnc" before Apply disconnects it, and loaded again where the
-// load of the document fails.
-#include <fstream>
+// The network as Apply found it: kept in "beforeapply.tnc" before Apply disconnects it, and put back where the load
+// of the document fails, every device still on the bus as it was; then read back, so that what Apply tells of it is
+// what it holds.
+#include <cstring>
 #include <string>
 
+#include "ApplyTell.h"
 #include "CRoutaDoc.h"
-#include "ConfigKeywords.h"
-#include "ExchangeMessages.h"
 #include "HandOffFolder.h"
+#include "ScratchNetwork.h"
 #include "TarnWrap.h"
-
-using namespace exchange_messages;
+#include "TarnWrapDevices.h"
 
 namespace {
 
 // The file that keeps the network as it was just before Apply disconnected it, for a load that fails to be undone.
 constexpr const char* kBeforeApplyFileName = "beforeapply.tnc";
-
-// Whether a configuration the enabler wrote holds a connection: each is one of its links.
-bool HoldsALink(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string link = std::string("<") + kConfigKeywordTexts[kKwPatch] + " ";
-    for (std::string line; std::getline(file, line);) {
-        if (line.find(link) != std::string::npos) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -36,10 +26,25 @@ std::string CRoutaDoc::KeepNetwork(const HandOffFolder& folder) {
     return path;
 }
 
-short CRoutaDoc::PutNetworkBack(const std::string& kept) {
-    // A network without connections is what the failed load left (the enabler disconnects everything when a load
-    // fails); loading one again would only set every device up as a clock master of its own.
-    if (!HoldsALink(kept)) return kNothingToPutBack;
-    char errorText[256] = {0};
-    return WrapLoadConfiguration(kept.c_str(), false, errorText) == 0 ? kPutBack : kDisconnectedForTheLoad;
+PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::string& kept) {
+    // Every device of the kept network still on the bus, placeholders standing in for those that left; a kept network
+    // without connections is left as the failed load left it (loading it again would only set every device up as a
+    // clock master of its own).
+    char message[256] = {0};
+    const int outcome = WrapPutConfigurationBack(kept.c_str(), message);
+    ScratchNetwork before(kept);
+    PutBackTold back;
+    back.notPutBack = NotPutBackOf(outcome, std::string(message, strnlen(message, sizeof message)), m_manager,
+                                     before.Model());
+    // What the network holds now is read back from it, as Update reads it, never taken from what the put-back said.
+    FSSpec readBack{};
+    const std::string path =
+        MakeHandOffFile(folder, kUpdateFileName, readBack) == noErr ? HandOffPath(readBack) : std::string();
+    if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
+        back.holds = TarnNetworkAvailable() ? NotReadBackText() : NetworkWentText(ApplyHad::Disconnected);
+        return back;
+    }
+    ScratchNetwork now(path);
+    back.holds = before.Read() && now.Read() ? HoldsText(CompareNetworks(before, now)) : NotReadBackText();
+    return back;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplyTell.h"
 #include "CRoutaDoc.h"
 #include "DocumentFiles.h"
 #include "ExchangeMessages.h"
@@ -13,6 +14,7 @@
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
+#include "TarnWrapDevices.h"
 
 using namespace exchange_messages;
 
@@ -108,11 +110,16 @@ SInt16 CRoutaDoc::LoadTheFile(const ApplyFile& file, char (&errorText)[256]) {
     return code;
 }
 
-void CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn) {
+bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn) {
     InstallPortNameChecks(this);
     Update(500, true, false);
     StopProgress();
+    if (!TarnNetworkAvailable()) {
+        TellNetworkWent(ApplyHad::Loaded);
+        return false;
+    }
     // The connections the person drew that the network, read back, does not hold: each named with why, below the
     // patchbay's sentence; the window shows what the network holds.
     TellConnections(kConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));
+    return true;
 }

@@ -1,15 +1,17 @@
 #include "ApplyTell.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "CRoutaDoc.h"
 #include "ExchangeMessages.h"
 #include "Resources.h"
+#include "ScratchNetwork.h"
 #include "TarnAlertLists.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 #include "WholeWords.h"
 
@@ -26,7 +28,7 @@ constexpr SInt16 kLoadRateMismatch = 22;
 // own name for a device it could not name.
 constexpr const char* kUnknownDevice = "unknown device";
 constexpr const char* kEnablersUnknownDevice = "(Unknown)";
-// What ends a text cut short to leave room for the line below it.
+// What ends a text cut short to leave room for the lines below it.
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 // The device a wrapper message quotes first ("Device 'VTR08'..."): its name, and where the name is followed by
@@ -64,42 +66,45 @@ CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted
     return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
 }
 
-// A text and, on a line of its own below it, a last line that always shows: where the alert cannot hold both, the
-// text gives way, ending with its last whole word that fits.
-std::string WithLastLine(const std::string& text, const std::string& last) {
-    const std::string whole = text + "\r" + last;
-    if (TarnAlertLength(whole) <= kTarnAlertCharacters) return whole;
-    const std::size_t lastLength = TarnAlertLength(last) + 1;
-    const std::size_t room = kTarnAlertCharacters > lastLength ? kTarnAlertCharacters - lastLength : 0;
-    return platform::WholeWordsWithin(text, room, kEllipsis) + "\r" + last;
-}
-
-// A load the bus had no bandwidth for, though the estimate found room: the patchbay's text, then on a line of its own
-// the device whose streams did not fit, named as the patchbay's own bandwidth check names one when the document
-// holds it, or as the enabler named it otherwise; last, what the network holds now. Composed as every alert that
-// lists devices is, so that a long name gives way to the line counting it and the last line always shows.
-std::string NoResourcesText(const CTarnAppMgr& manager, const char (&errorText)[256], const std::string& last) {
-    const QuotedDevice quoted = QuoteOf(std::string(errorText, strnlen(errorText, sizeof errorText)));
+// A wrapper message's words after the device it quotes ("Device 'VTR08' (<GUID>): ..." or "...\n ..."), the device
+// named as its box names it where the model (or else the other model) holds it ("Keys Rack: Unsupported sample
+// rate."); the message as it is otherwise.
+std::string NamedAsTheBox(const CTarnAppMgr& manager, const std::string& message,
+                          const CTarnAppMgr* otherwise = nullptr) {
+    const QuotedDevice quoted = QuoteOf(message);
     const CTarnBaseNode* node = QuotedNode(manager, quoted);
-    std::vector<std::string> devices;
-    if (node != nullptr) devices.push_back(TarnDeviceName(node));
-    else if (!quoted.name.empty()) devices.push_back(quoted.name);
-    return TarnAlertListsText({{TarnMessageText(kNoResources), devices}, {last, {}}});
+    if (node == nullptr && otherwise != nullptr) node = QuotedNode(*otherwise, quoted);
+    if (node == nullptr) return message;
+    const std::size_t words = message.find_first_not_of(": \r\n", quoted.end);
+    return TarnDeviceName(node) + ": " + (words == std::string::npos ? std::string() : message.substr(words));
 }
 
-// A failed load's text: the patchbay's text, then the wrapper's message (the enabler's words) on a line of its
-// own when there is one. A device the message quotes that the document holds is named as its box names it, before
-// the enabler's words ("Keys Rack: Unsupported sample rate.").
-std::string WithReason(const CTarnAppMgr& manager, short message, const char (&errorText)[256]) {
+std::string WithNumbers(short message, std::size_t first, std::size_t second) {
     std::string text = TarnMessageText(message);
-    std::string reason(errorText, strnlen(errorText, sizeof errorText));
-    const QuotedDevice quoted = QuoteOf(reason);
-    if (const CTarnBaseNode* node = QuotedNode(manager, quoted)) {
-        const std::size_t words = reason.find_first_not_of(" \r\n", quoted.end);
-        reason = TarnDeviceName(node) + ": " + (words == std::string::npos ? std::string() : reason.substr(words));
-    }
-    if (!reason.empty()) text += "\r" + reason;
+    if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, std::to_string(first));
+    if (const std::size_t at = text.find("^1"); at != std::string::npos) text.replace(at, 2, std::to_string(second));
     return text;
+}
+
+// A part of a failed load's alert: a list, and words below its heading.
+struct Section {
+    TarnAlertList list;
+    std::string words;
+};
+
+// The sections as one alert: every heading and the last line show; each section's words, in order, take what room
+// the lists leave, ending with their last whole word that fits; the lists show as many whole items as fit.
+std::string SectionsText(const std::vector<Section>& sections) {
+    std::vector<TarnAlertList> lists;
+    for (const Section& section : sections) lists.push_back(section.list);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (sections[i].words.empty()) continue;
+        const std::size_t used = TarnAlertLength(TarnAlertListsText(lists)) + 1;
+        const std::size_t room = kTarnAlertCharacters > used ? kTarnAlertCharacters - used : 0;
+        const std::string cut = platform::WholeWordsWithin(sections[i].words, room, kEllipsis);
+        if (!cut.empty() && cut != kEllipsis) lists[i].heading += "\r" + cut;
+    }
+    return TarnAlertListsText(lists);
 }
 
 }  // namespace
@@ -112,30 +117,89 @@ std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& m
     return TarnMessageText(kClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kCheckClock);
 }
 
-void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], short holds) {
-    const std::string last = TarnMessageText(holds);
-    std::string text;
+void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back) {
+    const std::string words(errorText, strnlen(errorText, sizeof errorText));
+    // What failed, first: a load the bus had no bandwidth for, though the estimate found room, names the device whose
+    // streams did not fit, as the patchbay's own bandwidth check names one where the document holds it, or as the
+    // enabler named it; a device whose clock state is wrong closes its sentence; otherwise the enabler's own words say
+    // which device failed and how, where it knows.
+    Section failure;
     switch (code) {
-        case kLoadNoResources:
-            text = NoResourcesText(manager, errorText, last);
+        case kLoadNoResources: {
+            failure.list.heading = TarnMessageText(kNoResources);
+            const QuotedDevice quoted = QuoteOf(words);
+            if (const CTarnBaseNode* node = QuotedNode(manager, quoted)) {
+                failure.list.items.push_back(TarnDeviceName(node));
+            } else if (!quoted.name.empty()) {
+                failure.list.items.push_back(quoted.name);
+            }
             break;
+        }
         case kLoadClockStateWrong:
-            text = WithLastLine(ClockStateWrongText(manager, std::string(errorText, strnlen(errorText, 256))), last);
+            failure.list.heading = ClockStateWrongText(manager, words);
             break;
         case kLoadRateMismatch:
             // The enabler's words name the device whose rate differs.
-            text = WithLastLine(WithReason(manager, kRateMismatch, errorText), last);
+            failure.list.heading = TarnMessageText(kRateMismatch);
+            failure.words = NamedAsTheBox(manager, words);
             break;
         default:
-            // The enabler's own words say which device failed and how, when it knows.
-            text = WithLastLine(WithReason(manager, kLoadFailed, errorText), last);
+            failure.list.heading = TarnMessageText(kLoadFailed);
+            failure.words = NamedAsTheBox(manager, words);
     }
-    TarnMessageBox(text, kCaution);
+    std::vector<Section> sections{failure};
+    const NotPutBack& left = back.notPutBack;
+    if (!left.heading.empty()) sections.push_back({{left.heading, left.devices}, left.words});
+    sections.push_back({{back.holds, {}}, {}});
+    TarnMessageBox(SectionsText(sections), kCaution);
+}
+
+NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept) {
+    NotPutBack left;
+    if (outcome == kWrapPutBackFailed) {
+        left.heading = TarnMessageText(kPutBackFailed);
+        left.words = NamedAsTheBox(document, message, &kept);
+        std::replace(left.words.begin(), left.words.end(), '\n', ' ');
+        return left;
+    }
+    if (outcome != kWrapPutBackWithoutSome) return left;
+    left.heading = TarnMessageText(kNotPutBack);
+    std::size_t start = 0;
+    while (start < message.size()) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string::npos) end = message.size();
+        if (end > start) left.devices.push_back(NamedAsTheBox(document, message.substr(start, end - start), &kept));
+        start = end + 1;
+    }
+    return left;
+}
+
+std::string HoldsText(const NetworkHeld& held) {
+    if (held.now == 0) return TarnMessageText(held.before == 0 ? kNothingToPutBack : kDisconnectedForTheLoad);
+    if (held.heldOfBefore == held.before && held.now == held.before) return TarnMessageText(kPutBack);
+    if (held.heldOfBefore == held.now) return WithNumbers(kHoldsPartOfBefore, held.now, held.before);
+    return WithNumbers(kHoldsOtherThanBefore, held.now, held.before);
+}
+
+std::string NotReadBackText() { return TarnMessageText(kNotReadBack); }
+
+std::string NetworkWentText(ApplyHad had) {
+    switch (had) {
+        case ApplyHad::Disconnected: return TarnMessageText(kWentDisconnected);
+        case ApplyHad::Loaded: return TarnMessageText(kWentLoaded);
+        case ApplyHad::ChangedNothing: break;
+    }
+    return TarnMessageText(kNetworkNotChanged);
+}
+
+void TellNetworkWent(ApplyHad had) {
+    TarnMessageBox(TarnMessageText(kNetworkGone) + "\r" + NetworkWentText(had), kCaution);
 }
 
 void TellNetworkUnread(Looking why) {
     if (!TarnNetworkAvailable()) {
-        AfxMessageBox(kNetworkGone, kCaution, 0);
+        if (why == Looking::ForApply) TellNetworkWent(ApplyHad::ChangedNothing);
+        else AfxMessageBox(kNetworkGone, kCaution, 0);
     } else if (why == Looking::ForApply) {
         TarnMessageBox(TarnMessageText(kSaveFailed) + "\r" + TarnMessageText(kNetworkNotChanged), kCaution);
     } else {

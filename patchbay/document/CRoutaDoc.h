@@ -24,6 +24,7 @@
 class CNavSaveDialog;
 struct DrawnConnection;
 struct KeptDocument;
+struct PutBackTold;
 class IRoutaDocWindow;
 class MyFFile;
 class MyFFile2;
@@ -159,11 +160,13 @@ private:
     void DisconnectForTheLoad();
     // Load: the wrapper's code, its words in errorText.
     SInt16 LoadTheFile(const ApplyFile& file, char (&errorText)[256]);
-    // Tell: after a load that took, the network read back into the document and the connections it did not make.
-    void ReadBackTheLoad(const std::vector<DrawnConnection>& drawn);
-    // Put back: after a load that failed, the network kept loaded again; the message that says what the network
-    // holds now.
-    short PutNetworkBack(const std::string& kept);
+    // Tell: after a load that took, the network read back into the document and the connections it did not make;
+    // false (after the alert that says so) where the network fell silent before it was read back.
+    bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn);
+    // Put back: after a load that failed, the network kept put back, every device still on the bus, and read back
+    // into the folder's read-back file: what could not be put back, and the line that says what the network holds
+    // now (ApplyTell.h).
+    PutBackTold PutNetworkBack(const HandOffFolder& folder, const std::string& kept);
     enum class MergeKind { Info5, Info2, Info3, Info4, Connections };
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.

@@ -47,15 +47,12 @@ bool CRoutaDoc::ApplyToNetwork() {
     // The wrapper copies at most 255 characters and a NUL.
     char errorText[256] = {0};
     const SInt16 code = LoadTheFile(*file, errorText);
-    if (code == 0) {
-        ReadBackTheLoad(drawn);
-        return true;
-    }
+    if (code == 0) return ReadBackTheLoad(drawn);
     StopProgress();
     if (!TarnNetworkAvailable()) {
-        AfxMessageBox(kNetworkGone, kCaution, 0);
+        TellNetworkWent(ApplyHad::Disconnected);
         return false;
     }
-    TellLoadFailed(m_manager, code, errorText, PutNetworkBack(kept));
+    TellLoadFailed(m_manager, code, errorText, PutNetworkBack(file->folder, kept));
     return false;
 }

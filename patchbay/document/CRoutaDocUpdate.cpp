@@ -40,9 +40,10 @@ void CRoutaDoc::SetProgressWait(ProgressWait wait) { sProgressWait = wait != nul
 
 void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
     if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
-    // What the enabler still holds of a network that has gone is no read-back: the document stays as it is.
+    // What the enabler still holds of a network that has gone is no read-back: the document stays as it is. Apply,
+    // whose read-back this is, tells it with what it did to the network.
     if (!TarnNetworkAvailable()) {
-        AfxMessageBox(kNetworkGone, kCaution, 0);
+        if (fromApply == 0) AfxMessageBox(kNetworkGone, kCaution, 0);
         return;
     }
     StartProgress(kProgressUpdating);
@@ -65,7 +66,7 @@ void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
     if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
         StopProgress();
         // The document keeps its model.
-        TellNetworkUnread(Looking::ForReload);
+        if (fromApply == 0 || TarnNetworkAvailable()) TellNetworkUnread(Looking::ForReload);
         return;
     }
     // The document as it was, for the update job to tell whether the read-back changed it.
