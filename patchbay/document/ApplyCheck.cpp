@@ -43,10 +43,10 @@ bool ConnectsAWordClockOutput(const CTarnAppMgr& manager) {
     });
 }
 
-// Whether every device of the document on the network runs at the rate the document gives it; the alert names
-// those that do not, each with the rates it runs at.
-bool RatesAllRun(const CTarnAppMgr& manager, bool asTemplate) {
-    const std::vector<std::string> off = DevicesOffTheRate(manager, asTemplate);
+// Whether every device a load of the file would give a place runs at the file's rate for it; the alert names those
+// that do not, each with the rates it runs at.
+bool RatesAllRun(const CTarnAppMgr& manager, const std::string& path, bool asTemplate) {
+    const std::vector<std::string> off = DevicesOffTheRate(manager, path, asTemplate);
     if (off.empty()) return true;
     TarnMessageBox(TarnAlertListText(kDevicesOffTheRate, off), kCaution);
     return false;
@@ -101,7 +101,7 @@ std::optional<CRoutaDoc::ApplyFile> CRoutaDoc::CheckWithTheNetwork() {
     }
     // Nothing is disconnected for a document the enabler would not load: one whose devices are not all on the
     // network, that gives a device a rate it cannot run at, or whose streams would not fit the bus.
-    if (!DevicesAllFound() || !RatesAllRun(m_manager, file.asTemplate) ||
+    if (!DevicesAllFound() || !RatesAllRun(m_manager, file.path, file.asTemplate) ||
         !m_manager.CheckBandWidthBeforeBeingReflected(0, 0, released)) {
         StopProgress();
         return std::nullopt;
