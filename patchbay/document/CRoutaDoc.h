@@ -198,12 +198,13 @@ private:
     void PostJob(std::uint32_t job);
     // The document's window as the document holds it; null without a window.
     IRoutaDocWindow* DocWindow() const;
-    // Writes the document into an open stream; see the write family.
+    // Writes the document into an open stream; see the write family. withWindow: with the window's size and position
+    // as the window has them now.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
-                       UInt8 extension);
-    // What Save would write now, with the ids the file links its own elements by numbered, its links in one order and
-    // the computer's word-clock outputs alike (ComparableContent.h): equal before and after a merge when the merge
-    // changed nothing the person made. Empty when it cannot be written.
+                       UInt8 extension, bool withWindow = true);
+    // What Save would write now, without the window's size and position, with the ids the file links its own elements
+    // by numbered, its links in one order and the computer's word-clock outputs alike (ComparableContent.h): equal
+    // before and after a merge when the merge changed nothing the person made. Empty when it cannot be written.
     std::string ComparableContent();
     // A save's write (the window's save target cleared around it): noErr, or why the stream did not take it.
     OSErr WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name);
