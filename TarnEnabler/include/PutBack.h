@@ -34,9 +34,15 @@ struct PutBack {
     long failure = 0;
 };
 
+// The network as it is, kept before a load disconnects it (ItCMS::getConfiguration); empty where it cannot be
+// read, which a put-back of it then fails on. Never throws.
+std::string keepNetwork(ItCMS& service);
+
 // Puts back a network kept with ItCMS::getConfiguration before a load disconnected it: every device still on the
-// bus as the kept text has it, placeholders standing in for those that left. A kept network without connections
-// is left as the failed load left it (loading it again would make every device a clock master of its own).
+// bus as the kept text has it, placeholders standing in for those that left while it is restored (the bus managers
+// let them go afterwards: the network holds no such devices). A kept network without connections is left as the
+// failed load left it (loading it again would make every device a clock master of its own). Never throws: what
+// fails is a Failed put-back.
 PutBack putNetworkBack(ItCMS& service, const std::string& kept);
 
 }  // namespace VelmorTarn

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CFRunLoop.h"
 #include "ConfigurationIntake.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
@@ -62,7 +63,8 @@ std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
 }
 
 // The placeholders the restore left on the first bus manager, each the kept text's device that was not put back:
-// one whose GUID is on the bus was left as it is at its rate; the others have left.
+// one whose GUID is on the bus was left as it is at its rate; the others have left. The bus managers then let
+// every placeholder go.
 std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
     std::vector<DeviceNotPutBack> left;
     std::vector<ITarnBusManager*> busManagers;
@@ -84,10 +86,26 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
         }
         left.push_back(std::move(notPutBack));
     }
+    for (ITarnBusManager* busManager : busManagers) busManager->destroyAllPlaceholderDevices();
     return left;
 }
 
+// The bus-change notifications are delivered on this thread's run loop, and a load that failed because a device
+// left may not have let them run: one pass hears them, so that the bus manager lists the devices on the bus now.
+void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
+
 }  // namespace
+
+std::string keepNetwork(ItCMS& service) {
+    std::string kept;
+    try {
+        service.getConfiguration(kept);
+    } catch (...) {
+        TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
+        kept.clear();
+    }
+    return kept;
+}
 
 PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
     PutBack result;
@@ -99,6 +117,7 @@ PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
         return result;
     }
     if (!holdsALink(reader)) return result;
+    hearPendingBusChanges();
     try {
         service.setConfiguration(kept, false, true, true);
     } catch (const ETarnCode& code) {
@@ -110,7 +129,12 @@ PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
         result.failure = kTarnUnknownException;
         return result;
     }
-    result.notPutBack = placeholdersLeft(service);
+    try {
+        result.notPutBack = placeholdersLeft(service);
+    } catch (...) {
+        // The network is put back; which devices were not cannot be told.
+        TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
+    }
     result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
     return result;
 }

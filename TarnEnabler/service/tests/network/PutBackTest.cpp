@@ -11,6 +11,7 @@
 #include "DeviceReception.h"
 #include "PutBack.h"
 #include "ServiceNetworkFixture.h"
+#include "fwsim/bus/Faults.h"
 
 using namespace fwsim;
 
@@ -73,6 +74,25 @@ protected:
         computer()->start(kOut);
         computer()->start(kIn);
     }
+    // As the menu application joins devices with the computer as the word-clock master: a clock output of the
+    // computer's own for each device it clocks, A first, then C; A's second output to the computer, the computer to
+    // C, and A's first output to B.
+    void connectStudioClockedByTheComputer() {
+        VelmorTarn::ITarnDevice* a = device(kGuidA);
+        VelmorTarn::ITarnDevice* c = device(kVtr08);
+        plug(a, kOut, kPlugTypeAudio)->connect(plug(device(kGuidB), kIn, kPlugTypeAudio), false);
+        for (VelmorTarn::ITarnDevice* clocked : {a, c}) {
+            const std::string id = "{clock " + std::to_string(clocked->getGUID()) + "}";
+            const UInt32 clock = computer()->addDynamicPlug(kOut, 0, kPlugTypeWordClock, 0, 0,
+                                                            VelmorTarn::kDataTypeSYTClock,
+                                                            busManager().getSampleRate(), 0, id, "Clock");
+            plug(clocked, kIn, kPlugTypeWordClock)->connect(computer()->getPlug(clock), false);
+        }
+        connectToComputer(plug(a, kOut, kPlugTypeAudio, 1), "From A");
+        connectFromComputer(plug(c, kIn, kPlugTypeAudio), "To C");
+        computer()->start(kOut);
+        computer()->start(kIn);
+    }
     void cLeaves() {
         net().bus().setPresent(kVtr08, false);
         net().resetBus();
@@ -111,6 +131,62 @@ TEST_F(PutBackTest, AKeptNetworkOfWhichOneDeviceLeftIsPutBackWithTheOthersConnec
     // The bus holds those two channels and nothing for C.
     EXPECT_EQ(channelsTaken(), (std::set<UInt32>{channelOfA, *computerSends.begin()}));
     EXPECT_TRUE(sentBy(kGuidB).empty());
+}
+
+// The computer clocked A and C, each from a clock output of its own, C's after A's: without C, A still follows the
+// computer's clock, and the computer is the network's word-clock master.
+TEST_F(PutBackTest, AKeptNetworkTheComputerClockedIsPutBackWithoutTheDeviceThatLeft) {
+    connectStudioClockedByTheComputer();
+    const std::string kept = configuration();
+    service().disconnectAll();
+    ASSERT_NO_FATAL_FAILURE(cLeaves());
+
+    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(service(), kept);
+
+    EXPECT_EQ(back.outcome, VelmorTarn::PutBack::Outcome::WithoutSome) << back.failure;
+    const std::set<UInt32> fromA = sentBy(kGuidA);
+    ASSERT_EQ(fromA.size(), 1u);
+    EXPECT_EQ(ksvReceptionOf(net(), idOf(kGuidB), plug(device(kGuidB), kIn, kPlugTypeAudio)).channel, *fromA.begin());
+    EXPECT_EQ(computerChannels(net().streamDevice(), true), fromA);
+}
+
+// The same where C leaves while a load runs, once it has disconnected the network: the load fails, and the put-back
+// that follows at once, with no pause to hear of the bus change, still puts A and B back.
+TEST_F(PutBackTest, ADeviceThatLeavesWhileTheLoadRunsIsLeftOutOfThePutBack) {
+    connectStudioClockedByTheComputer();
+    const std::string kept = configuration();
+    net().faults().add(FaultRule::leave().onNode(kVtr08).onlyWhile([this] { return sentBy(kGuidA).empty(); }));
+    EXPECT_NE(failureOf([&] { service().setConfiguration(kept, false, false, true); }), 0);
+
+    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(service(), kept);
+
+    EXPECT_EQ(back.outcome, VelmorTarn::PutBack::Outcome::WithoutSome) << back.failure;
+    EXPECT_EQ(device(kVtr08), nullptr);
+    const std::set<UInt32> fromA = sentBy(kGuidA);
+    ASSERT_EQ(fromA.size(), 1u);
+    EXPECT_EQ(ksvReceptionOf(net(), idOf(kGuidB), plug(device(kGuidB), kIn, kPlugTypeAudio)).channel, *fromA.begin());
+    EXPECT_EQ(computerChannels(net().streamDevice(), true), fromA);
+}
+
+// C leaves while the load disconnects the network, once A has stopped: the disconnection fails half done, and the
+// bus change is still to be heard when the put-back follows. It puts A back all the same: A follows the computer's
+// clock again, and the bus holds A's channel and the computer's clock stream to A, nothing for C.
+TEST_F(PutBackTest, ADeviceThatLeavesWhileTheLoadDisconnectsIsLeftOutOfThePutBack) {
+    connectStudioClockedByTheComputer();
+    const std::string kept = configuration();
+    net().faults().add(FaultRule::leave().onNode(kVtr08).onlyWhile([this] { return sentBy(kGuidA).empty(); }));
+    EXPECT_NE(failureOf([&] { service().disconnectAll(); }), 0);
+
+    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(service(), kept);
+
+    EXPECT_EQ(back.outcome, VelmorTarn::PutBack::Outcome::WithoutSome) << back.failure;
+    EXPECT_EQ(device(kVtr08), nullptr);
+    const std::set<UInt32> fromA = sentBy(kGuidA);
+    ASSERT_EQ(fromA.size(), 1u);
+    EXPECT_EQ(computerChannels(net().streamDevice(), true), fromA);
+    const std::set<UInt32> computerSends = computerChannels(net().streamDevice(), false);
+    ASSERT_EQ(computerSends.size(), 1u);
+    EXPECT_EQ(channelsTaken(), (std::set<UInt32>{*fromA.begin(), *computerSends.begin()}));
 }
 
 TEST_F(PutBackTest, AKeptNetworkWithoutConnectionsLoadsNothing) {
