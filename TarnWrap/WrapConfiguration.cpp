@@ -1,17 +1,19 @@
-// Configurations saved to and loaded from files, the network put back after a failed load, the service's last
-// configuration, disconnecting everything, and the preset state that follows what was loaded: the preset metadata
-// and "DisableChanSelectionControls".
+// Configurations saved to and loaded from files, the names a load gave devices shortened, the network put back after
+// a failed load, the service's last configuration, disconnecting everything, and the preset state that follows what
+// was loaded: the preset metadata and "DisableChanSelectionControls".
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <new>
-#include <vector>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <QString>
 
 #include "ApplicableConfiguration.h"
+#include "Characters.h"
 #include "ETarnException.h"
 #include "GuidText.h"
 #include "IApplicationProperties.h"
@@ -208,6 +210,23 @@ bool WrapCheckConfiguration(const char* path, char* why) {
     }
     if (why != nullptr) copyWrapMessage(reason, why);
     return false;
+}
+
+UInt32 WrapGetShortenedNicknames(WrapShortenedNickname* names, UInt32 capacity) {
+    VelmorTarn::ItCMS* service = wrapState().m_pItCMS;
+    if (service == nullptr) return 0;
+    const std::vector<VelmorTarn::ShortenedNickname> shortened = service->getShortenedNicknames();
+    const auto copy = [](const std::string& name, char* field) {
+        const std::string fitted = platform::WholeCharactersWithin(name, TARN_WRAP_NAME_SIZE - 1);
+        std::memcpy(field, fitted.data(), fitted.size());
+        field[fitted.size()] = '\0';
+    };
+    for (std::size_t i = 0; i < shortened.size() && i < capacity && names != nullptr; ++i) {
+        names[i].guid = shortened[i].guid;
+        copy(shortened[i].given, names[i].given);
+        copy(shortened[i].kept, names[i].kept);
+    }
+    return static_cast<UInt32>(shortened.size());
 }
 
 void WrapLoadLastConfiguration() {

@@ -92,6 +92,8 @@ private:
     // trace names the failure as it was raised.
     void reportLoadFailure(const QString& path, const std::string& failure, const std::string& text,
                            const QString& why);
+    // After a load that succeeded: a warning naming the devices that keep a shorter name than the file gave them.
+    void tellShortenedNames();
     // The text of a load's failure: the enabler's words, naming whose streams found no room where the bus had none.
     std::string loadFailureText(std::exception& e);
     // After a load that failed, once its failure has been read: the network kept before it, put back, and the lines

@@ -14,6 +14,7 @@
 #include "ItCMS.h"
 #include "MainMenu.h"
 #include "NetworkPresence.h"
+#include "ShortenedNamesNote.h"
 #include "StatusCauses.h"
 #include "WarningDialogImplementation.h"
 #include "WriteFailure.h"
@@ -125,8 +126,14 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         reportLoadFailure(path, "unknown exception", tr("Unknown error").toStdString(), putNetworkBack());
         return false;
     }
+    tellShortenedNames();
     emit loadedConfiguration();
     return true;
+}
+
+void MainMenu::tellShortenedNames() {
+    const QString note = shortenedNamesNote(m_cms->getShortenedNicknames(), *m_connectionMenu);
+    if (!note.isEmpty()) showWarning(tr("Names shortened"), note);
 }
 
 QString MainMenu::putNetworkBack() {
@@ -191,6 +198,7 @@ void MainMenu::loadLastConfiguration() {
         try {
             m_busContainer->loadLastConfiguration();
             m_connectionMenu->forceDeviceMenuUpdate();
+            tellShortenedNames();
         } catch (ETarnCode code) {
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }

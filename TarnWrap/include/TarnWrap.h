@@ -98,6 +98,17 @@ TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, ch
  * any configuration", "the device 4c7e150000000001 has the sample rate 12, which no stream can carry", ...), in
  * the caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes; true leaves the buffer as it was. */
 TARN_WRAP_EXPORT bool WrapCheckConfiguration(const char* path, char* why);
+/* After a WrapLoadConfiguration that answered 0: the devices that keep a shorter nickname than the file gave them (a
+ * device keeps so many bytes of a name, cut after its last whole character that fits), in the file's order, at
+ * most capacity of them, each name whole up to its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a
+ * terminating zero; answers how many there are. None after a load that shortened none, failed or was a template's
+ * (which names no device). */
+typedef struct WrapShortenedNickname {
+    uint64_t guid;
+    char given[TARN_WRAP_NAME_SIZE];
+    char kept[TARN_WRAP_NAME_SIZE];
+} WrapShortenedNickname;
+TARN_WRAP_EXPORT uint32_t WrapGetShortenedNicknames(WrapShortenedNickname* names, uint32_t capacity);
 TARN_WRAP_EXPORT void WrapLoadLastConfiguration(void);
 /* What WrapPutConfigurationBack did: put back every device of the kept network; found no connection in it to put
  * back (nothing was loaded: a failed load leaves every device disconnected, as the network was); put back every

@@ -13,6 +13,7 @@
 #include "RoutaCommandRecords.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
+#include "TarnNicknameRegisters.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 
@@ -121,5 +122,7 @@ bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn) {
     // The connections the person drew that the network, read back, does not hold: each named with why, below the
     // patchbay's sentence; the window shows what the network holds.
     TellConnections(kConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));
+    // And the names the devices keep shorter than the document gives them.
+    TarnTellShortenedNicknames(m_manager);
     return true;
 }

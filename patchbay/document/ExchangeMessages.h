@@ -36,15 +36,15 @@ inline constexpr short kNothingToPutBack = 120;
 inline constexpr short kDisconnectedForTheLoad = 117;
 // The devices the put-back left out, each named below with why; what the network, read back, holds of what it held
 // before Apply (^0 of ^1), or besides it (^0, where it held ^1); a read-back that failed.
-inline constexpr short kNotPutBack = 124;
-inline constexpr short kHoldsPartOfBefore = 125;
-inline constexpr short kHoldsOtherThanBefore = 126;
-inline constexpr short kNotReadBack = 129;
+inline constexpr short kNotPutBack = 125;
+inline constexpr short kHoldsPartOfBefore = 126;
+inline constexpr short kHoldsOtherThanBefore = 127;
+inline constexpr short kNotReadBack = 130;
 // A put-back that failed, the enabler's words below it.
-inline constexpr short kPutBackFailed = 130;
+inline constexpr short kPutBackFailed = 131;
 // Below kNetworkGone, what Apply had done when the network fell silent: disconnected it for the load; loaded the
 // document onto it.
-inline constexpr short kWentDisconnected = 127;
-inline constexpr short kWentLoaded = 128;
+inline constexpr short kWentDisconnected = 128;
+inline constexpr short kWentLoaded = 129;
 
 }  // namespace exchange_messages

@@ -100,18 +100,21 @@ const std::map<int, std::string>& Texts() {
               "Shorten it, then click OK."},
         // Apply's refusal of a document that gives devices a rate they cannot run at, each named below it.
         {123, "These devices cannot run at the document's sample rate; the network was not changed:"},
+        // After Apply: the devices that keep fewer bytes of a name than the document gives them, each named below
+        // as its box names it, with the name it keeps (cut after its last whole character).
+        {124, "These devices keep a shorter name than the document gives them:"},
         // After a load that failed, the put-back's devices left out (each below it with why), and what the network,
         // read back, holds: ^0 and ^1 count connections.
-        {124, "These devices could not be put back:"},
-        {125, "The network now holds ^0 of the ^1 connections it held before Apply."},
-        {126, "The network now holds ^0 connections; before Apply it held ^1."},
+        {125, "These devices could not be put back:"},
+        {126, "The network now holds ^0 of the ^1 connections it held before Apply."},
+        {127, "The network now holds ^0 connections; before Apply it held ^1."},
         // Below message 89, what Apply had done when the network fell silent.
-        {127, "Before the network fell silent, Apply had disconnected it to load the document: it may now hold none "
+        {128, "Before the network fell silent, Apply had disconnected it to load the document: it may now hold none "
               "of the connections it held before Apply."},
-        {128, "Before the network fell silent, Apply had loaded the document onto it: it may now hold none of the "
+        {129, "Before the network fell silent, Apply had loaded the document onto it: it may now hold none of the "
               "document's connections."},
-        {129, "The network could not be read back: it may hold none of the connections it held before Apply."},
-        {130, "Putting the network back failed too:"},
+        {130, "The network could not be read back: it may hold none of the connections it held before Apply."},
+        {131, "Putting the network back failed too:"},
     };
     return texts;
 }

@@ -37,9 +37,9 @@ using tarn_test::studios::readNetworkOnTheBus;
 constexpr int kPutBackMessage = 119;
 constexpr int kNothingToPutBackMessage = 120;
 constexpr int kNoConnectionsMessage = 117;
-constexpr int kHoldsPartMessage = 125;
+constexpr int kHoldsPartMessage = 126;
 // The heading of the devices the put-back left out.
-constexpr int kNotPutBackMessage = 124;
+constexpr int kNotPutBackMessage = 125;
 
 class ALoadThatFails : public MainWindowStudio {
 protected:

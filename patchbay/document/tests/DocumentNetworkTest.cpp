@@ -113,7 +113,7 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentWithoutAWordClockMasterBeforeTouchin
 // now. Where B fails again, the network cannot be put back, which the alert says with the enabler's words, and it
 // holds no connections.
 TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHoldsNow) {
-    const std::string kPutBackFailed = Message(130) + "\rUnabled to communicate with device.\r";
+    const std::string kPutBackFailed = Message(131) + "\rUnabled to communicate with device.\r";
     const struct {
         const char* name;
         int failures;
@@ -237,9 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NetworkGoing{"NetworkGoesOnceLookedAt", &ApplyAsTheNetworkGoes::NetworkGoesOnceLookedAt,
                                    {kNetworkGone + "\r" + Message(121)}},
                       NetworkGoing{"NetworkGoesOnceDisconnected", &ApplyAsTheNetworkGoes::NetworkGoesOnceDisconnected,
-                                   {kNetworkGone + "\r" + Message(127)}},
+                                   {kNetworkGone + "\r" + Message(128)}},
                       NetworkGoing{"NetworkGoesOnceLoaded", &ApplyAsTheNetworkGoes::NetworkGoesOnceLoaded,
-                                   {kNetworkGone + "\r" + Message(128)}}),
+                                   {kNetworkGone + "\r" + Message(129)}}),
     [](const ::testing::TestParamInfo<NetworkGoing>& param) { return std::string(param.param.name); });
 
 TEST_F(DocumentStudio, ADocumentThatGoesSwitchesOffTheLEDsItLitThoughTheNextCameFirst) {

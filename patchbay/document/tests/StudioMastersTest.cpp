@@ -85,7 +85,7 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
     document->Apply(1000);
     // The streams of the devices before it in the chain fit what the bus has left (the WV9's, the cards', the first
     // KSV's); the second KSV's do not.
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rKSV (KSV Device, 4c7e15f0000b0102)"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rKSV (KSV Device, GUID 4c7e15f0000b0102)"});
     EXPECT_EQ(connections(), before);
     ExpectOnlyMaster(kWV9);
     EXPECT_EQ(ClockCables(), cables);
@@ -119,14 +119,14 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(130) + "\r" +
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r" +
                                                  GetParam().putBackWords + "\r" + Message(117)});
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BusRunsOut,
-    ::testing::Values(RunOutCase{"", "ZK16 (4c7e15000b120001)", "ZK16 (4c7e15000b120001): Insufficient\u2026"},
+    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)", "ZK16 (GUID 4c7e15000b120001):\u2026"},
                       RunOutCase{"The card in the left rack of the mixing room that clocks every other device of "
                                  "the studio, kept apart from the broadcast racks",
                                  "...and 1 more not shown.", "The card in the left rack of the mixing\u2026"}));
