@@ -11,9 +11,12 @@
 #include "IRoutaDocWindow.h"
 #include "ProgressSteps.h"
 #include "RoutaCommandRecords.h"
+#include "TarnBaseNode.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnNicknameRegisters.h"
+#include "TarnNodeList.h"
+#include "TarnText.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 
@@ -122,7 +125,21 @@ bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn) {
     // The connections the person drew that the network, read back, does not hold: each named with why, below the
     // patchbay's sentence; the window shows what the network holds.
     TellConnections(kConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));
-    // And the names the devices keep shorter than the document gives them.
+    // And the names the devices keep shorter than the document gives them, each device named as its box named it;
+    // the boxes then show the names the devices keep.
     TarnTellShortenedNicknames(m_manager);
+    TakeTheNamesTheDevicesKeep();
     return true;
+}
+
+void CRoutaDoc::TakeTheNamesTheDevicesKeep() {
+    const std::vector<WrapShortenedNickname> names = TarnShortenedNicknames();
+    if (names.empty()) return;
+    for (const WrapShortenedNickname& name : names) {
+        CTarnBaseNode* node = m_manager.SearchNode(name.guid, nullptr, nullptr, nullptr);
+        if (CTarnNodeList* device = node != nullptr ? node->GetOwner() : nullptr) {
+            device->SetNickname(DupXMLstr(name.kept));
+        }
+    }
+    PostJob(kJobReload);
 }

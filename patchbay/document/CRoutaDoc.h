@@ -163,6 +163,9 @@ private:
     // Tell: after a load that took, the network read back into the document and the connections it did not make;
     // false (after the alert that says so) where the network fell silent before it was read back.
     bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn);
+    // After a load that took: each device that keeps a shorter name than the document gave it is named in the
+    // document as the device keeps it.
+    void TakeTheNamesTheDevicesKeep();
     // Put back: after a load that failed, the network kept put back, every device still on the bus, and read back
     // into the folder's read-back file: what could not be put back, and the line that says what the network holds
     // now (ApplyTell.h).
