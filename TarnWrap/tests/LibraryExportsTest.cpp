@@ -13,11 +13,11 @@
 
 namespace {
 
-// The 31 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 32 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
-    "WrapDisconnectAll", "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver",
+    "WrapDevicesOffTheRate", "WrapDisconnectAll", "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver",
     "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",
     "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetSampleRate", "WrapGetShortenedNicknames",

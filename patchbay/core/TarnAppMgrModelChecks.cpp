@@ -123,31 +123,41 @@ std::uint32_t ComputerSpeedOf(const CTarnBusList& bus, std::uint32_t place, cons
     return computer != live.computers.end() ? computer->second : 0;
 }
 
-// The speed the enabler runs a bus's streams at once the model is applied: the fastest the slowest device joined
-// by a connection can take, no faster than the computer's side of that bus's own network, never another's.
-// Without that computer's word, the speed the model takes for a bus.
-std::uint32_t StreamSpeed(const CTarnBusList& bus, std::uint32_t place, const LiveSpeeds& live,
-                          std::uint32_t modelSpeed) {
+// How the enabler runs a bus's streams once the model is applied: at the fastest the slowest device joined by a
+// connection can take, no faster than the computer's side of that bus's own network, never another's (without that
+// computer's word, at the speed the model takes for a bus); and the device that has them run slower than that side,
+// the first in chain order whose own limit is their speed (none where nothing slows them).
+struct BusStreams {
+    std::uint32_t speed = 0;
+    const CTarnNodeList* slowedBy = nullptr;
+};
+
+BusStreams StreamsOf(const CTarnBusList& bus, std::uint32_t place, const LiveSpeeds& live, std::uint32_t modelSpeed) {
     const std::uint32_t computer = ComputerSpeedOf(bus, place, live);
-    std::uint32_t speed = computer != 0 ? computer : modelSpeed;
+    BusStreams streams;
+    streams.speed = computer != 0 ? computer : modelSpeed;
     for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
         if (list->GetElementType() == kComputerElement || !Joined(*list)) continue;
-        if (const std::uint32_t limit = SpeedLimitOf(*list, live); limit != 0) speed = std::min(speed, limit);
+        const std::uint32_t limit = SpeedLimitOf(*list, live);
+        if (limit == 0 || limit >= streams.speed) continue;
+        streams.speed = limit;
+        streams.slowedBy = list;
     }
-    return speed;
+    return streams;
 }
 
-// Calls visit(node list, what its connected streams cost) for every node list, bus by bus in chain order, until it
-// answers true. Each device's streams are charged at the speed they run at: a quadlet takes the units of the
-// transporters' own table at that speed.
+// Calls visit(node list, what its connected streams cost, the device that slows its bus's streams or null) for every
+// node list, bus by bus in chain order, until it answers true. Each device's streams are charged at the speed they
+// run at: a quadlet takes the units of the transporters' own table at that speed.
 template <typename Visit>
 void VisitStreamCosts(const CTarnAppMgr& manager, const TarnRoutaLimits& limits, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
     std::uint32_t place = 0;
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
-        const std::uint32_t perQuadlet = ieee1394::QuadletUnits(StreamSpeed(bus, place++, live, manager.GetBusSpeed()));
+        const BusStreams streams = StreamsOf(bus, place++, live, manager.GetBusSpeed());
+        const std::uint32_t perQuadlet = ieee1394::QuadletUnits(streams.speed);
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, TarnStreamCost(*list, limits, perQuadlet))) return true;
+            if (visit(*list, TarnStreamCost(*list, limits, perQuadlet), streams.slowedBy)) return true;
         }
         return false;
     });
@@ -190,7 +200,8 @@ void CTarnAppMgr::ForgetTooManyDevicesNote() { sTooManyDevicesTold = false; }
 
 std::uint32_t CTarnAppMgr::BandwidthNeeded() {
     std::uint32_t needed = 0;
-    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&needed](const CTarnNodeList&, std::uint32_t cost) {
+    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&needed](const CTarnNodeList&, std::uint32_t cost,
+                                                             const CTarnNodeList*) {
         needed += cost;
         return false;
     });
@@ -200,7 +211,7 @@ std::uint32_t CTarnAppMgr::BandwidthNeeded() {
 std::uint32_t CTarnAppMgr::BandwidthGivenBack(const TarnLiveSending& sending) {
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
     std::uint32_t back = 0;
-    VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost) {
+    VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost, const CTarnNodeList*) {
         if (list.GetElementType() == kComputerElement) {
             back += cost;
             return false;
@@ -221,14 +232,22 @@ bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned cha
     TarnSendToTarget(kTarnGetBandwidthCommand, &available);
     std::int64_t left = std::int64_t{available} + released;
     const CTarnNodeList* over = nullptr;
-    VisitStreamCosts(*this, TarnLoadRoutaLimits(), [&](const CTarnNodeList& list, std::uint32_t cost) {
-        left -= cost;
-        if (left < 0) over = &list;
-        return over != nullptr;
-    });
+    const CTarnNodeList* slowedBy = nullptr;
+    VisitStreamCosts(*this, TarnLoadRoutaLimits(),
+                     [&](const CTarnNodeList& list, std::uint32_t cost, const CTarnNodeList* slowing) {
+                         left -= cost;
+                         if (left < 0) {
+                             over = &list;
+                             slowedBy = slowing;
+                         }
+                         return over != nullptr;
+                     });
     if (over == nullptr) return true;
     // The streams of the devices before it fit, its own no longer do: the alert names it, so that the person
-    // knows which connections to give up.
+    // knows which connections to give up. The computer's streams, which start last, are those of the devices they
+    // join: where a slower device has every stream of the bus run at its speed, they find no room at that device's
+    // speed, and the alert names that device, whose streams they are.
+    if (over->GetElementType() == kComputerElement && slowedBy != nullptr) over = slowedBy;
     CTarnBaseNode* device = over->GetAudioNode();
     if (device == nullptr) device = over->GetMIDINode();
     ReportWithNodeName(kBandwidthShortMessage, device, kCautionStyle);

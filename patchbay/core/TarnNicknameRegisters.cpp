@@ -51,10 +51,17 @@ bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const c
     return false;
 }
 
-void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
+std::vector<WrapShortenedNickname> TarnShortenedNicknames() {
     std::vector<WrapShortenedNickname> names(WrapGetShortenedNicknames(nullptr, 0));
+    if (!names.empty()) {
+        names.resize(WrapGetShortenedNicknames(names.data(), static_cast<std::uint32_t>(names.size())));
+    }
+    return names;
+}
+
+void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
+    const std::vector<WrapShortenedNickname> names = TarnShortenedNicknames();
     if (names.empty()) return;
-    names.resize(WrapGetShortenedNicknames(names.data(), static_cast<std::uint32_t>(names.size())));
     std::vector<std::string> items;
     for (const WrapShortenedNickname& name : names) {
         // As its box names it; a device the document does not show (it went meanwhile) by its GUID.

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "TarnWrap.h"
 
 class CTarnAppMgr;
 
@@ -12,6 +15,10 @@ class CTarnAppMgr;
 // files give them), or when the registers do not know the device; otherwise an alert says how many bytes it takes
 // and how many the device keeps, before anything changes, so that the person can shorten it.
 bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const char* modelID);
+
+// After a load that answered 0: the devices that keep a shorter nickname than the loaded file gave them, each with
+// the name it keeps (the wrapper's list of the last load).
+std::vector<WrapShortenedNickname> TarnShortenedNicknames();
 
 // After a load that answered 0: a note of the devices that keep a shorter nickname than the loaded file gave them,
 // each named as its box names it (by the document's name), with the name it keeps; nothing when none was shortened.

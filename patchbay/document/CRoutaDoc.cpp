@@ -68,7 +68,7 @@ CRoutaDoc::WindowMaker sWindowMaker = nullptr;
 
 }  // namespace
 
-// Defined with the exchanges.
+// Defined with the load (ApplyLoad.cpp).
 void RemovePortNameChecks();
 
 void CRoutaDoc::SetWindowMaker(WindowMaker maker) { sWindowMaker = maker; }

@@ -6,11 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CarbonTimers.h"
 #include "Files.h"
+#include "HandOffFolder.h"
 #include "IMPPrivateProp.h"
 #include "IRoutaWindowDoc.h"
 #include "LDocument.h"
@@ -19,8 +22,9 @@
 #include "TarnFileMgr.h"
 
 class CNavSaveDialog;
-struct HandOffFolder;
+struct DrawnConnection;
 struct KeptDocument;
+struct PutBackTold;
 class IRoutaDocWindow;
 class MyFFile;
 class MyFFile2;
@@ -125,28 +129,53 @@ public:
     static void SetPortNameCheck(PortNameCheck check);
 
 private:
-    // Apply once the document passed its checks: the network read by GUID, the document handed to the enabler and
-    // the network read back, each failure told. Whether the network took the document.
-    bool ApplyToNetwork();
-    // The document as it is, and put back as it was kept (KeptDocument.h).
+    // Apply, step by step (CRoutaDocApply.cpp). The file the enabler loads: its folder, its path, and whether it
+    // holds a template.
+    struct ApplyFile {
+        HandOffFolder folder;
+        std::string path;
+        bool asTemplate = false;
+    };
+    // Check: the model's own checks, each failure told; whether Apply may look at the network.
+    bool ModelReadyForApply();
+    // Check: the network read by GUID into the document, the file written, and the document weighed against the
+    // network (its devices there, their rates, the bus's room); the file, or none after the alert that says why.
+    std::optional<ApplyFile> CheckWithTheNetwork();
+    // Whether every device of the document is on the network, as the look before Apply found them; false after
+    // an alert naming those that are not.
+    bool DevicesAllFound();
+    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
+    std::uint32_t LiveStreamBandwidth();
+    // Keep: the document as it is, and put back as it was kept (ApplyKeptDocument.h).
     KeptDocument KeepDocument();
     void PutDocumentBack(const KeptDocument& kept);
+    // Keep: the network as it is, kept in a hand-off file of its own in the folder: its path, empty when it could
+    // not be kept.
+    std::string KeepNetwork(const HandOffFolder& folder);
+    // The network, from the check to the read-back: whether it took the document, each failure told.
+    bool ApplyToNetwork();
+    // Load: the document written into the file the enabler loads; false after the alert that says why not.
+    bool WriteApplyFile(ApplyFile& file);
+    // Disconnect: everything on the network, and the bus's room measured again.
+    void DisconnectForTheLoad();
+    // Load: the wrapper's code, its words in errorText.
+    SInt16 LoadTheFile(const ApplyFile& file, char (&errorText)[256]);
+    // Tell: after a load that took, the network read back into the document and the connections it did not make;
+    // false (after the alert that says so) where the network fell silent before it was read back.
+    bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn);
+    // After a load that took: each device that keeps a shorter name than the document gave it is named in the
+    // document as the device keeps it.
+    void TakeTheNamesTheDevicesKeep();
+    // Put back: after a load that failed, the network kept put back, every device still on the bus, and read back
+    // into the folder's read-back file: what could not be put back, and the line that says what the network holds
+    // now (ApplyTell.h).
+    PutBackTold PutNetworkBack(const HandOffFolder& folder, const std::string& kept);
     enum class MergeKind { Info5, Info2, Info3, Info4, Connections };
     int Merge(MergeKind kind, bool asTemplate, int timeout);
     // A merge job: the merge under a wait cursor, the plug data renewed, the views rebuilt.
     void RunMergeJob(MergeKind kind, bool renamePlugs);
     // SyncGUID's look at the network, and what it read.
     LiveRead SyncWithNetwork();
-    // Whether every device of the document is on the network, as the look before Apply found them; false after
-    // an alert naming those that are not.
-    bool DevicesAllFound();
-    // The network as it is, kept in a hand-off file of its own in the folder: its path, empty when it could not be
-    // kept.
-    std::string KeepNetwork(const HandOffFolder& folder);
-    // After a load that failed: the network kept loaded again; the message that says what the network holds now.
-    short PutNetworkBack(const std::string& kept);
-    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
-    std::uint32_t LiveStreamBandwidth();
     // Reads a read-back file into the file manager and posts the merge job; false (after message) when it
     // cannot be read.
     bool ReadBack(FSSpec& file, short message, std::uint32_t job);
@@ -172,12 +201,13 @@ private:
     void PostJob(std::uint32_t job);
     // The document's window as the document holds it; null without a window.
     IRoutaDocWindow* DocWindow() const;
-    // Writes the document into an open stream; see the write family.
+    // Writes the document into an open stream; see the write family. withWindow: with the window's size and position
+    // as the window has them now.
     bool WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
-                       UInt8 extension);
-    // What Save would write now, with the ids the file links its own elements by numbered, its links in one order and
-    // the computer's word-clock outputs alike (ComparableContent.h): equal before and after a merge when the merge
-    // changed nothing the person made. Empty when it cannot be written.
+                       UInt8 extension, bool withWindow = true);
+    // What Save would write now, without the window's size and position, with the ids the file links its own elements
+    // by numbered, its links in one order and the computer's word-clock outputs alike (ComparableContent.h): equal
+    // before and after a merge when the merge changed nothing the person made. Empty when it cannot be written.
     std::string ComparableContent();
     // A save's write (the window's save target cleared around it): noErr, or why the stream did not take it.
     OSErr WriteSave(std::FILE* stream, UInt32 asTemplate, const std::string& name);

@@ -198,21 +198,26 @@ bool CRoutaDoc::SaveChosenFile(FSSpec& fileSpec, FSRef& ref, UInt32 asTemplate) 
 }
 
 bool CRoutaDoc::WriteDocument(std::FILE* stream, UInt32 asTemplate, const std::string& name, bool ownMetadata,
-                              UInt8 extension) {
+                              UInt8 extension, bool withWindow) {
     std::rewind(stream);
-    if (IRoutaDocWindow* window = DocWindow()) window->StoreGeometry();
     CSaveACXMLData writer;
     XMLTarnDocInfo info;
     m_manager.GetIsochCHAll();
     info.templateFlag = asTemplate;
-    CPoint position;
-    CSize size;
-    GetWindowPos(&position);
-    GetWindowSize(&size);
-    info.windowX = position.x;
-    info.windowY = position.y;
-    info.windowWidth = size.cx;
-    info.windowHeight = size.cy;
+    if (withWindow) {
+        if (IRoutaDocWindow* window = DocWindow()) window->StoreGeometry();
+        CPoint position;
+        CSize size;
+        GetWindowPos(&position);
+        GetWindowSize(&size);
+        info.windowX = position.x;
+        info.windowY = position.y;
+        info.windowWidth = size.cx;
+        info.windowHeight = size.cy;
+    } else {
+        // Negative: the writer leaves the window's size and position out.
+        info.windowX = info.windowY = info.windowWidth = info.windowHeight = -1;
+    }
     info.ownMetadata = ownMetadata ? 1 : 0;
     if (!name.empty()) ToPascal(name, info.name);
     m_manager.SetConnectPlugData();
@@ -224,7 +229,8 @@ std::string CRoutaDoc::ComparableContent() {
     std::size_t size = 0;
     std::FILE* stream = open_memstream(&buffer, &size);
     if (stream == nullptr) return {};
-    const bool written = WriteDocument(stream, 0, {}, true, 0);
+    // Where the window lies is no part of what the person made: a window manager may move it at any time.
+    const bool written = WriteDocument(stream, 0, {}, true, 0, false);
     std::fclose(stream);
     const std::string text = written && buffer != nullptr ? std::string(buffer, size) : std::string();
     std::free(buffer);

@@ -103,6 +103,18 @@ const std::map<int, std::string>& Texts() {
         // After Apply: the devices that keep fewer bytes of a name than the document gives them, each named below
         // as its box names it, with the name it keeps (cut after its last whole character).
         {124, "These devices keep a shorter name than the document gives them:"},
+        // After a load that failed, the put-back's devices left out (each below it with why), and what the network,
+        // read back, holds: ^0 and ^1 count connections.
+        {125, "These devices could not be put back:"},
+        {126, "The network now holds ^0 of the ^1 connections it held before Apply."},
+        {127, "The network now holds ^0 connections; before Apply it held ^1."},
+        // Below message 89, what Apply had done when the network fell silent.
+        {128, "Before the network fell silent, Apply had disconnected it to load the document: it may now hold none "
+              "of the connections it held before Apply."},
+        {129, "Before the network fell silent, Apply had loaded the document onto it: it may now hold none of the "
+              "document's connections."},
+        {130, "The network could not be read back: it may hold none of the connections it held before Apply."},
+        {131, "Putting the network back failed too:"},
     };
     return texts;
 }

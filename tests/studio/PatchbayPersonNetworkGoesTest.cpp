@@ -4,8 +4,9 @@
 // hold their units, which the patchbay started again finds taken, and which Apply's disconnection gives back. The
 // preset opened again, the daemon is held (SIGSTOP) as Apply is clicked and, once the patchbay waits on it (it says
 // so on its standard error), told to end (SIGTERM) and let go (SIGCONT), as a studio quit while Apply looked at the
-// network. The patchbay then says what Reload says of a network that has gone, and nothing else: no lack of
-// bandwidth, no device blamed. Screenshots stay in person-run/PatchbayNetworkGoes.
+// network. The patchbay then says what Reload says of a network that has gone and, as it went before Apply
+// disconnected anything, that Apply did not change the network; nothing else: no lack of bandwidth, no device blamed.
+// Screenshots stay in person-run/PatchbayNetworkGoes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,7 +24,8 @@ using namespace studiotest;
 namespace {
 
 constexpr const char* kPreset48 = "/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx";
-constexpr const char* kNetworkGone = "TarnRouta: The FireWire network is not available. The document is kept as it is.";
+constexpr const char* kNetworkGone =
+    "TarnRouta: The FireWire network is not available. The document is kept as it is. / The network was not changed.";
 // What a program says once a request has waited on the daemon for a while (platform/README.md).
 constexpr const char* kWaiting = "IOKit: the simulated FireWire network is slow to answer; waiting for it";
 

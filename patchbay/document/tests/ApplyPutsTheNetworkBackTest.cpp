@@ -1,5 +1,5 @@
-// A load that fails once Apply has disconnected everything for it: the network Apply found is loaded again, and the
-// alert says what failed and what the network holds now. On the VTR08's studio the patchbay applies the menu
+// A load that fails once Apply has disconnected everything for it: the network Apply found is put back, and the
+// alert says what failed and what the network, read back, holds now. On the VTR08's studio the patchbay applies the menu
 // application's configuration of the VTR08 and the KSV, then the same document without the KSV's audio; a fault the
 // simulator injects once the disconnection is done makes that load fail:
 // - the computer's stream device refuses to make a stream, once: the network is put back as it was, the resource
@@ -7,10 +7,13 @@
 // - a write to the VTR08 goes unanswered, once: the same;
 // - another client takes all the bus has free: the network cannot be put back either, and holds nothing of the
 //   patchbay's, which the alert says;
+// - a device leaves the bus: every device still there is put back, and the one that left is named (below);
 // and where the network held no connection before Apply, none is loaded again: it holds none, as before.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CouplaJoin.h"
@@ -30,10 +33,13 @@ using tarn_test::studios::NetworkOnTheBus;
 using tarn_test::studios::readNetworkOnTheBus;
 
 // What the alert's last line says the network holds: what it held before Apply; no connections, as before Apply;
-// no connections, as putting it back failed too.
+// no connections, as putting it back failed too; so many of the connections it held.
 constexpr int kPutBackMessage = 119;
 constexpr int kNothingToPutBackMessage = 120;
-constexpr int kNotPutBackMessage = 117;
+constexpr int kNoConnectionsMessage = 117;
+constexpr int kHoldsPartMessage = 126;
+// The heading of the devices the put-back left out.
+constexpr int kNotPutBackMessage = 125;
 
 class ALoadThatFails : public MainWindowStudio {
 protected:
@@ -98,6 +104,7 @@ class ALoadThatFailsOnce : public ALoadThatFails, public testing::WithParamInter
 TEST_P(ALoadThatFailsOnce, PutsTheNetworkBackAsItWasAndSaysSo) {
     RunTheJoinedDevices();
     const NetworkOnTheBus before = readNetworkOnTheBus(net());
+    const auto cb = connections();
     WithoutTheBoothsAudio();
     const std::vector<std::string> alerts = AppliedWith([this] { GetParam().inject(net()); });
     ExpectAlert(alerts, kLoadFailedMessage, kPutBackMessage);
@@ -126,7 +133,7 @@ TEST_F(ALoadThatFails, WhereTheNetworkCannotBePutBackItSaysItHoldsNoConnections)
         taken = net().irm().bandwidthAvailable();
         net().irm().takeBandwidth(taken);
     });
-    ExpectAlert(alerts, kNoRoomMessage, kNotPutBackMessage);
+    ExpectAlert(alerts, kNoRoomMessage, kNoConnectionsMessage);
     const NetworkOnTheBus after = readNetworkOnTheBus(net());
     EXPECT_TRUE(after.outputs.empty());
     EXPECT_TRUE(after.computerStreams.empty());
@@ -166,6 +173,80 @@ TEST_F(ALoadThatFailsOnAnIdleNetwork, LoadsNothingAgainAndSaysTheNetworkHoldsNoC
     const NetworkOnTheBus after = readNetworkOnTheBus(net());
     EXPECT_TRUE(after == before) << NetworkOnTheBus::difference(before, after);
 }
+
+// A device of the kept network leaves the bus once Apply has disconnected everything (the bus reset taken in before
+// the load): the load fails for it, and the put-back puts back every device still on the bus as it was, the
+// device beside the one that left sending on its channel again and the computer hearing it there and sending again,
+// while a placeholder stands in for the one that left. The alert names the device that left as its box names it,
+// with why, and says what the network, read back, holds: as many of the connections it held as the service now
+// lists, of those it listed before Apply.
+struct Leaving {
+    const char* name;
+    std::uint64_t leaves;
+    std::uint64_t stays;
+    const char* named;  // as its box names it
+};
+void PrintTo(const Leaving& leaving, std::ostream* out) { *out << leaving.name; }
+
+class ADeviceLeavesOnceApplyDisconnected : public ALoadThatFails, public testing::WithParamInterface<Leaving> {};
+
+// Message n of the list with ^0 and ^1 filled.
+std::string MessageWith(int n, std::size_t first, std::size_t second) {
+    std::string text = Message(n);
+    text.replace(text.find("^0"), 2, std::to_string(first));
+    text.replace(text.find("^1"), 2, std::to_string(second));
+    return text;
+}
+
+TEST_P(ADeviceLeavesOnceApplyDisconnected, PutsBackEveryDeviceStillThereAndNamesTheOneThatLeft) {
+    RunTheJoinedDevices();
+    const NetworkOnTheBus before = readNetworkOnTheBus(net());
+    const std::size_t held = connections().size();
+    WithoutTheBoothsAudio();
+    const std::vector<std::string> alerts = AppliedWith([this] {
+        net().bus().setPresent(GetParam().leaves, false);
+        net().resetBus();
+        pump();
+    });
+
+    const NetworkOnTheBus after = readNetworkOnTheBus(net());
+    // The device that stayed sends on its channel again, and the computer hears it there and sends again.
+    const auto& stayed = before.outputs.at(GetParam().stays);
+    ASSERT_EQ(stayed.size(), 1u);
+    const UInt32 channel = stayed.front().first;
+    ASSERT_EQ(after.outputs.count(GetParam().stays), 1u) << NetworkOnTheBus::difference(before, after);
+    EXPECT_EQ(after.outputs.at(GetParam().stays).front().first, channel);
+    const auto onChannel = [](const NetworkOnTheBus& network, UInt32 on, bool input) {
+        std::vector<std::tuple<UInt32, UInt32>> sequences;
+        for (const auto& [c, in, audio, midi, speed, rate] : network.computerStreams) {
+            if (c == on && in == input) sequences.emplace_back(audio, midi);
+        }
+        return sequences;
+    };
+    EXPECT_EQ(onChannel(after, channel, true), onChannel(before, channel, true));
+    ASSERT_EQ(onChannel(before, 0, false).size(), 1u);
+    EXPECT_EQ(onChannel(after, 0, false).size(), 1u) << NetworkOnTheBus::difference(before, after);
+    EXPECT_EQ(after.outputs.count(GetParam().leaves), 0u);
+    const std::size_t holds = connections().size();
+    EXPECT_GT(holds, 0u);
+    EXPECT_LT(holds, held);
+
+    ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
+    const std::string& alert = alerts[0];
+    EXPECT_EQ(alert.rfind(Message(kLoadFailedMessage) + "\r", 0), 0u) << alert;
+    const std::string left =
+        "\r" + Message(kNotPutBackMessage) + "\r" + GetParam().named + ": it is no longer on the bus\r";
+    EXPECT_NE(alert.find(left), std::string::npos) << alert;
+    const std::string last = "\r" + MessageWith(kHoldsPartMessage, holds, held);
+    EXPECT_EQ(alert.substr(alert.size() - std::min(alert.size(), last.size())), last) << alert;
+}
+
+const Leaving kLeaving[] = {
+    {"TheVTR08BesideTheKSV", kVTR08, kBooth, "VTR08"},
+    {"TheKSVBesideTheVTR08", kBooth, kVTR08, "Booth"},
+};
+INSTANTIATE_TEST_SUITE_P(Devices, ADeviceLeavesOnceApplyDisconnected, testing::ValuesIn(kLeaving),
+                         [](const testing::TestParamInfo<Leaving>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace document_test

@@ -2,8 +2,10 @@
 // of the bandwidth the configuration takes is what the transporters then allocate for it, worked out by hand from
 // IEEE 1394's allocation units. With that much left on the bus beside another client, Apply makes every link and
 // leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes, naming the
-// device whose streams find no room. What the disconnection gives back counts only what each device says it sends,
-// read from the device: nothing of one that falls silent or was stopped behind the patchbay's back.
+// device whose streams find no room: the computer's, which start last, are those of the devices they join, and where
+// a slower device has every stream run at its speed (the VTR08 at S200), they find no room at that device's speed and
+// the refusal names it. What the disconnection gives back counts only what each device says it sends, read from the
+// device: nothing of one that falls silent or was stopped behind the patchbay's back.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -65,8 +67,9 @@ constexpr UInt32 kRoomForTheKSVAlone = 900;
 constexpr UInt32 kFullBandwidth = 4915;
 
 // The device a refusal names: the computer's streams start after every device's, so where the devices' fit they
-// are the ones that find no room.
+// are the ones that find no room; at the speed the VTR08 has every stream run at, they are the VTR08's.
 constexpr const char* kComputerName = "Streaming Driver";
+constexpr const char* kSlowingVTR08 = "VTR08";
 
 struct Room {
     const char* name;
@@ -121,20 +124,55 @@ const Room kRooms[] = {
     {"LoftWithExactlyWhatApplyTakes", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes, nullptr, {}},
     {"LoftWithAUnitLess", kLoft, 44100, kLoftDevices, kLoftTakes, kLoftTakes - 1, kComputerName, {}},
     {"VTR08WithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes, nullptr, {}},
-    {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, kComputerName, {}},
+    {"VTR08WithAUnitLess", kVTR08Studio, 48000, {kVTR08}, kVTR08Takes, kVTR08Takes - 1, kSlowingVTR08, {}},
     {"VTR08AndKSVWithExactlyWhatApplyTakes", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes,
      kVTR08AndKSVTakes, nullptr, {}},
     {"VTR08AndKSVWithAUnitLess", kVTR08Studio, 48000, {kVTR08, kBooth}, kVTR08AndKSVTakes, kVTR08AndKSVTakes - 1,
-     kComputerName, {}},
+     kSlowingVTR08, {}},
     {"TheatreWithExactlyWhatApplyTakes", kTheatre, 48000, {kStageLeft, kTheatreVTR08}, kVTR08AndKSVTakes,
      kVTR08AndKSVTakes, nullptr, {kVTR08PowerUpChannel}},
     {"TheatreWithAUnitLess", kTheatre, 48000, {kStageLeft, kTheatreVTR08}, kVTR08AndKSVTakes, kVTR08AndKSVTakes - 1,
-     kComputerName, {kVTR08PowerUpChannel}},
+     kSlowingVTR08, {kVTR08PowerUpChannel}},
     {"TheatreWithRoomForTheKSVAlone", kTheatre, 48000, {kStageLeft, kTheatreVTR08}, kVTR08AndKSVTakes,
      kRoomForTheKSVAlone, "VTR08", {kVTR08PowerUpChannel}},
 };
 INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(kRooms),
                          [](const testing::TestParamInfo<Room>& param) { return std::string(param.param.name); });
+
+// The theatre beside another client that holds 2,500, 3,000 or 3,250 units once the menu application has joined Stage
+// Left and the VTR08 and ended: the streams of both devices fit what is left, the computer's after them, which the
+// VTR08 has run at S200, do not. The refusal a person reads names the VTR08, whose connections are the ones to give
+// up (without it every stream runs at S800), and nothing on the bus changes.
+class TheTheatreBesideAnotherClient : public MainWindowStudio, public testing::WithParamInterface<UInt32> {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioText(kTheatre));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(48000, {kStageLeft, kTheatreVTR08}, CouplaFile());
+        net().irm().takeBandwidth(GetParam());
+        startAnotherProgram();
+    }
+    std::string CouplaFile() const { return home() + "/joined.tnc"; }
+};
+
+TEST_P(TheTheatreBesideAnotherClient, IsRefusedNamingTheVTR08WhoseSpeedTheComputersStreamsFindNoRoomAt) {
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    const UInt32 free = net().irm().bandwidthAvailable();
+    ASSERT_EQ(free, kFullBandwidth - GetParam());
+    ASSERT_LT(free, kVTR08AndKSVTakes);
+    ASSERT_GE(free, 968u + 495u) << "the devices' own streams do not fit";
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(kNoRoomMessage) + "\r" + kSlowingVTR08});
+    EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
+    EXPECT_EQ(net().irm().bandwidthAvailable(), free);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, TheTheatreBesideAnotherClient, testing::Values(2500u, 3000u, 3250u),
+                         [](const testing::TestParamInfo<UInt32>& param) {
+                             return "Units" + std::to_string(param.param);
+                         });
 
 // A concert hall: the computer at S400, a studio-layout KSV, which ships naming channel 48 for its output, an RJ6
 // and a WV9, beside another client that holds channels 0-2 and 48 from the start.

@@ -108,18 +108,21 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentWithoutAWordClockMasterBeforeTouchin
     }
 }
 
-// B fails to start once everything was disconnected for the load: the network Apply found is loaded again, and the
-// alert says what the enabler found, after the generic text, and on its last line what the network holds now. Where B
-// fails again, the network cannot be put back and holds no connections.
+// B fails to start once everything was disconnected for the load: the network Apply found is put back, and the
+// alert says what the enabler found, after the generic text, and on its last line what the network, read back, holds
+// now. Where B fails again, the network cannot be put back, which the alert says with the enabler's words, and it
+// holds no connections.
 TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHoldsNow) {
+    const std::string kPutBackFailed = Message(131) + "\rUnabled to communicate with device.\r";
     const struct {
         const char* name;
         int failures;
-        int holds;  // the message of the alert's last line
+        std::string putBackFailed;  // the lines on putting the network back, where it failed
+        int holds;                  // the message of the alert's last line
         bool putBack;
     } cases[] = {
-        {"once", 1, 119, true},
-        {"every time", tarn_test::FakeTransporter::kAlways, 117, false},
+        {"once", 1, "", 119, true},
+        {"every time", tarn_test::FakeTransporter::kAlways, kPutBackFailed, 117, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +134,7 @@ TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHol
         document->Apply(1000);
         EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
                                                       "Unabled to communicate with device.\r" +
-                                                      Message(c.holds)}));
+                                                      c.putBackFailed + Message(c.holds)}));
         EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
         EXPECT_EQ(connections(), c.putBack ? before : std::set<tarn_test::Connection>{});
         // The studio as it started, for the next case.
@@ -146,7 +149,8 @@ TEST_F(DocumentStudio, WhenTheNetworkHasGoneReloadAndApplySaySoAndKeepTheDocumen
     platform::answerer::reset();
     document->Update(500, false, false);
     document->Apply(1000);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{kNetworkGone, kNetworkGone}));
+    // Apply adds that it did not change the network.
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{kNetworkGone, kNetworkGone + "\r" + Message(121)}));
     EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
     EXPECT_EQ(Devices(*document), (std::set<std::uint64_t>{0, kGuidA, kGuidB}));
     EXPECT_EQ(AudioLinks(*document), kStudioLinks);
@@ -180,11 +184,23 @@ public:
             return 4915;
         };
     }
+    // The network goes as the bus is measured again, once Apply has disconnected it for the load.
+    void NetworkGoesOnceDisconnected() {
+        application.measureBandwidth = [this, measured = 0]() mutable -> std::uint32_t {
+            if (++measured == 2) closeNetwork();
+            return 4915;
+        };
+    }
+    // The network goes as Apply begins to read it back, once the enabler has loaded the document.
+    void NetworkGoesOnceLoaded() {
+        Window()->onSaveTarget = [this] { closeNetwork(); };
+    }
 };
 
 // The saved document, applied once so that every hand-off file holds a configuration, is applied again as the
-// network goes: the alert says so, and the document is what it was, not marked changed, Save (the network still
-// gone) writing the same file; no hand-off file is left empty.
+// network goes: the alert says so, and what Apply had done to the network by then (nothing; disconnected it, which
+// may now hold none of its connections; loaded the document onto it), and the document is what it was, not marked
+// changed, Save (the network still gone) writing the same file; no hand-off file is left empty.
 TEST_P(ApplyAsTheNetworkGoes, LeavesTheDocumentAndTheHandOffFilesAsTheyWere) {
     CRoutaDoc::SetPortNameCheck([] {});
     CRoutaDoc* document = Open();
@@ -219,7 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NetworkGoing{"DevicesStopAnswering", &ApplyAsTheNetworkGoes::DevicesStopAnswering,
                                    {Message(21) + "\r" + Message(121)}},
                       NetworkGoing{"NetworkGoesOnceLookedAt", &ApplyAsTheNetworkGoes::NetworkGoesOnceLookedAt,
-                                   {kNetworkGone}}),
+                                   {kNetworkGone + "\r" + Message(121)}},
+                      NetworkGoing{"NetworkGoesOnceDisconnected", &ApplyAsTheNetworkGoes::NetworkGoesOnceDisconnected,
+                                   {kNetworkGone + "\r" + Message(128)}},
+                      NetworkGoing{"NetworkGoesOnceLoaded", &ApplyAsTheNetworkGoes::NetworkGoesOnceLoaded,
+                                   {kNetworkGone + "\r" + Message(129)}}),
     [](const ::testing::TestParamInfo<NetworkGoing>& param) { return std::string(param.param.name); });
 
 TEST_F(DocumentStudio, ADocumentThatGoesSwitchesOffTheLEDsItLitThoughTheNextCameFirst) {

@@ -2,20 +2,30 @@
 // record), a QD4 (31 bytes of its 32-byte field, which ends with a NUL) and a VTR08 (its whole 32-byte field). A
 // nickname typed into a device's attribute dialog that the device keeps whole reaches it at Apply; a longer one is
 // refused with a message before anything changes. A file's names longer than its devices keep are written up to
-// their last whole character at Apply, and a note names each device as its box names it, with the name it keeps.
+// their last whole character at Apply, and a note names each device as its box names it, with the name it keeps;
+// the boxes then show the names the devices keep, and the document, which now differs from its file, is marked
+// changed.
 #include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QString>
+
 #include "AttrDialogSupport.h"
 #include "CAudioAttrDlog.h"
+#include "CNodeView.h"
+#include "CToolTip.h"
 #include "DialogTestSupport.h"
 #include "MainWindowStudio.h"
 #include "NicknameCases.h"
 #include "PatchbayResourceIds.h"
 #include "RenamedConfiguration.h"
+#include "RoutaAppCommands.h"
 #include "RoutaCommandRecords.h"
 #include "SimulatedDeviceNames.h"
 #include "StDialogHandler.h"
@@ -44,6 +54,38 @@ protected:
     void StartStudio() override { start(fwsim::SimNetwork::fromScenarioText(kStudio)); }
 
     std::map<UInt64, std::string> NamesInTheDevices() { return tarn_test::nicknamesOnTheDevices(net()); }
+
+    // The whole name each box of the audio panel shows, by its device's GUID (its caption shows the first
+    // characters; its tip, the name whole).
+    std::map<UInt64, std::string> NamesInTheBoxes() const {
+        std::map<UInt64, std::string> names;
+        auto* panel = dynamic_cast<LView*>(window->GetConnectionView(kAudioPanel));
+        if (panel == nullptr) return names;
+        for (LPane* pane : panel->GetSubPanes()) {
+            auto* box = dynamic_cast<CNodeView*>(pane);
+            LPane* caption = box != nullptr ? box->FindPaneByID(nodeview::kNameCaption) : nullptr;
+            if (caption == nullptr || box->GetNode() == nullptr) continue;
+            for (LAttachment* attachment : caption->GetAttachments()) {
+                if (auto* tip = dynamic_cast<CToolTipAttachment*>(attachment)) names[box->GetNode()->GetGuid()] = tip->mText;
+            }
+        }
+        return names;
+    }
+
+    // The "nickName" of each device of a configuration file, by GUID.
+    static std::map<UInt64, std::string> NamesInTheFile(const std::string& text) {
+        std::map<UInt64, std::string> names;
+        QDomDocument file;
+        if (!file.setContent(QString::fromStdString(text))) return names;
+        const QDomNodeList devices = file.elementsByTagName(QStringLiteral("IEEE1394Device"));
+        for (int i = 0; i < devices.size(); ++i) {
+            const QDomElement device = devices.at(i).toElement();
+            bool ok = false;
+            const UInt64 guid = device.attribute(QStringLiteral("GUID")).toULongLong(&ok, 16);
+            if (ok) names[guid] = device.attribute(QStringLiteral("nickName")).toStdString();
+        }
+        return names;
+    }
 
     // The device's attribute dialog as the main window opens it, the name typed into "Nickname", then OK: the
     // record applied as the main window applies it when the dialog ends; false when it stays (Cancel then).
@@ -146,6 +188,39 @@ TEST_F(PatchbayNicknameLimits, AFilesNamesAreKeptUpToTheirLastWholeCharacterAndT
         EXPECT_EQ(notes, shortened.empty() ? std::vector<std::vector<std::string>>{}
                                            : std::vector<std::vector<std::string>>{shortened});
     }
+}
+
+// A file whose names the KSV and the QD4 keep shorter (a letter with its combining accent, an emoji of four bytes
+// one byte past their 31) and the VTR08 whole: after Apply each box shows the name its device keeps, as a Reload
+// would read it, the document, no longer its file, is marked changed, and Save writes the names the devices keep.
+TEST_F(PatchbayNicknameLimits, AfterApplyTheBoxesShowTheNamesTheDevicesKeepAndTheDocumentIsMarkedChanged) {
+    OpenInMainWindow();
+    Connect(*document, kKSV, kQD4);
+    document->Apply(1000);
+    const std::string saved = fileText(home() + "/Tarn/updatetemp.tnc");
+    const tarn_test::NicknameCase ksv = tarn_test::nicknameCasesAt(31)[2];
+    const tarn_test::NicknameCase qd4 = tarn_test::nicknameCasesAt(31)[5];
+    const tarn_test::NicknameCase vtr08 = tarn_test::nicknameCasesAt(32)[7];
+    ASSERT_FALSE(ksv.fits());
+    ASSERT_FALSE(qd4.fits());
+    ASSERT_TRUE(vtr08.fits());
+    const std::map<UInt64, std::string> kept = {{kKSV, ksv.kept}, {kQD4, qd4.kept}, {kVTR08, vtr08.kept}};
+    FSSpec file = FileIn("names.tnc", tarn_test::renamed(saved, {{kKSV, ksv.name}, {kQD4, qd4.name},
+                                                                 {kVTR08, vtr08.name}}));
+    OpenInMainWindow(&file);
+    ASSERT_FALSE(document->IsModified());
+    platform::answerer::reset();
+    document->Apply(1000);
+    ASSERT_EQ(NamesInTheDevices(), kept);
+    // The names of these three devices (the computer has a box and an entry too).
+    const auto ofTheThree = [&kept](std::map<UInt64, std::string> names) {
+        std::erase_if(names, [&kept](const auto& name) { return kept.count(name.first) == 0; });
+        return names;
+    };
+    EXPECT_EQ(ofTheThree(NamesInTheBoxes()), kept);
+    EXPECT_TRUE(document->IsModified());
+    document->ObeyCommand(cmd_Save, nullptr);
+    EXPECT_EQ(ofTheThree(NamesInTheFile(fileText(home() + "/names.tnc"))), kept);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ void RecordingMainWindow::StreamNodeAddition() {
 
 bool RecordingMainWindow::SetSaveTarget(std::uint64_t guid) {
     calls.push_back("target " + std::to_string(guid));
+    if (onSaveTarget) onSaveTarget();
     return false;
 }
 

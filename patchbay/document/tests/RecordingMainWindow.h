@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     bool attributeDialogOpen = false;
     // What the document last said of whether the network holds it.
     bool networkHolds = true;
+    // Run when the document clears its save target, as a read-back of the network begins.
+    std::function<void()> onSaveTarget;
     // From the progress thread.
     std::atomic<std::uint32_t> lastProgress{0};
     std::atomic<int> progressShown{0};

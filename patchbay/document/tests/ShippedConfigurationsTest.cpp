@@ -3,7 +3,7 @@
 // the presets' word-clock master, at all): the connection manager's presets at each of its rates (where a device
 // they name is not on the studio, refused with the patch the manager restored running on, the devices named and the
 // network as it was), the hand-off file the manager writes once the service has restored one, and the
-// configuration the demo saves of the studio.
+// configuration the demo saves of the studio, which the network takes as it is (the document is not marked changed).
 // Apply's word-clock check takes each as it is: every device that carries audio has its word clock, the computer
 // following the studio's master as every device does, and the network then holds the computer's clock link.
 #include <algorithm>
@@ -256,6 +256,10 @@ TEST_P(ShippedConfigurations, TheConfigurationTheDemoSavesIsApplied) {
     FSSpec file = SpecOf(demoHome + "/Tarn/mainsave.tnc");
     EXPECT_EQ(WordClockRefusals(Applied(file, false)), std::vector<std::string>{});
     EXPECT_EQ(ClockingTheComputer(), std::vector<UInt64>{GetParam().master});
+    // The network took the file as it is: the document differs from its file in nothing, and is not marked changed.
+    auto* applied = dynamic_cast<CRoutaDoc*>(CRoutaDoc::FindDocument());
+    ASSERT_NE(applied, nullptr);
+    EXPECT_FALSE(applied->IsModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(Studios, ShippedConfigurations, testing::ValuesIn(kStudios),

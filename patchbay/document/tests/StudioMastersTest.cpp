@@ -93,12 +93,14 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 
 // The studio fits what the bus had free when Apply measured it, but another client of the bus takes what the
 // disconnection gave back before the enabler loads: the enabler runs out on the first device whose streams need
-// bandwidth, and the alert names that device after the bandwidth text and says that the network, disconnected for
-// the load, holds no connections now. A name too long to fit beside both gives way to the line counting it, as in
-// every alert that lists devices, and the last line still shows.
+// bandwidth, and the alert names that device after the bandwidth text, says that putting the network back failed
+// too, with the enabler's words as far as they fit, and that the network, disconnected for the load, holds no
+// connections now. A name too long to fit beside both gives way to the line counting it, as in every alert that
+// lists devices, and the last line still shows.
 struct RunOutCase {
     const char* nickname;
     const char* device;
+    const char* putBackWords;
 };
 
 class BusRunsOut : public NineDevices, public ::testing::WithParamInterface<RunOutCase> {};
@@ -117,17 +119,17 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(),
-              std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(117)});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r" +
+                                                 GetParam().putBackWords + "\r" + Message(117)});
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BusRunsOut,
-    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)"},
+    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)", "ZK16 (GUID 4c7e15000b120001):\u2026"},
                       RunOutCase{"The card in the left rack of the mixing room that clocks every other device of "
                                  "the studio, kept apart from the broadcast racks",
-                                 "...and 1 more not shown."}));
+                                 "...and 1 more not shown.", "The card in the left rack of the mixing\u2026"}));
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
 // one master.

@@ -1,4 +1,7 @@
-// The document kept before Apply looks at the network, and put back where the network does not take it.
+// The document as Apply found it (ApplyKeptDocument.h): its devices' own data kept and given back, and the whole
+// document kept before Apply looks at the network and put back where the network does not take it.
+#include "ApplyKeptDocument.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,11 +12,22 @@
 #include "CLoadACXMLData.h"
 #include "CRoutaDoc.h"
 #include "IRoutaDocWindow.h"
-#include "KeptDocument.h"
 #include "RoutaCommandRecords.h"
+#include "TarnAppMgr.h"
+#include "TarnModelWalk.h"
+#include "TarnNodeList.h"
 #include "XMLTarnDocInfo.h"
 
 namespace {
+
+// Calls visit with each device of the model, in walk order.
+template <typename Visit>
+void EachDevice(const CTarnAppMgr& manager, Visit visit) {
+    TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) visit(*list);
+        return false;
+    });
+}
 
 // The kept text in a file of its own the reader takes, gone with this object; empty path when it could not be
 // written.
@@ -50,6 +64,41 @@ private:
 };
 
 }  // namespace
+
+std::vector<KeptDevice> KeepDevices(const CTarnAppMgr& manager) {
+    std::vector<KeptDevice> devices;
+    EachDevice(manager, [&](CTarnNodeList& list) {
+        KeptDevice kept{list.GetStatus(), list.GetMode(), list.GetDeviceSays()};
+        if (const CTarnAudioNode* audio = list.GetAudioNode()) {
+            const CTarnWClkNode* clock = audio->GetWClkNode();
+            kept.master = clock->IsMasterNode();
+            kept.reportedMaster = clock->IsMasterNode2();
+            kept.clockNumber = clock->GetWClockNo();
+        }
+        devices.push_back(kept);
+    });
+    return devices;
+}
+
+bool GiveDevicesBack(CTarnAppMgr& manager, const std::vector<KeptDevice>& devices) {
+    std::size_t count = 0;
+    EachDevice(manager, [&](CTarnNodeList&) { ++count; });
+    if (count != devices.size()) return false;
+    auto kept = devices.begin();
+    EachDevice(manager, [&](CTarnNodeList& list) {
+        list.SetStatus(kept->status);
+        list.SetMode(kept->mode);
+        list.SetDeviceSays(kept->says);
+        if (CTarnAudioNode* audio = list.GetAudioNode()) {
+            CTarnWClkNode* clock = audio->GetWClkNode();
+            clock->SetMaster(kept->master != 0);
+            clock->SetReportedMaster(kept->reportedMaster);
+            clock->SetWClockNo(kept->clockNumber);
+        }
+        ++kept;
+    });
+    return true;
+}
 
 KeptDocument CRoutaDoc::KeepDocument() {
     KeptDocument kept;

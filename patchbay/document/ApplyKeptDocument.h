@@ -1,8 +1,9 @@
-// The document as Apply found it, kept before Apply's look at the network changes it (a template's devices given
+// The document as Apply found it: kept before Apply's look at the network changes it (a template's devices given
 // the devices of their models, the devices' data read anew) and put back where Apply ends without the network
-// holding the document: a refused or failed Apply leaves the document as it was, the text Save writes and its
-// changed mark with it. The text is the document as Save writes it; what no file holds (what each device said of
+// holding the document, so that a refused or failed Apply leaves the document as it was, the text Save writes and
+// its changed mark with it. The text is the document as Save writes it; what no file holds (what each device said of
 // itself on the network, its word-clock role) is kept device by device, in the order the model walks them.
+// CRoutaDoc::KeepDocument and CRoutaDoc::PutDocumentBack keep it and put it back.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,50 @@
+// The network as Apply found it: kept in "beforeapply.tnc" before Apply disconnects it, and put back where the load
+// of the document fails, every device still on the bus as it was; then read back, so that what Apply tells of it is
+// what it holds.
+#include <cstring>
+#include <string>
+
+#include "ApplyTell.h"
+#include "CRoutaDoc.h"
+#include "HandOffFolder.h"
+#include "ScratchNetwork.h"
+#include "TarnWrap.h"
+#include "TarnWrapDevices.h"
+
+namespace {
+
+// The file that keeps the network as it was just before Apply disconnected it, for a load that fails to be undone.
+constexpr const char* kBeforeApplyFileName = "beforeapply.tnc";
+
+}  // namespace
+
+std::string CRoutaDoc::KeepNetwork(const HandOffFolder& folder) {
+    FSSpec fileSpec{};
+    if (MakeHandOffFile(folder, kBeforeApplyFileName, fileSpec) != noErr) return {};
+    const std::string path = HandOffPath(fileSpec);
+    if (path.empty() || !WrapSaveConfiguration(path.c_str())) return {};
+    return path;
+}
+
+PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::string& kept) {
+    // Every device of the kept network still on the bus, placeholders standing in for those that left; a kept network
+    // without connections is left as the failed load left it (loading it again would only set every device up as a
+    // clock master of its own).
+    char message[256] = {0};
+    const int outcome = WrapPutConfigurationBack(kept.c_str(), message);
+    ScratchNetwork before(kept);
+    PutBackTold back;
+    back.notPutBack = NotPutBackOf(outcome, std::string(message, strnlen(message, sizeof message)), m_manager,
+                                     before.Model());
+    // What the network holds now is read back from it, as Update reads it, never taken from what the put-back said.
+    FSSpec readBack{};
+    const std::string path =
+        MakeHandOffFile(folder, kUpdateFileName, readBack) == noErr ? HandOffPath(readBack) : std::string();
+    if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
+        back.holds = TarnNetworkAvailable() ? NotReadBackText() : NetworkWentText(ApplyHad::Disconnected);
+        return back;
+    }
+    ScratchNetwork now(path);
+    back.holds = before.Read() && now.Read() ? HoldsText(CompareNetworks(before, now)) : NotReadBackText();
+    return back;
+}

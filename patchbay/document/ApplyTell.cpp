@@ -1,0 +1,213 @@
+#include "ApplyTell.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "CRoutaDoc.h"
+#include "ExchangeMessages.h"
+#include "Resources.h"
+#include "ScratchNetwork.h"
+#include "TarnAlertLists.h"
+#include "TarnDeviceNames.h"
+#include "TarnMessageBox.h"
+#include "TarnWrap.h"
+#include "TarnWrapDevices.h"
+#include "WholeWords.h"
+
+using namespace exchange_messages;
+
+namespace {
+
+// Load codes of the wrapper that the patchbay tells apart.
+constexpr SInt16 kLoadNoResources = 5;
+constexpr SInt16 kLoadClockStateWrong = 20;
+constexpr SInt16 kLoadRateMismatch = 22;
+
+// The name shown when the wrapper's message does not quote the device, quotes an empty name or the enabler's
+// own name for a device it could not name.
+constexpr const char* kUnknownDevice = "unknown device";
+constexpr const char* kEnablersUnknownDevice = "(Unknown)";
+// What ends a text cut short to leave room for the lines below it.
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
+// The device a wrapper message quotes first ("Device 'VTR08'..."): its name, and where the name is followed by
+// " (<GUID>)" in hexadecimal, its GUID (kTarnUnsetID otherwise). The name is empty when the message quotes none or
+// the enabler could not name the device.
+struct QuotedDevice {
+    std::string name;
+    std::uint64_t guid = kTarnUnsetID;
+    std::size_t end = 0;  // where the message goes on after the quote (and the GUID)
+};
+QuotedDevice QuoteOf(const std::string& message) {
+    QuotedDevice quoted;
+    const std::size_t open = message.find('\'');
+    const std::size_t close = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
+    if (close == std::string::npos) return quoted;
+    quoted.name = message.substr(open + 1, close - open - 1);
+    quoted.end = close + 1;
+    if (quoted.name == kEnablersUnknownDevice) quoted.name.clear();
+    if (message.compare(close + 1, 2, " (") == 0) {
+        const char* digits = message.c_str() + close + 3;
+        char* end = nullptr;
+        const unsigned long long guid = std::strtoull(digits, &end, 16);
+        if (end != digits && *end == ')') {
+            quoted.guid = guid;
+            quoted.end = static_cast<std::size_t>(end - message.c_str()) + 1;
+        }
+    }
+    return quoted;
+}
+
+// The model's node of the device a wrapper message quotes by its GUID; null when the model holds none.
+CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted) {
+    if (quoted.guid == kTarnUnsetID) return nullptr;
+    CTarnBaseNode* node = manager.SearchAudioNode(quoted.guid);
+    return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
+}
+
+// A wrapper message's words after the device it quotes ("Device 'VTR08' (<GUID>): ..." or "...\n ..."), the device
+// named as its box names it where the model (or else the other model) holds it ("Keys Rack: Unsupported sample
+// rate."); the message as it is otherwise.
+std::string NamedAsTheBox(const CTarnAppMgr& manager, const std::string& message,
+                          const CTarnAppMgr* otherwise = nullptr) {
+    const QuotedDevice quoted = QuoteOf(message);
+    const CTarnBaseNode* node = QuotedNode(manager, quoted);
+    if (node == nullptr && otherwise != nullptr) node = QuotedNode(*otherwise, quoted);
+    if (node == nullptr) return message;
+    const std::size_t words = message.find_first_not_of(": \r\n", quoted.end);
+    return TarnDeviceName(node) + ": " + (words == std::string::npos ? std::string() : message.substr(words));
+}
+
+std::string WithNumbers(short message, std::size_t first, std::size_t second) {
+    std::string text = TarnMessageText(message);
+    if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, std::to_string(first));
+    if (const std::size_t at = text.find("^1"); at != std::string::npos) text.replace(at, 2, std::to_string(second));
+    return text;
+}
+
+// A part of a failed load's alert: a list, and words below its heading.
+struct Section {
+    TarnAlertList list;
+    std::string words;
+};
+
+// The sections as one alert: every heading and the last line show; each section's words, in order, take what room
+// the lists leave, ending with their last whole word that fits; the lists show as many whole items as fit.
+std::string SectionsText(const std::vector<Section>& sections) {
+    std::vector<TarnAlertList> lists;
+    for (const Section& section : sections) lists.push_back(section.list);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (sections[i].words.empty()) continue;
+        const std::size_t used = TarnAlertLength(TarnAlertListsText(lists)) + 1;
+        const std::size_t room = kTarnAlertCharacters > used ? kTarnAlertCharacters - used : 0;
+        const std::string cut = platform::WholeWordsWithin(sections[i].words, room, kEllipsis);
+        if (!cut.empty() && cut != kEllipsis) lists[i].heading += "\r" + cut;
+    }
+    return TarnAlertListsText(lists);
+}
+
+}  // namespace
+
+std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& message) {
+    const QuotedDevice quoted = QuoteOf(message);
+    const CTarnBaseNode* node = QuotedNode(manager, quoted);
+    std::string device = node != nullptr ? TarnDeviceName(node) : quoted.name;
+    if (device.empty()) device = kUnknownDevice;
+    return TarnMessageText(kClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kCheckClock);
+}
+
+void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back) {
+    const std::string words(errorText, strnlen(errorText, sizeof errorText));
+    // What failed, first: a load the bus had no bandwidth for, though the estimate found room, names the device whose
+    // streams did not fit, as the patchbay's own bandwidth check names one where the document holds it, or as the
+    // enabler named it; a device whose clock state is wrong closes its sentence; otherwise the enabler's own words say
+    // which device failed and how, where it knows.
+    Section failure;
+    switch (code) {
+        case kLoadNoResources: {
+            failure.list.heading = TarnMessageText(kNoResources);
+            const QuotedDevice quoted = QuoteOf(words);
+            if (const CTarnBaseNode* node = QuotedNode(manager, quoted)) {
+                failure.list.items.push_back(TarnDeviceName(node));
+            } else if (!quoted.name.empty()) {
+                failure.list.items.push_back(quoted.name);
+            }
+            break;
+        }
+        case kLoadClockStateWrong:
+            failure.list.heading = ClockStateWrongText(manager, words);
+            break;
+        case kLoadRateMismatch:
+            // The enabler's words name the device whose rate differs.
+            failure.list.heading = TarnMessageText(kRateMismatch);
+            failure.words = NamedAsTheBox(manager, words);
+            break;
+        default:
+            failure.list.heading = TarnMessageText(kLoadFailed);
+            failure.words = NamedAsTheBox(manager, words);
+    }
+    std::vector<Section> sections{failure};
+    const NotPutBack& left = back.notPutBack;
+    if (!left.heading.empty()) sections.push_back({{left.heading, left.devices}, left.words});
+    sections.push_back({{back.holds, {}}, {}});
+    TarnMessageBox(SectionsText(sections), kCaution);
+}
+
+NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept) {
+    NotPutBack left;
+    if (outcome == kWrapPutBackFailed) {
+        left.heading = TarnMessageText(kPutBackFailed);
+        left.words = NamedAsTheBox(document, message, &kept);
+        std::replace(left.words.begin(), left.words.end(), '\n', ' ');
+        return left;
+    }
+    if (outcome != kWrapPutBackWithoutSome) return left;
+    left.heading = TarnMessageText(kNotPutBack);
+    std::size_t start = 0;
+    while (start < message.size()) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string::npos) end = message.size();
+        if (end > start) left.devices.push_back(NamedAsTheBox(document, message.substr(start, end - start), &kept));
+        start = end + 1;
+    }
+    return left;
+}
+
+std::string HoldsText(const NetworkHeld& held) {
+    if (held.now == 0) return TarnMessageText(held.before == 0 ? kNothingToPutBack : kDisconnectedForTheLoad);
+    if (held.heldOfBefore == held.before && held.now == held.before) return TarnMessageText(kPutBack);
+    if (held.heldOfBefore == held.now) return WithNumbers(kHoldsPartOfBefore, held.now, held.before);
+    return WithNumbers(kHoldsOtherThanBefore, held.now, held.before);
+}
+
+std::string NotReadBackText() { return TarnMessageText(kNotReadBack); }
+
+std::string NetworkWentText(ApplyHad had) {
+    switch (had) {
+        case ApplyHad::Disconnected: return TarnMessageText(kWentDisconnected);
+        case ApplyHad::Loaded: return TarnMessageText(kWentLoaded);
+        case ApplyHad::ChangedNothing: break;
+    }
+    return TarnMessageText(kNetworkNotChanged);
+}
+
+void TellNetworkWent(ApplyHad had) {
+    TarnMessageBox(TarnMessageText(kNetworkGone) + "\r" + NetworkWentText(had), kCaution);
+}
+
+void TellNetworkUnread(Looking why) {
+    if (!TarnNetworkAvailable()) {
+        if (why == Looking::ForApply) TellNetworkWent(ApplyHad::ChangedNothing);
+        else AfxMessageBox(kNetworkGone, kCaution, 0);
+    } else if (why == Looking::ForApply) {
+        TarnMessageBox(TarnMessageText(kSaveFailed) + "\r" + TarnMessageText(kNetworkNotChanged), kCaution);
+    } else {
+        AfxMessageBox(kSaveFailed, kNote, 0);
+    }
+}
+
+void CRoutaDoc::TarnRestoreDeviceClockStateWrong(unsigned char (&text)[256]) {
+    const std::string message(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), 256));
+    TarnMessageBox(ClockStateWrongText(m_manager, message), kCaution);
+}

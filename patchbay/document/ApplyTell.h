@@ -1,0 +1,62 @@
+// What Apply tells the person once it has acted on the network: a load that failed (what failed, named as the
+// person knows the device; the devices the put-back left out, with why; and on a last line that always shows, what
+// the network holds now, as read back), a look at the network that read nothing, and a network that fell silent,
+// with what Apply had done to it by then.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "MacTypes.h"
+
+class CTarnAppMgr;
+struct NetworkHeld;
+
+// The alert of a device whose clock state is wrong: the device the wrapper's message quotes closes the first
+// sentence in parentheses, named as its box names it where the model holds it; the advice follows on a line of its
+// own.
+std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& message);
+
+// What a put-back could not put back, as an alert shows it: a heading (none where everything was put back), then the
+// enabler's words where it failed, or each device it left out with why.
+struct NotPutBack {
+    std::string heading;
+    std::string words;
+    std::vector<std::string> devices;
+};
+// After a load that failed: what the put-back could not put back, and the line that says what the network holds.
+struct PutBackTold {
+    NotPutBack notPutBack;
+    std::string holds;
+};
+
+// A load that failed, as the load's code tells it (the wrapper's words in errorText); below it what the put-back
+// could not put back; and on a line that always shows, what the network holds now. Words give way first, ending with
+// their last whole word that fits, then the devices listed, to the line that counts those not shown.
+void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back);
+
+// What a put-back (the wrapper's outcome and message) could not put back: for one without some devices, each device
+// its message names (one "'<name>' (<GUID in hex>): <why>" a line) with why; for one that failed, the enabler's
+// words. A device is named as its box names it where one of the models holds it (the document first, then the
+// network Apply kept), else as the message names it.
+NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept);
+
+// What the network holds, as its read-back compares with the network Apply kept: as it was, no connections (as
+// before Apply, or since the load), or so many of those it held.
+std::string HoldsText(const NetworkHeld& held);
+// The last line where the network could not be read back after a failed load.
+std::string NotReadBackText();
+
+// What Apply had done to the network when it fell silent: nothing, disconnected it for the load, or loaded the
+// document onto it.
+enum class ApplyHad { ChangedNothing, Disconnected, Loaded };
+// The network is not available, the document is kept as it is, and what Apply had done to the network.
+void TellNetworkWent(ApplyHad had);
+// The line that says what Apply had done by the time the network fell silent, and what it may hold now.
+std::string NetworkWentText(ApplyHad had);
+
+// A look at the live network that read nothing: a network that has gone is said so (by Apply, with the line that it
+// changed nothing), and the document is kept as it is; one that is there could not have its configuration saved,
+// and Apply, which needs it to weigh the document against and to put back, changed nothing.
+enum class Looking { ForReload, ForApply };
+void TellNetworkUnread(Looking why);

@@ -1,0 +1,79 @@
+#include "ScratchNetwork.h"
+
+#include <set>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "CFURL.h"
+#include "CLoadACXMLData.h"
+#include "TarnConnectInfo.h"
+#include "TarnFileMgr.h"
+#include "TarnModelWalk.h"
+#include "TarnPlugKinds.h"
+#include "XMLTarnDocInfo.h"
+
+namespace {
+
+// Files the enabler writes name the format version they follow; older ones without one are version 1.10.
+constexpr std::uint32_t kEnablerFileVersion = 110;
+
+// A connection as two reads of the network both know it: its kind, the output's device and plug, the input's device
+// and plug. A word-clock link from the computer is known by the input it feeds alone: a load makes the computer a
+// clock output of its own for each device it clocks, numbered in the order it restores them.
+using ConnectionKey = std::tuple<int, std::uint64_t, std::uint32_t, std::uint64_t, std::uint32_t>;
+
+template <typename Kind>
+void Collect(const CTarnAppMgr& model, int kind, std::set<ConnectionKey>& keys) {
+    TarnVisitBuses(model, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        TarnVisitPlugs<Kind>(bus.GetRootNode(), true, [&](const CTarnNodeList& to, auto&, auto& input) {
+            for (std::uint32_t r = 0; r < input.GetNumberOfConnection(); ++r) {
+                const tag_TarnConnectInfo* from = input.GetConnectionPoint(r);
+                if (from == nullptr) continue;
+                const std::uint32_t output = std::is_same_v<Kind, TarnWClkKind> ? 0 : from->plugID;
+                keys.emplace(kind, from->Guid(), output, Kind::GuidOf(to), input.GetPlugID());
+            }
+            return false;
+        });
+        return false;
+    });
+}
+
+std::set<ConnectionKey> ConnectionsOf(const CTarnAppMgr& model) {
+    std::set<ConnectionKey> keys;
+    Collect<TarnAudioKind>(model, 0, keys);
+    Collect<TarnMIDIKind>(model, 1, keys);
+    Collect<TarnWClkKind>(model, 2, keys);
+    return keys;
+}
+
+}  // namespace
+
+ScratchNetwork::ScratchNetwork(const std::string& path) {
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.c_str()),
+                                                           static_cast<CFIndex>(path.size()), false);
+    if (url == nullptr) return;
+    CTarnFileMgr files;
+    XMLTarnDocInfo info;
+    info.fileMgr = &files;
+    CLoadACXMLData reader;
+    const int loaded = reader.LoadACXMLData(url, &m_model, &info, kEnablerFileVersion);
+    CFRelease(url);
+    if (loaded != 0) return;
+    m_model.SetInterfaceList(files.GetNumberOfInterface(), files.DetachInterfaceList());
+    m_model.SetConnectPlugUUIDData();
+    m_model.SetPropatylistData(true, false);
+    m_read = true;
+}
+
+ScratchNetwork::~ScratchNetwork() { m_model.ReleaseEnablerCtrl(); }
+
+NetworkHeld CompareNetworks(ScratchNetwork& before, ScratchNetwork& now) {
+    const std::set<ConnectionKey> held = ConnectionsOf(before.Model());
+    const std::set<ConnectionKey> holds = ConnectionsOf(now.Model());
+    NetworkHeld compared;
+    compared.before = held.size();
+    compared.now = holds.size();
+    for (const ConnectionKey& key : holds) compared.heldOfBefore += held.count(key);
+    return compared;
+}
