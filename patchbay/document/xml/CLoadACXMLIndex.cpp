@@ -53,6 +53,12 @@ bool TreeLookups::Attr(CFXMLTreeRef element, EConfigKeyword name, char (&out)[25
     return true;
 }
 
+std::optional<std::string> TreeLookups::Text(CFXMLTreeRef element, EConfigKeyword name, bool lower) const {
+    char text[256];
+    if (!Attr(element, name, text, lower)) return std::nullopt;
+    return std::string(text);
+}
+
 // One transporter's plug descriptions by id.
 struct ReadIndex::Plugs {
     std::map<std::string, std::pair<CFXMLTreeRef, CFXMLTreeRef>> application;  // first and last
@@ -123,6 +129,32 @@ CFXMLTreeRef ReadIndex::MuxPlug(CFXMLTreeRef transporter, const char* mux) {
     const auto& muxes = PlugsOf(transporter).mux;
     const auto found = muxes.find(mux);
     return found != muxes.end() ? found->second : nullptr;
+}
+
+const LinkTexts* ReadIndex::Link(CFXMLTreeRef transporter, const char* linkID, bool last) {
+    CFXMLTreeRef application = ApplicationPlug(transporter, linkID, last);
+    if (application == nullptr) return nullptr;
+    auto [link, added] = m_links.try_emplace(application);
+    if (added) {
+        link->second.implements = m_lookups.Text(application, kKwImplements, true);
+        CFXMLTreeRef control = link->second.implements ? ControlPlug(transporter, link->second.implements->c_str())
+                                                       : nullptr;
+        if (control != nullptr) link->second.control = &ControlTexts(transporter, control);
+    }
+    return &link->second;
+}
+
+const ControlPlugTexts& ReadIndex::ControlTexts(CFXMLTreeRef transporter, CFXMLTreeRef control) {
+    auto [texts, added] = m_controls.try_emplace(control);
+    if (!added) return texts->second;
+    ControlPlugTexts& read = texts->second;
+    read.mux = m_lookups.Text(control, kKwMUXPlugID, true);
+    read.dataTypeCapabilities = m_lookups.Text(control, kKwDataTypeCapabilities);
+    read.subSequence = m_lookups.Text(control, kKwSubSequence);
+    read.dataType = m_lookups.Text(control, kKwDataType);
+    read.sequence = m_lookups.Text(control, kKwSequence);
+    if (read.mux) read.isochID = m_lookups.Text(MuxPlug(transporter, read.mux->c_str()), kKwIsochID);
+    return read;
 }
 
 const std::vector<std::string>* ReadIndex::PeersOf(const char* endpoint) {
