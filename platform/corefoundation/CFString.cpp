@@ -9,7 +9,6 @@
 
 #include "CFStringInternal.h"
 #include "MacRomanTable.h"
-#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -198,14 +197,32 @@ std::string utf8(CFStringRef string) {
     return out;
 }
 
+std::string bytesOf(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
+    const QStringView text = textOf(string);
+    std::string bytes;
+    if (encode(text, encoding, bytes)) return bytes;
+    bytes.clear();
+    cutCharacters(text, encoding, lossByte, [&](const char* run, std::size_t count) {
+        bytes.append(run, count);
+        return true;
+    });
+    return bytes;
+}
+
 }  // namespace cfsim
 
 CFTypeID CFStringGetTypeID() { return cfsim::kStringTypeID; }
 
-CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding encoding) {
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr, CFStringEncoding encoding) {
     if (cStr == nullptr) return nullptr;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cStr);
-    const std::size_t n = std::strlen(cStr);
+    return CFStringCreateWithBytes(allocator, reinterpret_cast<const UInt8*>(cStr),
+                                   static_cast<CFIndex>(std::strlen(cStr)), encoding, false);
+}
+
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes, CFStringEncoding encoding,
+                                    Boolean) {
+    if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
+    const auto n = static_cast<std::size_t>(numBytes);
     switch (encoding) {
     case kCFStringEncodingUTF8: {
         std::optional<QString> text = decodeUtf8(bytes, n);
@@ -216,7 +233,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
     case kCFStringEncodingASCII:
         for (std::size_t i = 0; i < n; ++i)
             if (bytes[i] >= 0x80) return nullptr;
-        return cfsim::createString(QString::fromLatin1(cStr, static_cast<qsizetype>(n)));
+        return cfsim::createString(QString::fromLatin1(reinterpret_cast<const char*>(bytes), numBytes));
     default:
         return nullptr;
     }
@@ -259,18 +276,6 @@ CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding enc
     const qsizetype converted = cutCharacters(part, encoding, lossByte, putInRoom);
     if (usedBufLen != nullptr) *usedBufLen = used;
     return static_cast<CFIndex>(converted);
-}
-
-std::string TarnCFStringBytes(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
-    const QStringView text = textOf(string);
-    std::string bytes;
-    if (encode(text, encoding, bytes)) return bytes;
-    bytes.clear();
-    cutCharacters(text, encoding, lossByte, [&](const char* run, std::size_t count) {
-        bytes.append(run, count);
-        return true;
-    });
-    return bytes;
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {

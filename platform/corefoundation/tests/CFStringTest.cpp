@@ -4,7 +4,6 @@
 #include <string>
 
 #include "CFString.h"
-#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -198,13 +197,6 @@ TEST(CFString, ARangeConvertsTheCharactersInsideIt) {
     CFRelease(s);
 }
 
-TEST(CFString, AWholeStringConvertsInOneCall) {
-    CFStringRef s = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 Mare", kCFStringEncodingUTF8);
-    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingMacRoman, '?'), "Sal? Mare");
-    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingUTF8, 0), "Sal\xC4\x83 Mare");
-    EXPECT_EQ(TarnCFStringBytes(nullptr, kCFStringEncodingUTF8, 0), "");
-    CFRelease(s);
-}
 
 INSTANTIATE_TEST_SUITE_P(Cases, CFStringBytes, ::testing::ValuesIn(kBytesCases),
                          [](const ::testing::TestParamInfo<BytesCase>& p) { return std::string(p.param.name); });
