@@ -153,6 +153,8 @@ OSType SignatureOf(const QString& text) {
     return sig;
 }
 
+std::string Utf8(CFStringRef s) { return TarnUTF8Of(s); }
+
 // A control's id and command are the dynamic properties "controlSignature", "controlIDNumber" and "command" its
 // definition gives it (Designer keeps them as properties outside the widget's own set).
 void Register(NibWindow& window, QWidget* widget) {
@@ -214,7 +216,7 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IB
     LastError().clear();
     if (bundle == nullptr || name == nullptr || outNibRef == nullptr) return Failed(paramErr, "no bundle or name");
     *outNibRef = nullptr;
-    const std::string folder = TarnUTF8Of(name) + ".nib";
+    const std::string folder = Utf8(name) + ".nib";
     // One name inside the resources, never a path out of them.
     if (folder.find('/') != std::string::npos || folder.front() == '.') {
         return Failed(fnfErr, "\"" + folder + "\" is no name inside the bundle's resources");
@@ -239,7 +241,7 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
         return Failed(paramErr, "no interface file or window name");
     }
     *outWindow = nullptr;
-    const std::string definition = TarnUTF8Of(nibRef->folder) + "/" + TarnUTF8Of(name) + ".ui";
+    const std::string definition = Utf8(nibRef->folder) + "/" + Utf8(name) + ".ui";
     QFile file(DefinitionPath(*nibRef, name));
     if (file.fileName().isEmpty()) return Failed(fnfErr, "no \"" + definition + "\" in the bundle's resources");
     if (!file.open(QIODevice::ReadOnly)) {
@@ -256,7 +258,7 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
     }
     auto window = std::make_unique<NibWindow>();
     window->widget = std::move(widget);
-    window->widget->setObjectName(QString::fromStdString(TarnUTF8Of(name)));
+    window->widget->setObjectName(QString::fromStdString(Utf8(name)));
     for (QWidget* child : window->widget->findChildren<QWidget*>()) Register(*window, child);
     window->widget->installEventFilter(new CloseFilter(window.get(), window->widget.get()));
     Windows().insert(window.get());
@@ -344,7 +346,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
     if (widget == nullptr || data == nullptr) return paramErr;
     QString text;
     if (tag == kControlStaticTextCFStringTag && size == static_cast<Size>(sizeof(CFStringRef))) {
-        text = QString::fromStdString(TarnUTF8Of(*static_cast<const CFStringRef*>(data)));
+        text = QString::fromStdString(Utf8(*static_cast<const CFStringRef*>(data)));
     } else if (tag == kControlStaticTextTextTag && size >= 0) {
         text = QString::fromUtf8(static_cast<const char*>(data), size);
     } else {
@@ -456,7 +458,7 @@ void DisposeControl(ControlRef control) {
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title) {
     NibWindow* w = Live(window);
     if (w == nullptr || title == nullptr) return paramErr;
-    w->widget->setWindowTitle(QString::fromStdString(TarnUTF8Of(title)));
+    w->widget->setWindowTitle(QString::fromStdString(Utf8(title)));
     return noErr;
 }
 
@@ -492,7 +494,7 @@ namespace {
 std::string InfoString(CFBundleRef bundle, CFStringRef key) {
     CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, key);
     if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return {};
-    return TarnUTF8Of(static_cast<CFStringRef>(value));
+    return Utf8(static_cast<CFStringRef>(value));
 }
 
 }  // namespace
