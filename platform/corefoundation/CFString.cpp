@@ -191,12 +191,6 @@ QString text(CFStringRef string) {
     return s == nullptr ? QString() : s->text;
 }
 
-std::string utf8(CFStringRef string) {
-    std::string out;
-    if (!encode(textOf(string), kCFStringEncodingUTF8, out)) out = text(string).toStdString();
-    return out;
-}
-
 std::string bytesOf(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
     const QStringView text = textOf(string);
     std::string bytes;

@@ -164,7 +164,6 @@ std::vector<config_reader::PlugTexts> CLoadACXMLData::ReadPlugTexts(ConfigKeywor
     for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
          element = Next(kw, element, kKwTarnDevicePlug)) {
         config_reader::PlugTexts& plug = plugs.emplace_back();
-        plug.element = element;
         CFXMLTreeRef link = Child(kw, element, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
         plug.linkID = m_lookups->Text(link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, true);
         plug.endpoint = m_lookups->Text(element, kKwUniqueStreamEndpointID, true);

@@ -55,7 +55,6 @@ private:
 
 // One "TarnDevicePlug" as the reader takes it: its texts, each read once (absent: not held).
 struct PlugTexts {
-    CFXMLTreeRef element = nullptr;
     std::optional<std::string> linkID;    // of its "TarnPCPlug" or "TarnTransporterPlug", lower-cased
     std::optional<std::string> endpoint;  // "uniqueStreamEndpointID", lower-cased
     std::optional<std::string> name;      // "plugName"
@@ -94,14 +93,9 @@ public:
 
     // The first "Transporter" of "HALs" whose "halID" is the id, or null.
     CFXMLTreeRef Transporter(const char* halID);
-    // Of the transporter's "NodeApplicationPlug" elements whose "id" is linkID, the first or the last; null when
-    // none (or no transporter).
-    CFXMLTreeRef ApplicationPlug(CFXMLTreeRef transporter, const char* linkID, bool last);
-    // The first "NodeControlPlug" of its first profile whose "id" is implements, or null.
-    CFXMLTreeRef ControlPlug(CFXMLTreeRef transporter, const char* implements);
-    // The first "MUXPlug" of its "NodeController" whose "id" is mux, or null.
-    CFXMLTreeRef MuxPlug(CFXMLTreeRef transporter, const char* mux);
-    // The description of the link of ApplicationPlug(transporter, linkID, last), or null without one.
+    // The description of the link: of the transporter's "NodeApplicationPlug" elements whose "id" is linkID, the
+    // first or the last, with the first "NodeControlPlug" of its first profile whose "id" is what it implements;
+    // null when there is no such element (or no transporter).
     const LinkTexts* Link(CFXMLTreeRef transporter, const char* linkID, bool last);
     // The peers of an endpoint in patch order: a patch's destination where the endpoint is its source, its source
     // where the endpoint is its destination (a patch from the endpoint to itself twice); null when none.
@@ -110,6 +104,10 @@ public:
 private:
     struct Plugs;
     const Plugs& PlugsOf(CFXMLTreeRef transporter);
+    CFXMLTreeRef ApplicationPlug(CFXMLTreeRef transporter, const char* linkID, bool last);
+    CFXMLTreeRef ControlPlug(CFXMLTreeRef transporter, const char* implements);
+    // The first "MUXPlug" of the transporter's "NodeController" whose "id" is mux, or null.
+    CFXMLTreeRef MuxPlug(CFXMLTreeRef transporter, const char* mux);
     const ControlPlugTexts& ControlTexts(CFXMLTreeRef transporter, CFXMLTreeRef control);
 
     const TreeLookups& m_lookups;
@@ -118,8 +116,8 @@ private:
     bool m_transportersBuilt = false;
     std::map<std::string, CFXMLTreeRef> m_transporters;
     std::map<CFXMLTreeRef, std::unique_ptr<Plugs>> m_plugs;
-    std::map<CFXMLTreeRef, LinkTexts> m_links;               // by "NodeApplicationPlug"
-    std::map<CFXMLTreeRef, ControlPlugTexts> m_controls;     // by "NodeControlPlug"
+    std::map<CFXMLTreeRef, LinkTexts> m_links;            // by "NodeApplicationPlug"
+    std::map<CFXMLTreeRef, ControlPlugTexts> m_controls;  // by "NodeControlPlug"
     bool m_patchesBuilt = false;
     std::map<std::string, std::vector<std::string>> m_peers;
 };
