@@ -6,6 +6,22 @@
 
 namespace config_reader {
 
+namespace {
+
+// Lower-cases a text of ASCII alone where it lies, as the Unicode rules lower-case those letters; false, leaving it
+// as it was, for any other text, which the string's own lower-casing takes.
+bool LowerASCII(char (&text)[256]) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) return false;
+    }
+    for (char* c = text; *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    }
+    return true;
+}
+
+}  // namespace
+
 TreeLookups::TreeLookups(CExXMLTrees& trees, const char* const (&keywords)[kKeywordCount]) : m_trees(trees) {
     for (std::size_t i = 0; i < kKeywordCount; ++i) {
         m_names[i] = CFStringCreateWithCString(nullptr, keywords[i], kCFStringEncodingMacRoman);
@@ -43,12 +59,11 @@ bool TreeLookups::Attr(CFXMLTreeRef element, EConfigKeyword name, char (&out)[25
     if (element == nullptr) return false;
     CFStringRef value = m_trees.GetAttr(element, Name(name));
     if (value == nullptr) return false;
-    if (lower) {
+    ConfigTextFromString(value, out);
+    if (lower && !LowerASCII(out)) {
         CFStringRef lowered = StrToLower(value);
         ConfigTextFromString(lowered, out);
         if (lowered != nullptr) CFRelease(lowered);
-    } else {
-        ConfigTextFromString(value, out);
     }
     return true;
 }
@@ -61,9 +76,9 @@ std::optional<std::string> TreeLookups::Text(CFXMLTreeRef element, EConfigKeywor
 
 // One transporter's plug descriptions by id.
 struct ReadIndex::Plugs {
-    std::map<std::string, std::pair<CFXMLTreeRef, CFXMLTreeRef>> application;  // first and last
-    std::map<std::string, CFXMLTreeRef> control;
-    std::map<std::string, CFXMLTreeRef> mux;
+    TextMap<std::pair<CFXMLTreeRef, CFXMLTreeRef>> application;  // first and last
+    TextMap<CFXMLTreeRef> control;
+    TextMap<CFXMLTreeRef> mux;
 };
 
 ReadIndex::ReadIndex(const TreeLookups& lookups, CFXMLTreeRef hals, CFXMLTreeRef connections)

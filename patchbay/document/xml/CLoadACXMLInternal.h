@@ -2,6 +2,7 @@
 // let each plug find its descriptions and patches without walking the file again.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,6 +80,10 @@ struct LinkTexts {
     const ControlPlugTexts* control = nullptr;
 };
 
+// A map by text that is searched with a C string as it is, without a copy.
+template <typename Value>
+using TextMap = std::map<std::string, Value, std::less<>>;
+
 // What the reader looks up per plug, each built at its first use from one walk over its part of the file: the
 // HAL transporter of a transporter id, a transporter's plug descriptions by id, and the patches by endpoint.
 // Every key is the attribute's model text, lower-cased, and every answer is the one the walk in file order
@@ -114,12 +119,12 @@ private:
     CFXMLTreeRef m_hals;
     CFXMLTreeRef m_connections;
     bool m_transportersBuilt = false;
-    std::map<std::string, CFXMLTreeRef> m_transporters;
+    TextMap<CFXMLTreeRef> m_transporters;
     std::map<CFXMLTreeRef, std::unique_ptr<Plugs>> m_plugs;
     std::map<CFXMLTreeRef, LinkTexts> m_links;            // by "NodeApplicationPlug"
     std::map<CFXMLTreeRef, ControlPlugTexts> m_controls;  // by "NodeControlPlug"
     bool m_patchesBuilt = false;
-    std::map<std::string, std::vector<std::string>> m_peers;
+    TextMap<std::vector<std::string>> m_peers;
 };
 
 }  // namespace config_reader
