@@ -100,6 +100,12 @@ std::size_t CharacterCount(const std::string& utf8) {
     return count;
 }
 
+std::string FirstCharacters(const std::string& utf8, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) end = CharacterEnd(utf8, end);
+    return utf8.substr(0, end);
+}
+
 std::string WholeCharactersWithin(const std::string& utf8, std::size_t bytes) {
     if (utf8.size() <= bytes) return utf8;
     std::size_t kept = 0;

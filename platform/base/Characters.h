@@ -25,6 +25,9 @@ std::size_t CharacterCount(const std::string& utf8);
 // where it fits.
 std::string WholeCharactersWithin(const std::string& utf8, std::size_t bytes);
 
+// The text's first `count` characters (the whole text where it has no more).
+std::string FirstCharacters(const std::string& utf8, std::size_t count);
+
 // Whether the code point stands on the character before it and takes no place of its own: a combining mark, a
 // variation selector, a zero-width joiner or non-joiner, an emoji modifier or a tag character.
 bool ExtendsACharacter(char32_t c);

@@ -69,6 +69,24 @@ TEST(Characters, ACutKeepsWholeCharactersOnly) {
     }
 }
 
+TEST(Characters, TheFirstCharactersAreWholeCharacters) {
+    struct Case {
+        const char* why;
+        std::string text;
+        std::size_t count;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"ASCII", "Keys Rack", 4, "Keys"},
+        {"a letter with its accent counts one", kDirector, 2, "\xD0\xA0\xD0\xB5\xCC\x81"},
+        {"a character beyond the first 65,536 counts one", kMicrophone + "ab", 2, kMicrophone + "a"},
+        {"joined emoji count one", kFamily + "x", 1, kFamily},
+        {"more than the text has keeps it whole", kShalom, 10, kShalom},
+        {"none", "abc", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::FirstCharacters(c.text, c.count), c.kept) << c.why;
+}
+
 TEST(Characters, DecodingRefusesWhatIsNotUTF8) {
     struct Case {
         const char* why;
