@@ -11,6 +11,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "TarnCFStringText.h"
 #include "TarnWrap.h"
 #include "WrapForwarding.h"
 #include "WrapState.h"
@@ -80,7 +81,7 @@ bool hasName(MIDIEntityRef entity) {
 
 // Gives the entity the name; true when it differed from the one it had.
 bool rename(MIDIEntityRef entity, const std::string& name) {
-    CFHolder<CFStringRef> newName(CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingMacRoman));
+    CFHolder<CFStringRef> newName(TarnCFStringCreateWithText(name));
     CFHolder<CFStringRef> oldName;
     const bool changed = MIDIObjectGetStringProperty(entity, kMIDIPropertyName, oldName.out()) != noErr ||
                          CFStringCompare(oldName.get(), newName.get(), 0) != kCFCompareEqualTo;

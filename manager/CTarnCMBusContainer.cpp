@@ -20,6 +20,7 @@
 #include "ItCMS.h"
 #include "NetworkTrouble.h"
 #include "Saver.h"
+#include "TarnCFStringText.h"
 #include "TarnCMExceptions.h"
 
 namespace {
@@ -33,12 +34,11 @@ constexpr bool kKeepMissingDevicesWhileRestoring = true;
 constexpr const char* kNetworkMIDIModel = "Tarn Network";
 
 // The file's configuration text: the file parsed as XML and written back, so that the service gets exactly what
-// the manager's own XML reading sees. Empty when the file cannot be read or parsed.
+// the manager's own XML reading sees. Empty when the file cannot be read or parsed. The path is the file system's
+// bytes, as it holds them.
 std::string readConfigurationText(const std::string& path) {
-    CFStringRef cfPath = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingMacRoman);
-    if (cfPath == nullptr) return {};
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, cfPath, kCFURLPOSIXPathStyle, false);
-    CFRelease(cfPath);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           static_cast<CFIndex>(path.size()), false);
     if (url == nullptr) return {};
     CFXMLTreeRef tree = CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserNoOptions, kCFXMLNodeCurrentVersion);
     CFRelease(url);
@@ -228,10 +228,10 @@ void CTarnCMBusContainer::fixUpMidiPlugNames(VelmorTarn::ITarnDevice* device) {
             if (!stringProperty(entity, kMIDIPropertyName, name)) continue;
             const std::string nickname = plugs[next++]->getNickName();
             if (nickname != name) m_midiNamesChanged = true;
-            CFStringRef newName = CFStringCreateWithCString(nullptr, nickname.c_str(), kCFStringEncodingUTF8);
+            CFStringRef newName = TarnCFStringCreateWithText(nickname);
             MIDIObjectRemoveProperty(entity, kMIDIPropertyName);
             MIDIObjectSetStringProperty(entity, kMIDIPropertyName, newName);
-            if (newName != nullptr) CFRelease(newName);
+            CFRelease(newName);
         }
     }
 }

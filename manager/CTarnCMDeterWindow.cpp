@@ -8,7 +8,8 @@
 #include "CTarnCMDocCtrl.h"
 #include "DialogNib.h"
 #include "HostPath.h"
-#include "MacRomanText.h"
+#include "ObjectText.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -16,25 +17,16 @@ constexpr const char* kOmnexTitle = "Velmor Omnex Driver";
 constexpr const char* kManagerTitle = "Tarn Connection Manager";
 constexpr int kOmnexVersion = 100;
 
-std::string Utf8(CFStringRef text) {
-    if (text == nullptr) return {};
-    const CFIndex length = CFStringGetLength(text);
-    std::string buffer(static_cast<std::size_t>(length) * 4 + 1, '\0');
-    if (!CFStringGetCString(text, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8)) return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
 // Every "Version" element of the tree, every text child of it, in document order; the last one counts.
 void findVersions(CFXMLTreeRef tree, std::optional<int>& version) {
     CFXMLNodeRef node = CFXMLTreeGetNode(tree);
     const bool isVersion = node != nullptr && CFXMLNodeGetTypeCode(node) == kCFXMLNodeTypeElement &&
-                           Utf8(CFXMLNodeGetString(node)) == "Version";
+                           TarnUTF8Of(CFXMLNodeGetString(node)) == "Version";
     for (CFIndex i = 0; i < CFTreeGetChildCount(tree); ++i) {
         CFXMLTreeRef child = CFTreeGetChildAtIndex(tree, i);
         CFXMLNodeRef childNode = CFXMLTreeGetNode(child);
         if (isVersion && childNode != nullptr && CFXMLNodeGetTypeCode(childNode) == kCFXMLNodeTypeText) {
-            version = versionNumber(Utf8(CFXMLNodeGetString(childNode)));
+            version = versionNumber(TarnUTF8Of(CFXMLNodeGetString(childNode)));
         }
         findVersions(child, version);
     }
@@ -74,9 +66,8 @@ void CTarnCMDeterWindow::showApplicationIcon() {
     CFBundleRef bundle = CFBundleGetMainBundle();
     CFTypeRef signature =
         bundle != nullptr ? CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleSignature")) : nullptr;
-    const std::string creator =
-        signature != nullptr && CFGetTypeID(signature) == CFStringGetTypeID() ? Utf8(static_cast<CFStringRef>(signature))
-                                                                              : std::string();
+    const bool isText = signature != nullptr && CFGetTypeID(signature) == CFStringGetTypeID();
+    const std::string creator = isText ? TarnUTF8Of(static_cast<CFStringRef>(signature)) : std::string();
     if (creator.size() != 4) return;
     OSType code = 0;
     for (char c : creator) code = (code << 8) | static_cast<unsigned char>(c);
@@ -103,7 +94,7 @@ void CTarnCMDeterWindow::SetWindowTitle() {
         return;
     }
     const std::optional<std::string> path =
-        macRomanText(CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("APPCONFIG_PATH")), 1024);
+        objectText(CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("APPCONFIG_PATH")), 1024);
     CFRelease(list);
     if (!path) return;  // no key: the definition's title stays
     const std::string host = platform::HostFilePath(*path);

@@ -3,16 +3,14 @@
 #include "CFURL.h"
 #include "CFXMLNode.h"
 #include "CFXMLParser.h"
-#include "MacRomanText.h"
+#include "ObjectText.h"
 
 namespace {
 
-// The parsed file, or null.
+// The parsed file, or null. The path is the file system's bytes, as it holds them.
 CFXMLTreeRef parse(const std::string& path) {
-    CFStringRef cfPath = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingMacRoman);
-    if (cfPath == nullptr) return nullptr;
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, cfPath, kCFURLPOSIXPathStyle, false);
-    CFRelease(cfPath);
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           static_cast<CFIndex>(path.size()), false);
     if (url == nullptr) return nullptr;
     CFXMLTreeRef tree = CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserNoOptions, kCFXMLNodeCurrentVersion);
     CFRelease(url);
@@ -20,7 +18,7 @@ CFXMLTreeRef parse(const std::string& path) {
 }
 
 std::string attribute(const CFXMLElementInfo* info, CFStringRef name) {
-    return macRomanText(CFDictionaryGetValue(info->attributes, name)).value_or(std::string());
+    return objectText(CFDictionaryGetValue(info->attributes, name)).value_or(std::string());
 }
 
 }  // namespace
@@ -37,7 +35,7 @@ bool CTarnCMDoc::LoadDeviceListTable() {
             CFXMLTreeRef child = CFTreeGetChildAtIndex(parent, i);
             CFXMLNodeRef node = CFXMLTreeGetNode(child);
             if (CFXMLNodeGetTypeCode(node) != kCFXMLNodeTypeElement) continue;
-            const std::string name = macRomanText(CFXMLNodeGetString(node)).value_or(std::string());
+            const std::string name = objectText(CFXMLNodeGetString(node)).value_or(std::string());
             const auto* info = static_cast<const CFXMLElementInfo*>(CFXMLNodeGetInfoPtr(node));
             if (info != nullptr && name == "IEEE1394Device") {
                 DeviceInfo target;

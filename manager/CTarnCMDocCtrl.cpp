@@ -8,7 +8,7 @@
 #include "CFString.h"
 #include "CTarnPreference.h"
 #include "HostPath.h"
-#include "MacRomanText.h"
+#include "ObjectText.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool rowFits(const DeviceInfo& row, const DeviceInfo& device) {
 
 std::optional<std::string> rowText(CFDictionaryRef row, const char* key) {
     CFStringRef cfKey = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
-    std::optional<std::string> text = macRomanText(CFDictionaryGetValue(row, cfKey));
+    std::optional<std::string> text = objectText(CFDictionaryGetValue(row, cfKey));
     CFRelease(cfKey);
     return text;
 }
@@ -78,7 +78,7 @@ bool CTarnCMDocCtrl::LoadDeviceListTable(CFStringRef name, CFStringRef type, CFP
 
 bool CTarnCMDocCtrl::CreateCTarnCMDocList(CFDictionaryRef dictionary) {
     const std::optional<std::string> folder =
-        macRomanText(CFDictionaryGetValue(dictionary, CFSTR("CONFIGURATION_PATH")), kPathBufferSize);
+        objectText(CFDictionaryGetValue(dictionary, CFSTR("CONFIGURATION_PATH")), kPathBufferSize);
     if (!folder) return false;
     m_presetFolder = *folder;
 

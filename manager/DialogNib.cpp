@@ -3,20 +3,15 @@
 #include <string>
 
 #include "Answerer.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
 // The string's text, released; empty for none.
 std::string textOf(CFStringRef text) {
-    if (text == nullptr) return {};
-    const CFIndex length = CFStringGetLength(text);
-    std::string buffer(static_cast<std::size_t>(length) * 4 + 1, '\0');
-    const bool converted =
-        CFStringGetCString(text, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8);
-    CFRelease(text);
-    if (!converted) return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
+    std::string utf8 = TarnUTF8Of(text);
+    if (text != nullptr) CFRelease(text);
+    return utf8;
 }
 
 }  // namespace

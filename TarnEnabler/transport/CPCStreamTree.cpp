@@ -6,6 +6,7 @@
 #include "CPCBusResources.h"
 #include "ETarnException.h"
 #include "StreamDeviceFailure.h"
+#include "TarnCFStringText.h"
 #include "TarnSentinels.h"
 #include "TarnStatus.h"
 #include "TarnTrace.h"
@@ -262,7 +263,7 @@ CPCTransporter::SubSequence::SubSequence(BusResourceTracker*, unsigned int subSe
         else sequence->recordSubSeqID(m_id);
     }
 
-    CFStringRef cfName = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingMacRoman);
+    CFStringRef cfName = TarnCFStringCreateWithText(name);
     TarnTrace("CPCTransporter::SubSequence::SubSequence - guid %sName '%s'\n",
               endpointID.empty() ? "" : endpointID.c_str() + 1, name.c_str());
     IVelmor1394StreamDeviceInterface** device = owner->streamDevice();
@@ -279,7 +280,7 @@ CPCTransporter::SubSequence::SubSequence(BusResourceTracker*, unsigned int subSe
                   "status = %x\n",
                   input ? 1 : 0, sequence->seqNumber(), sequence->id(), m_id, static_cast<unsigned>(status));
     }
-    if (cfName != nullptr) CFRelease(cfName);
+    CFRelease(cfName);
     if (status != kIOReturnSuccess) {
         if (!input) sequence->deallocSubSeqID(m_id);
         raiseStreamDeviceFailure(isAudio(dataType) ? "createAudioStream" : "createMIDIPlug", status);

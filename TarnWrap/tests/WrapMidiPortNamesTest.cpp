@@ -19,9 +19,9 @@ protected:
     WrapMidiPortNames() { TarnMIDIReset(); }
     ~WrapMidiPortNames() override { TarnMIDIReset(); }
 
-    // The studio with the computer sending MIDI to B (a MIDI output named "To B") and to A (an audio output
-    // carrying MIDI, as A's MIDI shares its audio stream, named after A's MIDI input).
-    void startStudioWithMidi() {
+    // The studio with the computer sending MIDI to B (a MIDI output named toB) and to A (an audio output carrying
+    // MIDI, as A's MIDI shares its audio stream, named after A's MIDI input).
+    void startStudioWithMidi(const std::string& toB = "To B") {
         TestTransporters::script(kGuidA, [](CTestTransporter& t) {
             t.script().removeLastStream(false);
             t.script().removeLastStream(true);
@@ -30,7 +30,7 @@ protected:
         ITarnPlug* bMidiIn = plug(device(kGuidB), kIn, VelmorTarn::kPlugTypeMIDI);
         const UInt32 id = computer()->addDynamicPlug(false, 0, VelmorTarn::kPlugTypeMIDI, 0xFFFFFFFF, 0xFFFFFFFF,
                                                      VelmorTarn::kDataTypeMIDI, 48000, 0,
-                                                     bMidiIn->getUniqueStreamEndpointId(), "To B");
+                                                     bMidiIn->getUniqueStreamEndpointId(), toB);
         bMidiIn->connect(computer()->getPlug(id), false);
         UInt32 keys[2] = {};
         UInt32 count = 0;
@@ -97,6 +97,29 @@ TEST_F(WrapMidiPortNames, NamesAlreadyRightAreSetAgainWithoutARestart) {
     EXPECT_EQ(entityNames(network), (std::vector<std::string>{"To B", aMidiName}));
     EXPECT_EQ(TarnMIDIRestartCount(), 0u);
 }
+
+// A name is the UTF-8 the plugs keep, and a name that is not UTF-8 is Mac Roman: either way the port shows its
+// letters.
+struct NameCase {
+    const char* what;
+    std::string name;
+};
+
+class WrapMidiPortName : public WrapMidiPortNames, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(WrapMidiPortName, APortShowsTheLettersOfItsPlugsName) {
+    startStudioWithMidi(GetParam().name);
+    const MIDIDeviceRef network = publish("Tarn Network", {"Port 1"});
+
+    WrapMidiPortNamesCheckTimer();
+
+    EXPECT_EQ(entityNames(network), (std::vector<std::string>{"B\xC3\xBChne S\xC3\xBC" "d"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WrapMidiPortName,
+                         testing::Values(NameCase{"UTF8", "B\xC3\xBChne S\xC3\xBC" "d"},
+                                         NameCase{"MacRoman", "B\x9Fhne S\x9F" "d"}),
+                         [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.what); });
 
 TEST_F(WrapMidiPortNames, WithoutATarnNetworkDeviceNothingChanges) {
     startStudioWithMidi();

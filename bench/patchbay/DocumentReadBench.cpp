@@ -2,9 +2,9 @@
 // the same file in the same iteration: the patchbay's open (the reader into a fresh model, the model adopted by
 // the document's manager and its connection records resolved from the plugs' endpoint ids, as CRoutaDoc opens a
 // file) and its read-back after Apply or Update (the reader with the read-back's file version), against the
-// enabler's Loader and Reader. Each line prints the CPU milliseconds of both and their ratio, which the patchbay
-// keeps at 1.5 or below and flat from the smallest studio to the largest. patchbay-instructions.sh counts the
-// instructions of the same work under callgrind.
+// enabler's Loader and Reader. Each line prints the CPU milliseconds of both, measured in the same run on the same
+// file, and their ratio ("patchbay/enabler"), which the patchbay keeps at 1.2 or below and flat from the smallest
+// studio to the largest. patchbay-instructions.sh counts the instructions of the same work under callgrind.
 //   ./patchbay_document_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 

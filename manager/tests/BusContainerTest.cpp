@@ -160,36 +160,40 @@ TEST_F(BusContainerTest, AFileThatCannotBeReadOrParsedFailsAsAFileOperation) {
     }
 }
 
+// A MIDI device as a driver publishes it, with entities named "Port".
+MIDIDeviceRef makeDevice(const char* model, int entities, bool offline) {
+    MIDIDeviceRef device = 0;
+    CFStringRef cfModel = CFStringCreateWithCString(nullptr, model, kCFStringEncodingUTF8);
+    MIDIDeviceCreate(nullptr, CFSTR("Device"), CFSTR("Velmor"), cfModel, &device);
+    CFRelease(cfModel);
+    for (int i = 0; i < entities; ++i) {
+        MIDIEntityRef entity = 0;
+        MIDIDeviceAddEntity(device, CFSTR("Port"), false, 1, 1, &entity);
+    }
+    if (offline) MIDIObjectSetIntegerProperty(device, kMIDIPropertyOffline, 1);
+    MIDISetupAddDevice(device);
+    return device;
+}
+
+// The entities' names as another program reads them, in UTF-8; empty for an entity without one.
+std::vector<std::string> entityNames(MIDIDeviceRef device) {
+    std::vector<std::string> names;
+    for (ItemCount i = 0; i < MIDIDeviceGetNumberOfEntities(device); ++i) {
+        CFStringRef name = nullptr;
+        MIDIObjectGetStringProperty(MIDIDeviceGetEntity(device, i), kMIDIPropertyName, &name);
+        char text[256] = "";
+        if (name != nullptr) {
+            CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
+            CFRelease(name);
+        }
+        names.emplace_back(text);
+    }
+    return names;
+}
+
 // The computer's network MIDI device publishes one entity per port; the container names them after the plugs.
 TEST_F(BusContainerTest, OnlineNetworkMIDIPortsTakeThePlugNicknamesInOrder) {
     CTarnCMBusContainer& container = start();
-    auto makeDevice = [](const char* model, int entities, bool offline) {
-        MIDIDeviceRef device = 0;
-        CFStringRef cfModel = CFStringCreateWithCString(nullptr, model, kCFStringEncodingUTF8);
-        MIDIDeviceCreate(nullptr, CFSTR("Device"), CFSTR("Velmor"), cfModel, &device);
-        CFRelease(cfModel);
-        for (int i = 0; i < entities; ++i) {
-            MIDIEntityRef entity = 0;
-            MIDIDeviceAddEntity(device, CFSTR("Port"), false, 1, 1, &entity);
-        }
-        if (offline) MIDIObjectSetIntegerProperty(device, kMIDIPropertyOffline, 1);
-        MIDISetupAddDevice(device);
-        return device;
-    };
-    auto entityNames = [](MIDIDeviceRef device) {
-        std::vector<std::string> names;
-        for (ItemCount i = 0; i < MIDIDeviceGetNumberOfEntities(device); ++i) {
-            CFStringRef name = nullptr;
-            MIDIObjectGetStringProperty(MIDIDeviceGetEntity(device, i), kMIDIPropertyName, &name);
-            char text[256] = "";
-            if (name != nullptr) {
-                CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
-                CFRelease(name);
-            }
-            names.emplace_back(text);
-        }
-        return names;
-    };
     MIDIDeviceRef other = makeDevice("Other", 1, false);
     MIDIDeviceRef offline = makeDevice("Tarn Network", 1, true);
     MIDIDeviceRef network = makeDevice("Tarn Network", 3, false);
@@ -222,6 +226,27 @@ TEST_F(BusContainerTest, OnlineNetworkMIDIPortsTakeThePlugNicknamesInOrder) {
     EXPECT_EQ(entityNames(network), (std::vector<std::string>{nickname, nicknames[1], "Port"}));
     EXPECT_FALSE(container.midiPortNamesCheckTimer());
     EXPECT_EQ(TarnMIDIRestartCount(), 1u);
+}
+
+// A plug's name that is not UTF-8 (Mac Roman, as an older program may have named the plug) names its port with its
+// letters all the same, as a UTF-8 name does.
+TEST_F(BusContainerTest, APortTakesTheLettersOfAPlugNameThatIsNotUTF8) {
+    CTarnCMBusContainer& container = start();
+    MIDIDeviceRef network = makeDevice("Tarn Network", 2, false);
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    container.getAllDevices(devices);
+    VelmorTarn::ITarnDevice* computer = devices.back();
+    ASSERT_TRUE(computer->isStreamingDriver());
+    const char* const names[] = {"B\x9Fhne S\x9F" "d", "B\xC3\xBChne Nord"};
+    for (int i = 0; i < 2; ++i) {
+        computer->addDynamicPlug(false, 0, VelmorTarn::kPlugTypeMIDI, VelmorTarn::kNoStreamNumber,
+                                 VelmorTarn::kNoStreamNumber, VelmorTarn::kDataTypeMIDI, 48000, 0,
+                                 "network-midi-" + std::to_string(i + 1), names[i]);
+    }
+
+    EXPECT_TRUE(container.midiPortNamesCheckTimer());
+
+    EXPECT_EQ(entityNames(network), (std::vector<std::string>{"B\xC3\xBChne S\xC3\xBC" "d", "B\xC3\xBChne Nord"}));
 }
 
 }  // namespace

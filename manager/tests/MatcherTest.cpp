@@ -48,9 +48,9 @@ struct Row {
 class MatcherTest : public ManagerTestEnvironment {
 protected:
     // The application's property list names the test preset folder and these device rows.
-    void writePropertyList(const std::vector<Row>& rows) {
+    void writePropertyList(const std::vector<Row>& rows, const std::string& presets = kPresets) {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                           "<key>CONFIGURATION_PATH</key><string>" + std::string(kPresets) + "</string><key>DEVICE</key><array>";
+                           "<key>CONFIGURATION_PATH</key><string>" + presets + "</string><key>DEVICE</key><array>";
         for (const Row& row : rows)
             text += "<dict><key>vendor</key><string>Velmor</string><key>model</key><string>" + row.model +
                     "</string><key>modelID</key><string>" + std::to_string(row.modelID) +
@@ -140,6 +140,29 @@ TEST_F(MatcherTest, OnlyNamesEndingInTheExtensionArePresetsAndUnparsableOnesAreD
     EXPECT_EQ(docs.m_docs[0]->m_path, presetPath("good.tnx"));
     ASSERT_EQ(docs.m_deviceTable.size(), 1u);
     EXPECT_EQ(docs.m_deviceTable[0].submodel, "Tarn Test Node");  // no submodel: the model
+}
+
+// A preset folder and a preset named beyond Mac Roman ("Ørsted", "Сцена"), for a model named so: the folder and the
+// file are found as the file system holds their names, and the model's row by the name the device gives.
+TEST_F(MatcherTest, PresetsAndModelsNamedBeyondMacRomanAreFoundAndMatched) {
+    const std::string orsted = "\xC3\x98rsted";                            // "Ø" is in Mac Roman
+    const std::string scene = "\xD0\xA1\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0";  // "Сцена": none of it is
+    const std::string folder = "/Library/Application Support/Tarn/Manager/" + orsted + " " + scene + "/";
+    const std::string model = "Z\xC3\xBCrich " + scene;
+    writePropertyList({{model, 61695, 48000}}, folder);
+    writeFile(folder + "B\xC3\xBChne " + scene + ".tnx", presetText({{model, 61695}}, 48000));
+    init();
+    std::vector<DeviceInfo> devices = {device(model + " 2", 61695, 1)};
+    m_docs.ComplementDeviceInfo(&devices);
+    EXPECT_EQ(devices[0].submodel, model);
+    PresetCoverages coverages;
+    PresetCoverage& holds = coverages[folder + "B\xC3\xBChne " + scene + ".tnx"];
+    holds.readable = true;
+    holds.joined = {1};
+    const Result r = match(devices, 48000, false, false, coverages);
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.path, folder + "B\xC3\xBChne " + scene + ".tnx");
+    EXPECT_EQ(r.name, "B\xC3\xBChne " + scene);
 }
 
 // A device the table does not list stays, without a submodel: a preset may hold it all the same.

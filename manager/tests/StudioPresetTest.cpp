@@ -2,6 +2,9 @@
 // matcher picks one of the installed presets for them, and the service applies it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QDomDocument>
 #include <QFile>
 
@@ -14,6 +17,7 @@
 #include "DeviceInfo.h"
 #include "DeviceListing.h"
 #include "ETarnException.h"
+#include "FileText.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "PresetCoverage.h"
@@ -24,6 +28,10 @@ namespace {
 
 // The built-in studio's word-clock master, the KSV device.
 constexpr UInt64 kKSV = 0x4C7E15F000070001ull;
+
+// "Ørsted" ("Ø" is in Mac Roman) and "Сцена" (none of it is), in UTF-8 as the file system holds names.
+const std::string kOrsted = "\xC3\x98rsted";
+const std::string kScene = "\xD0\xA1\xD1\x86\xD0\xB5\xD0\xBD\xD0\xB0";
 
 class StudioPresetTest : public tarn_test::SimulatedStudioFixture {
 protected:
@@ -74,6 +82,31 @@ TEST_F(StudioPresetTest, TheMatcherPicksAnInstalledPresetAndTheServiceAppliesIt)
         FAIL() << "the preset was refused: " << code;
     }
     EXPECT_TRUE(container.isConnected());
+}
+
+// A preset kept where a folder's or its own name goes beyond Mac Roman ("Ørsted", "Сцена"), under the system's
+// folders or in the person's HOME, is read at its path as the file system holds it, and applies.
+TEST_F(StudioPresetTest, APresetNamedBeyondMacRomanIsReadWhereItLiesAndApplies) {
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    const std::string preset = fileText(hostPath("/Library/Application Support/Tarn/Manager/Presets/Studio 48000.tnx"));
+    ASSERT_NE(preset, "(missing)");
+    const std::string installed = "/Library/Application Support/Tarn/Manager/" + kOrsted + "/" + kScene + ".tnx";
+    writeFile(installed, preset);
+    const std::filesystem::path own = home() + "/" + kOrsted + "/" + kScene + "/Studio 48000.tnx";
+    std::filesystem::create_directories(own.parent_path());
+    std::ofstream(own, std::ios::binary) << preset;
+
+    CTarnCMBusContainer container;
+    for (const std::string& path : {installed, own.string()}) {
+        container.disconnectAll();
+        ASSERT_FALSE(container.isConnected()) << path;
+        try {
+            container.loadConfiguration(path, true);
+        } catch (ETarnCode code) {
+            ADD_FAILURE() << path << " was refused: " << code;
+        }
+        EXPECT_TRUE(container.isConnected()) << path;
+    }
 }
 
 // Every installed preset is one the built-in studio accepts: it applies at its rate, and the computer and the

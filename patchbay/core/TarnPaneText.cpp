@@ -5,8 +5,7 @@
 #include "TarnText.h"
 
 void TarnSetPaneText(LPane& pane, const std::string& text) {
-    CFStringRef descriptor = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
-    if (descriptor == nullptr) descriptor = CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+    CFStringRef descriptor = TarnCFStringCreateWithText(text);
     pane.SetCFDescriptor(descriptor);
     CFRelease(descriptor);
 }

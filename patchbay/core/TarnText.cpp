@@ -4,9 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "CFString.h"
-#include "TarnCFStringBytes.h"
-
 namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -53,23 +50,4 @@ void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buffer, size, format, args);
     va_end(args);
-}
-
-std::string TarnMacRomanOf(const std::string& utf8) {
-    CFStringRef string = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
-    if (string == nullptr) return utf8;
-    std::string macRoman = TarnCFStringBytes(string, kCFStringEncodingMacRoman, '?');
-    CFRelease(string);
-    return macRoman;
-}
-
-std::string TarnUTF8OfMacRoman(const std::string& macRoman) {
-    CFStringRef string = CFStringCreateWithCString(nullptr, macRoman.c_str(), kCFStringEncodingMacRoman);
-    std::string utf8 = TarnUTF8Of(string);
-    if (string != nullptr) CFRelease(string);
-    return utf8;
-}
-
-std::string TarnUTF8Of(CFStringRef string) {
-    return string != nullptr ? TarnCFStringBytes(string, kCFStringEncodingUTF8, 0) : std::string();
 }

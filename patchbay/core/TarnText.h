@@ -1,7 +1,8 @@
 // Texts of the model: NUL-terminated UTF-8 in 256-byte buffers from the array allocator, as the configuration
 // files, the enabler and the devices' name registers hold them, so that every name comes back out as it came in.
 // A holder adopts the buffer a setter is given and frees it (and the one it replaces) itself, so callers never
-// free model texts. What shows a text in the framework's Mac Roman converts it there (TarnMacRomanOf).
+// free model texts. What shows a text in the framework's Mac Roman converts it there with the platform's one
+// conversion, which comes with this header (TarnMacRomanOf, TarnUTF8OfMacRoman, TarnUTF8Of).
 #pragma once
 
 #include <cstdarg>
@@ -9,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "CFBase.h"
+#include "TarnCFStringText.h"
 
 inline constexpr std::size_t kTarnTextSize = 256;
 
@@ -25,14 +26,6 @@ std::size_t TarnWholeCharactersWithin(const char* text, std::size_t maxBytes);
 // How many characters the text has, and its first characters, at most count of them.
 std::size_t TarnCharacterCount(const std::string& text);
 std::string TarnFirstCharacters(const std::string& text, std::size_t count);
-
-// A model text as the framework's Mac Roman shows it: each character Mac Roman lacks as "?" (a text that is not
-// UTF-8 as it is).
-std::string TarnMacRomanOf(const std::string& utf8);
-// Mac Roman text (the framework's, its resources') as a model text.
-std::string TarnUTF8OfMacRoman(const std::string& macRoman);
-// A string as a model text (UTF-8), whole.
-std::string TarnUTF8Of(CFStringRef string);
 
 // printf into a buffer of size bytes, cut to fit and always terminated.
 void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -11,7 +11,7 @@
 
 #include "Answerer.h"
 #include "CFString.h"
-#include "TarnCFStringBytes.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -47,16 +47,7 @@ void addButton(std::vector<Button>& buttons, ConstStringPtr text, const char* st
 
 std::string TarnUtf8FromPascal(ConstStr255Param text) {
     if (text == nullptr) return {};
-    CFStringRef s = CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman);
-    std::string out;
-    if (s != nullptr) {
-        std::vector<char> buffer(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s),
-                                                                                            kCFStringEncodingUTF8)) + 1);
-        if (CFStringGetCString(s, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8))
-            out = buffer.data();
-        CFRelease(s);
-    }
-    return out;
+    return TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
 }
 
 namespace {
@@ -85,12 +76,10 @@ SInt16 runAlert(AlertType type, std::string text, std::string detail, std::vecto
     return buttons[static_cast<std::size_t>(chosen)].item;
 }
 
-std::string utf8Of(CFStringRef text) { return text != nullptr ? TarnCFStringBytes(text, kCFStringEncodingUTF8, 0) : ""; }
-
 // The button of a Unicode text: none for null, the standard text for the marker, else the text given.
 void addButton(std::vector<Button>& buttons, CFStringRef text, const char* standard, SInt16 item) {
     if (text == nullptr) return;
-    buttons.push_back(Button{text == reinterpret_cast<CFStringRef>(-1) ? standard : utf8Of(text), item});
+    buttons.push_back(Button{text == reinterpret_cast<CFStringRef>(-1) ? standard : TarnUTF8Of(text), item});
 }
 
 }  // namespace
@@ -140,7 +129,7 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
         param = &defaults;
     }
     if (param->version != kStdCFStringAlertVersionOne) return paramErr;
-    auto* alert = new OpaqueDialogPtr{alertType, utf8Of(error), utf8Of(explanation), {}, param->defaultButton,
+    auto* alert = new OpaqueDialogPtr{alertType, TarnUTF8Of(error), TarnUTF8Of(explanation), {}, param->defaultButton,
                                       param->cancelButton};
     addButton(alert->buttons, param->defaultText, "OK", kAlertStdAlertOKButton);
     addButton(alert->buttons, param->cancelText, "Cancel", kAlertStdAlertCancelButton);

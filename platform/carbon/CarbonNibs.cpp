@@ -29,6 +29,7 @@
 #include "CFURL.h"
 #include "HostPath.h"
 #include "MarkPlacementQt.h"
+#include "TarnCFStringText.h"
 
 // An interface file is the folder "<name>.nib" in the bundle's resources, one Designer file per window.
 struct OpaqueIBNibRef {
@@ -153,12 +154,7 @@ OSType SignatureOf(const QString& text) {
     return sig;
 }
 
-std::string Utf8(CFStringRef s) {
-    if (s == nullptr) return {};
-    std::vector<char> buffer(4096);
-    if (!CFStringGetCString(s, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8)) return {};
-    return buffer.data();
-}
+std::string Utf8(CFStringRef s) { return TarnUTF8Of(s); }
 
 // A control's id and command are the dynamic properties "controlSignature", "controlIDNumber" and "command" its
 // definition gives it (Designer keeps them as properties outside the widget's own set).

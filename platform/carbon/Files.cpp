@@ -19,6 +19,7 @@
 #include "CFString.h"
 #include "FileRecordNames.h"
 #include "HostPath.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -166,13 +167,12 @@ bool validName(const std::string& name, bool classic) {
 
 bool pathFits(const std::string& path) { return path.size() + 1 <= kMaxPathBytes; }
 
+// A record name in Mac Roman as the file system's UTF-8; empty for none and for one holding NUL, which names no
+// file.
 std::string utf8FromMacRoman(ConstStr255Param name) {
-    CFStringRef s = CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman);
-    if (s == nullptr) return {};
-    char buffer[kMaxPathBytes];
-    const bool ok = CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8);
-    CFRelease(s);
-    return ok ? std::string(buffer) : std::string();
+    if (name == nullptr) return {};
+    const std::string macRoman(reinterpret_cast<const char*>(name + 1), name[0]);
+    return macRoman.find('\0') == std::string::npos ? TarnUTF8OfMacRoman(macRoman) : std::string();
 }
 
 std::string utf8FromUnicode(UniCharCount length, const UniChar* name) {

@@ -12,7 +12,7 @@
 #include "CFString.h"
 #include "Resources.h"
 #include "ResourcesInternal.h"
-#include "TarnCFStringBytes.h"
+#include "TarnCFStringText.h"
 #include "TarnResources.h"
 
 struct OpaqueMenuRef {
@@ -83,23 +83,6 @@ OpaqueMenuRef::Item parseItem(const std::string& definition) {
     return item;
 }
 
-std::string utf8(const std::string& macRoman) {
-    Str255 pascal;
-    toPascal(macRoman, pascal);
-    return TarnUtf8FromPascal(pascal);
-}
-
-std::string utf8Of(CFStringRef text) { return text != nullptr ? TarnCFStringBytes(text, kCFStringEncodingUTF8, 0) : ""; }
-
-// An item's text as the Pascal calls give it: each character Mac Roman lacks as "?".
-std::string macRomanOf(const std::string& utf8Text) {
-    CFStringRef text = CFStringCreateWithCString(nullptr, utf8Text.c_str(), kCFStringEncodingUTF8);
-    if (text == nullptr) return {};
-    std::string macRoman = TarnCFStringBytes(text, kCFStringEncodingMacRoman, '?');
-    CFRelease(text);
-    return macRoman;
-}
-
 }  // namespace
 
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
@@ -137,7 +120,7 @@ MenuRef GetMenu(SInt16 resourceID) {
             return nullptr;
         }
         OpaqueMenuRef::Item item;
-        item.text = utf8(std::string(reinterpret_cast<const char*>(b + at + 1), length));
+        item.text = TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(b + at + 1), length));
         item.separator = item.text == "-";
         item.commandKey = static_cast<char>(b[at + 1 + length + 1]);
         item.mark = b[at + 1 + length + 2];
@@ -188,7 +171,7 @@ void AppendMenu(MenuRef menu, ConstStr255Param data) {
         if (c == ';' || c == '\r') {
             if (!definition.empty()) {
                 OpaqueMenuRef::Item item = parseItem(definition);
-                item.text = utf8(item.text);
+                item.text = TarnUTF8OfMacRoman(item.text);
                 menu->items.push_back(item);
             }
             definition.clear();
@@ -200,14 +183,14 @@ void AppendMenu(MenuRef menu, ConstStr255Param data) {
 
 void SetMenuItemText(MenuRef theMenu, MenuItemIndex item, ConstStr255Param itemString) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (OpaqueMenuRef::Item* i = itemOf(theMenu, item)) i->text = utf8(fromPascal(itemString));
+    if (OpaqueMenuRef::Item* i = itemOf(theMenu, item)) i->text = TarnUTF8OfMacRoman(fromPascal(itemString));
 }
 
 void GetMenuItemText(MenuRef theMenu, MenuItemIndex item, Str255 itemString) {
     if (itemString == nullptr) return;
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     const OpaqueMenuRef::Item* i = itemOf(theMenu, item);
-    toPascal(i == nullptr ? std::string() : macRomanOf(i->text), itemString);
+    toPascal(i == nullptr ? std::string() : TarnMacRomanOf(i->text), itemString);
 }
 
 OSStatus SetMenuItemTextWithCFString(MenuRef inMenu, MenuItemIndex inItem, CFStringRef inString) {
@@ -215,7 +198,7 @@ OSStatus SetMenuItemTextWithCFString(MenuRef inMenu, MenuItemIndex inItem, CFStr
     if (!valid(inMenu)) return menuNotFoundErr;
     OpaqueMenuRef::Item* i = itemOf(inMenu, inItem);
     if (i == nullptr) return menuItemNotFoundErr;
-    i->text = utf8Of(inString);
+    i->text = TarnUTF8Of(inString);
     return noErr;
 }
 
@@ -291,7 +274,7 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
         if (!valid(menu) || menu->items.empty()) return 0;
         id = menu->id;
         question.kind = platform::QuestionKind::Menu;
-        question.caption = utf8(menu->title);
+        question.caption = TarnUTF8OfMacRoman(menu->title);
         for (const OpaqueMenuRef::Item& item : menu->items)
             question.choices.push_back(platform::Choice{item.separator ? std::string() : item.text,
                                                         menu->enabled && item.enabled, item.mark != noMark,

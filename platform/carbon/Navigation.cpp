@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "Answerer.h"
+#include "TarnCFStringText.h"
 
 struct __NavDialog {
     enum class Kind { PutFile, GetFile, AskSaveChanges };
@@ -38,14 +39,6 @@ void retainInto(CFStringRef& slot, CFStringRef value) {
     if (value != nullptr) CFRetain(value);
     if (slot != nullptr) CFRelease(slot);
     slot = value;
-}
-
-std::string utf8(CFStringRef s) {
-    if (s == nullptr) return {};
-    std::string out(static_cast<std::size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8)) + 1, '\0');
-    if (!CFStringGetCString(s, out.data(), static_cast<CFIndex>(out.size()), kCFStringEncodingUTF8)) return {};
-    out.resize(std::strlen(out.c_str()));
-    return out;
 }
 
 std::string startFolder() {
@@ -83,21 +76,22 @@ std::vector<std::string> filtersOf(CFArrayRef popupExtension) {
     const CFIndex count = popupExtension != nullptr ? CFArrayGetCount(popupExtension) : 0;
     for (CFIndex i = 0; i < count; ++i) {
         const auto* type = static_cast<CFStringRef>(CFArrayGetValueAtIndex(popupExtension, i));
-        if (type != nullptr && CFGetTypeID(type) == CFStringGetTypeID()) filters.push_back(utf8(type));
+        if (type != nullptr && CFGetTypeID(type) == CFStringGetTypeID()) filters.push_back(TarnUTF8Of(type));
     }
     return filters;
 }
 
 platform::Question questionOf(const __NavDialog& d) {
     platform::Question q;
-    q.caption = utf8(d.options.windowTitle).empty() ? utf8(d.options.clientName) : utf8(d.options.windowTitle);
-    q.text = utf8(d.options.message);
+    q.caption = TarnUTF8Of(d.options.windowTitle);
+    if (q.caption.empty()) q.caption = TarnUTF8Of(d.options.clientName);
+    q.text = TarnUTF8Of(d.options.message);
     q.filters = filtersOf(d.options.popupExtension);
     switch (d.kind) {
     case __NavDialog::Kind::PutFile:
         q.kind = platform::QuestionKind::SaveFile;
         q.folder = startFolder();
-        q.name = utf8(d.saveFileName);
+        q.name = TarnUTF8Of(d.saveFileName);
         break;
     case __NavDialog::Kind::GetFile:
         q.kind = platform::QuestionKind::OpenFile;
@@ -107,7 +101,7 @@ platform::Question questionOf(const __NavDialog& d) {
         q.kind = platform::QuestionKind::Alert;
         q.icon = platform::AlertIcon::Caution;
         const bool quitting = d.saveChangesAction == kNavSaveChangesQuittingApplication;
-        q.text = "Save the changes to \"" + utf8(d.options.saveFileName) + "\" before " +
+        q.text = "Save the changes to \"" + TarnUTF8Of(d.options.saveFileName) + "\" before " +
                  (quitting ? "quitting?" : "closing?");
         q.detail = "Changes that are not saved will be lost.";
         q.choices = {platform::Choice{"Save"}, platform::Choice{"Don't Save"}, platform::Choice{"Cancel"}};

@@ -9,9 +9,9 @@
 #include "CFData.h"
 #include "CFPropertyList.h"
 #include "CFString.h"
-#include "CFStringInternal.h"
 #include "CFURLInternal.h"
 #include "HostPath.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -216,9 +216,9 @@ void TarnCFBundleSetMainBundleURL(CFURLRef bundleURL) {
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
                                  CFStringRef subDirName) {
     const __CFBundle* b = cfsim::as<__CFBundle>(bundle);
-    const std::string name = cfsim::utf8(resourceName);
-    const std::string type = cfsim::utf8(resourceType);
-    const std::string folder = cfsim::utf8(subDirName);
+    const std::string name = TarnUTF8Of(resourceName);
+    const std::string type = TarnUTF8Of(resourceType);
+    const std::string folder = TarnUTF8Of(subDirName);
     if (b == nullptr || name.empty() || !staysInside(name, false) || !staysInside(type, false) ||
         !staysInside(folder, true))
         return nullptr;

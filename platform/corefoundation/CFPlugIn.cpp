@@ -10,8 +10,8 @@
 
 #include "CFBundleInternal.h"
 #include "CFCollectionsInternal.h"
-#include "CFStringInternal.h"
 #include "CFUUIDInternal.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::optional<cfsim::PlugInManifest> readManifest(CFDictionaryRef info, std::str
     CFTypeRef executable = CFDictionaryGetValue(info, kCFBundleExecutableKey);
     if (CFGetTypeID(executable) != CFStringGetTypeID())
         return failWith("CFBundleExecutable is missing or not a string");
-    m.executable = cfsim::utf8(static_cast<CFStringRef>(executable));
+    m.executable = TarnUTF8Of(static_cast<CFStringRef>(executable));
     // A plain file name inside Contents/MacOS: never a path that leaves the bundle.
     if (m.executable.empty() || m.executable == "." || m.executable == ".." ||
         m.executable.find('/') != std::string::npos || m.executable.find('\0') != std::string::npos)
@@ -50,12 +50,12 @@ std::optional<cfsim::PlugInManifest> readManifest(CFDictionaryRef info, std::str
         if (d == nullptr) return failWith("CFPlugInFactories is not a dictionary");
         for (const auto& [key, value] : d->entries) {
             CFUUIDRef uuid = uuidFromText(key);
-            if (uuid == nullptr) return failWith("CFPlugInFactories: \"" + cfsim::utf8(static_cast<CFStringRef>(key)) +
+            if (uuid == nullptr) return failWith("CFPlugInFactories: \"" + TarnUTF8Of(static_cast<CFStringRef>(key)) +
                                                  "\" is not a UUID");
             m.factories.push_back({uuid, {}});
             if (CFGetTypeID(value) != CFStringGetTypeID() || CFStringGetLength(static_cast<CFStringRef>(value)) == 0)
                 return failWith("CFPlugInFactories: the function of a factory is not a name");
-            m.factories.back().functionName = cfsim::utf8(static_cast<CFStringRef>(value));
+            m.factories.back().functionName = TarnUTF8Of(static_cast<CFStringRef>(value));
             for (std::size_t i = 0; i + 1 < m.factories.size(); ++i)
                 if (CFEqual(m.factories[i].uuid, uuid)) return failWith("CFPlugInFactories: a factory is listed twice");
         }
@@ -68,7 +68,7 @@ std::optional<cfsim::PlugInManifest> readManifest(CFDictionaryRef info, std::str
         for (const auto& [key, value] : d->entries) {
             CFUUIDRef uuid = uuidFromText(key);
             if (uuid == nullptr)
-                return failWith("CFPlugInTypes: \"" + cfsim::utf8(static_cast<CFStringRef>(key)) + "\" is not a UUID");
+                return failWith("CFPlugInTypes: \"" + TarnUTF8Of(static_cast<CFStringRef>(key)) + "\" is not a UUID");
             m.types.push_back({uuid, {}});
             const __CFArray* list = cfsim::as<__CFArray>(value);
             if (list == nullptr) return failWith("CFPlugInTypes: the factories of a type are not an array");

@@ -5,13 +5,23 @@
 #include <mutex>
 #include <optional>
 
+#include <QStringView>
+
 #include "CFStringInternal.h"
 #include "MacRomanTable.h"
-#include "TarnCFStringBytes.h"
 
 namespace {
 
 bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void appendCharacter(QString& out, char32_t c) {
+    if (c < 0x10000) {
+        out.append(QChar(static_cast<char16_t>(c)));
+    } else {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    }
+}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 std::optional<QString> decodeUtf8(const unsigned char* p, std::size_t n) {
@@ -41,42 +51,10 @@ std::optional<QString> decodeUtf8(const unsigned char* p, std::size_t n) {
             c = (c << 6) | (next & 0x3F);
         }
         if (c < minimum || c > 0x10FFFF || isSurrogate(c)) return std::nullopt;
-        out.append(QString::fromUcs4(&c, 1));
+        appendCharacter(out, c);
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
-}
-
-// UTF-16 to UTF-8; false on a lone surrogate.
-bool encodeUtf8(const QString& text, std::string& out) {
-    out.clear();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate()) return false;
-            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text.at(i + 1).unicode());
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return true;
 }
 
 QString decodeMacRoman(const unsigned char* p, std::size_t n) {
@@ -87,6 +65,18 @@ QString decodeMacRoman(const unsigned char* p, std::size_t n) {
     return out;
 }
 
+// The character that starts at `at` and how many units it takes: a surrogate pair whole when both its units lie
+// in the text, else the unit as it is (a lone surrogate, which no encoding has).
+char32_t characterAt(QStringView text, qsizetype at, qsizetype& units) {
+    const char16_t unit = text[at].unicode();
+    units = 1;
+    if (QChar::isHighSurrogate(unit) && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(unit, text[at + 1].unicode());
+    }
+    return unit;
+}
+
 // The Mac Roman byte of one character; -1 when Mac Roman lacks it.
 int macRomanByte(char32_t c) {
     if (c < 0x80) return static_cast<int>(c);
@@ -95,30 +85,99 @@ int macRomanByte(char32_t c) {
     return -1;
 }
 
-bool encodeMacRoman(const QString& text, std::string& out) {
-    out.clear();
-    for (QChar ch : text) {
-        const int byte = macRomanByte(ch.unicode());
-        if (byte < 0) return false;
-        out += static_cast<char>(byte);
+// The bytes of one character in the encoding, and how many; 0 when the encoding lacks it.
+int encodeCharacter(char32_t c, CFStringEncoding encoding, char (&out)[4]) {
+    switch (encoding) {
+    case kCFStringEncodingUTF8:
+        if (isSurrogate(c)) return 0;
+        if (c < 0x80) {
+            out[0] = static_cast<char>(c);
+            return 1;
+        }
+        if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            return 2;
+        }
+        if (c < 0x10000) {
+            out[0] = static_cast<char>(0xE0 | (c >> 12));
+            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (c & 0x3F));
+            return 3;
+        }
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        return 4;
+    case kCFStringEncodingMacRoman: {
+        const int byte = macRomanByte(c);
+        if (byte < 0) return 0;
+        out[0] = static_cast<char>(byte);
+        return 1;
+    }
+    case kCFStringEncodingASCII:
+        if (c >= 0x80) return 0;
+        out[0] = static_cast<char>(c);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Each character of the text in the encoding, its bytes handed to `put` in order: true when every one was, false
+// at the first the encoding lacks or `put` has no room for. ASCII is the same byte in each encoding here.
+template <typename Put>
+bool encodeWhole(QStringView text, CFStringEncoding encoding, Put&& put) {
+    const bool asciiAsItIs = encoding == kCFStringEncodingUTF8 || encoding == kCFStringEncodingMacRoman ||
+                             encoding == kCFStringEncodingASCII;
+    qsizetype units = 1;
+    for (qsizetype at = 0; at < text.size(); at += units) {
+        char bytes[4];
+        int count = 1;
+        units = 1;
+        if (const char16_t unit = text[at].unicode(); unit < 0x80 && asciiAsItIs) {
+            bytes[0] = static_cast<char>(unit);
+        } else if ((count = encodeCharacter(characterAt(text, at, units), encoding, bytes)) == 0) {
+            return false;
+        }
+        if (!put(bytes, static_cast<std::size_t>(count))) return false;
     }
     return true;
 }
 
-bool encode(const QString& text, CFStringEncoding encoding, std::string& out) {
-    switch (encoding) {
-    case kCFStringEncodingUTF8:
-        return encodeUtf8(text, out);
-    case kCFStringEncodingMacRoman:
-        return encodeMacRoman(text, out);
-    case kCFStringEncodingASCII:
-        for (QChar ch : text)
-            if (ch.unicode() >= 0x80) return false;
-        out = text.toStdString();
+// The whole text in the encoding; false when it holds a character the encoding lacks.
+bool encode(QStringView text, CFStringEncoding encoding, std::string& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(text.size()));
+    return encodeWhole(text, encoding, [&out](const char* bytes, std::size_t count) {
+        out.append(bytes, count);
         return true;
-    default:
-        return false;
+    });
+}
+
+// The text cut character by character: each character's bytes (the loss byte for one the encoding lacks, or the
+// end with none) handed to `put` until it has no room for them. Answers the units converted.
+template <typename Put>
+qsizetype cutCharacters(QStringView text, CFStringEncoding encoding, UInt8 lossByte, Put&& put) {
+    qsizetype at = 0;
+    qsizetype units = 0;
+    for (; at < text.size(); at += units) {
+        char bytes[4];
+        int count = encodeCharacter(characterAt(text, at, units), encoding, bytes);
+        if (count == 0) {
+            if (lossByte == 0) break;
+            bytes[0] = static_cast<char>(lossByte);
+            count = 1;
+        }
+        if (!put(bytes, static_cast<std::size_t>(count))) break;
     }
+    return at;
+}
+
+QStringView textOf(CFStringRef string) {
+    const __CFString* s = cfsim::as<__CFString>(string);
+    return s == nullptr ? QStringView() : QStringView(s->text);
 }
 
 }  // namespace
@@ -132,20 +191,32 @@ QString text(CFStringRef string) {
     return s == nullptr ? QString() : s->text;
 }
 
-std::string utf8(CFStringRef string) {
-    std::string out;
-    if (!encodeUtf8(text(string), out)) out = text(string).toStdString();
-    return out;
+std::string bytesOf(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
+    const QStringView text = textOf(string);
+    std::string bytes;
+    if (encode(text, encoding, bytes)) return bytes;
+    bytes.clear();
+    cutCharacters(text, encoding, lossByte, [&](const char* run, std::size_t count) {
+        bytes.append(run, count);
+        return true;
+    });
+    return bytes;
 }
 
 }  // namespace cfsim
 
 CFTypeID CFStringGetTypeID() { return cfsim::kStringTypeID; }
 
-CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding encoding) {
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr, CFStringEncoding encoding) {
     if (cStr == nullptr) return nullptr;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(cStr);
-    const std::size_t n = std::strlen(cStr);
+    return CFStringCreateWithBytes(allocator, reinterpret_cast<const UInt8*>(cStr),
+                                   static_cast<CFIndex>(std::strlen(cStr)), encoding, false);
+}
+
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes, CFStringEncoding encoding,
+                                    Boolean) {
+    if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
+    const auto n = static_cast<std::size_t>(numBytes);
     switch (encoding) {
     case kCFStringEncodingUTF8: {
         std::optional<QString> text = decodeUtf8(bytes, n);
@@ -156,7 +227,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
     case kCFStringEncodingASCII:
         for (std::size_t i = 0; i < n; ++i)
             if (bytes[i] >= 0x80) return nullptr;
-        return cfsim::createString(QString::fromLatin1(cStr, static_cast<qsizetype>(n)));
+        return cfsim::createString(QString::fromLatin1(reinterpret_cast<const char*>(bytes), numBytes));
     default:
         return nullptr;
     }
@@ -168,7 +239,7 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
     const __CFString* s = cfsim::as<__CFString>(string);
     if (s == nullptr) return false;
     std::string out;
-    if (!encode(s->text, encoding, out)) return false;
+    if (!encode(QStringView(s->text), encoding, out)) return false;
     if (static_cast<CFIndex>(out.size()) + 1 > bufferSize) return false;
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return true;
@@ -177,40 +248,28 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
 CFIndex CFStringGetBytes(CFStringRef string, CFRange range, CFStringEncoding encoding, UInt8 lossByte, Boolean,
                          UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen) {
     if (usedBufLen != nullptr) *usedBufLen = 0;
-    const QString text = cfsim::text(string);
+    const QStringView text = textOf(string);
     if (range.location < 0 || range.length < 0 || range.location + range.length > text.size()) return 0;
-    CFIndex converted = 0;
+    const QStringView part = text.sliced(static_cast<qsizetype>(range.location), static_cast<qsizetype>(range.length));
+    // A text the encoding holds whole and the room takes (or that is only measured) converts in one step.
     CFIndex used = 0;
-    while (converted < range.length) {
-        const qsizetype at = static_cast<qsizetype>(range.location + converted);
-        // One character: a surrogate pair is converted whole or not at all.
-        const qsizetype units =
-            text.at(at).isHighSurrogate() && converted + 1 < range.length && text.at(at + 1).isLowSurrogate() ? 2 : 1;
-        std::string bytes;
-        if (!encode(text.mid(at, units), encoding, bytes)) {
-            if (lossByte == 0) break;
-            bytes.assign(1, static_cast<char>(lossByte));
-        }
+    auto putInRoom = [&](const char* bytes, std::size_t count) {
         if (buffer != nullptr) {
-            if (used + static_cast<CFIndex>(bytes.size()) > maxBufLen) break;
-            std::memcpy(buffer + used, bytes.data(), bytes.size());
+            if (used + static_cast<CFIndex>(count) > maxBufLen) return false;
+            std::memcpy(buffer + used, bytes, count);
         }
-        used += static_cast<CFIndex>(bytes.size());
-        converted += units;
+        used += static_cast<CFIndex>(count);
+        return true;
+    };
+    if (encodeWhole(part, encoding, putInRoom)) {
+        if (usedBufLen != nullptr) *usedBufLen = used;
+        return range.length;
     }
+    // Any other is cut character by character: as many whole characters as fit.
+    used = 0;
+    const qsizetype converted = cutCharacters(part, encoding, lossByte, putInRoom);
     if (usedBufLen != nullptr) *usedBufLen = used;
-    return converted;
-}
-
-std::string TarnCFStringBytes(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte) {
-    if (string == nullptr) return {};
-    const CFRange all = CFRangeMake(0, CFStringGetLength(string));
-    CFIndex size = 0;
-    CFStringGetBytes(string, all, encoding, lossByte, false, nullptr, 0, &size);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    CFStringGetBytes(string, all, encoding, lossByte, false, reinterpret_cast<UInt8*>(bytes.data()), size, &size);
-    bytes.resize(static_cast<std::size_t>(size));
-    return bytes;
+    return static_cast<CFIndex>(converted);
 }
 
 CFIndex CFStringGetLength(CFStringRef string) {
@@ -250,7 +309,7 @@ Boolean CFStringGetPascalString(CFStringRef string, StringPtr buffer, CFIndex bu
     buffer[0] = 0;
     const __CFString* s = cfsim::as<__CFString>(string);
     std::string out;
-    if (s == nullptr || !encode(s->text, encoding, out)) return false;
+    if (s == nullptr || !encode(QStringView(s->text), encoding, out)) return false;
     const CFIndex length = static_cast<CFIndex>(out.size());
     if (length > kMaxPascalLength || length + 1 > bufferSize) return false;
     buffer[0] = static_cast<unsigned char>(length);

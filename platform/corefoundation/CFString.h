@@ -20,6 +20,10 @@ CFTypeID CFStringGetTypeID();
 
 // Null when cStr is null, the encoding is not one of the above, or the bytes are not valid in it (UTF-8).
 CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* cStr, CFStringEncoding encoding);
+// The same of numBytes bytes, NUL among them a character like any other. No byte-order mark is read:
+// isExternalRepresentation is not consulted.
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef allocator, const UInt8* bytes, CFIndex numBytes,
+                                    CFStringEncoding encoding, Boolean isExternalRepresentation);
 // Copies the string with a terminating NUL. False, with an empty string in a buffer of at least one byte, when
 // the text does not fit or holds a character the encoding cannot represent.
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);

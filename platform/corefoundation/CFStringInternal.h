@@ -23,6 +23,8 @@ namespace cfsim {
 CFStringRef createString(const QString& text);
 // The text of a string; empty for null or for an object that is not a string.
 QString text(CFStringRef string);
-std::string utf8(CFStringRef string);
+// A string's characters as bytes of an encoding, whole, each character the encoding lacks as the loss byte (with 0,
+// the text ends before the first such character); empty for null.
+std::string bytesOf(CFStringRef string, CFStringEncoding encoding, UInt8 lossByte);
 
 }  // namespace cfsim

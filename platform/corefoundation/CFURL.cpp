@@ -4,6 +4,7 @@
 
 #include "CFStringInternal.h"
 #include "CFURLInternal.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string urlPath(CFURLRef url) {
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle pathStyle,
                                        Boolean isDirectory) {
     if (pathStyle != kCFURLPOSIXPathStyle || cfsim::as<__CFString>(filePath) == nullptr) return nullptr;
-    return create(cfsim::utf8(filePath), isDirectory);
+    return create(TarnUTF8Of(filePath), isDirectory);
 }
 
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* buffer, CFIndex bufLen,

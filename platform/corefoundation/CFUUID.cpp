@@ -10,6 +10,7 @@
 
 #include "CFStringInternal.h"
 #include "CFUUIDInternal.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ CFUUIDRef CFUUIDCreate(CFAllocatorRef) {
 
 CFUUIDRef CFUUIDCreateFromString(CFAllocatorRef, CFStringRef text) {
     if (cfsim::as<__CFString>(text) == nullptr) return nullptr;
-    std::optional<CFUUIDBytes> bytes = cfsim::parseUUID(cfsim::utf8(text));
+    std::optional<CFUUIDBytes> bytes = cfsim::parseUUID(TarnUTF8Of(text));
     return bytes ? new __CFUUID(*bytes) : nullptr;
 }
 

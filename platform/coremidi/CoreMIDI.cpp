@@ -7,6 +7,7 @@
 #include "CFNumber.h"
 #include "CFString.h"
 #include "MIDIRegistry.h"
+#include "TarnCFStringText.h"
 #include "TarnCoreMIDI.h"
 
 using namespace coremidisim;
@@ -21,15 +22,6 @@ namespace coremidisim {
 Registry& registry() {
     static Registry instance;
     return instance;
-}
-
-std::string utf8(CFStringRef text) {
-    if (text == nullptr) return {};
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
-    std::string buffer(static_cast<std::size_t>(size), '\0');
-    if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8)) return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
 }
 
 MIDIObject* find(Registry& r, MIDIObjectRef ref) {
@@ -49,7 +41,7 @@ MIDIObjectRef make(Registry& r, ObjectKind kind, MIDIObjectRef parent) {
 
 namespace {
 
-Value text(CFStringRef value) { return Value{false, 0, utf8(value)}; }
+Value text(CFStringRef value) { return Value{false, 0, TarnUTF8Of(value)}; }
 
 // The child list of a kind below an object, or null when the object is not of the kind that holds it.
 const std::vector<MIDIObjectRef>* children(const MIDIObject* object, ObjectKind parentKind,
@@ -92,7 +84,7 @@ OSStatus readProperty(MIDIObjectRef ref, CFStringRef key, bool integer, Read rea
     std::lock_guard<std::mutex> hold(r.lock);
     const MIDIObject* object = find(r, ref);
     if (object == nullptr) return kMIDIObjectNotFound;
-    auto found = object->properties.find(utf8(key));
+    auto found = object->properties.find(TarnUTF8Of(key));
     if (found == object->properties.end()) return kMIDIUnknownProperty;
     if (found->second.isInteger != integer) return kMIDIWrongPropertyType;
     read(found->second);
@@ -104,7 +96,7 @@ OSStatus writeProperty(MIDIObjectRef ref, CFStringRef key, Value value) {
     std::lock_guard<std::mutex> hold(r.lock);
     MIDIObject* object = find(r, ref);
     if (object == nullptr) return kMIDIObjectNotFound;
-    object->properties[utf8(key)] = std::move(value);
+    object->properties[TarnUTF8Of(key)] = std::move(value);
     return noErr;
 }
 
@@ -164,7 +156,7 @@ OSStatus MIDIObjectRemoveProperty(MIDIObjectRef ref, CFStringRef key) {
     std::lock_guard<std::mutex> hold(r.lock);
     MIDIObject* object = find(r, ref);
     if (object == nullptr) return kMIDIObjectNotFound;
-    if (object->properties.erase(utf8(key)) == 0) return kMIDIUnknownProperty;
+    if (object->properties.erase(TarnUTF8Of(key)) == 0) return kMIDIUnknownProperty;
     return noErr;
 }
 

@@ -46,6 +46,5 @@ Registry& registry();
 // The object of a reference, or null; the registry's lock is held by the caller.
 MIDIObject* find(Registry& r, MIDIObjectRef ref);
 MIDIObjectRef make(Registry& r, ObjectKind kind, MIDIObjectRef parent);
-std::string utf8(CFStringRef text);
 
 }  // namespace coremidisim

@@ -7,18 +7,18 @@
 #include "QDShapes.h"
 #include "QDText.h"
 #include "UDrawingState.h"
-#include "detail/MacRomanText.h"
+#include "TarnCFStringText.h"
 
 LCaption::LCaption(const SPaneInfo& info, const std::string& text, ResIDT textTraits)
-    : LPane(info), mText(detail::UTF8OfMacRoman(text)), mTextTraits(textTraits) {}
+    : LPane(info), mText(TarnUTF8OfMacRoman(text)), mTextTraits(textTraits) {}
 
 LCaption::LCaption(LStream* stream) : LPane(stream) {
-    mText = detail::UTF8OfMacRoman(stream->ReadPString());
+    mText = TarnUTF8OfMacRoman(stream->ReadPString());
     *stream >> mTextTraits;
 }
 
 StringPtr LCaption::GetDescriptor(Str255 outDescriptor) const {
-    const std::string text = detail::MacRomanOfUTF8(mText);
+    const std::string text = TarnMacRomanOf(mText);
     const std::size_t n = std::min<std::size_t>(text.size(), 255);
     outDescriptor[0] = static_cast<UInt8>(n);
     std::copy_n(text.begin(), n, outDescriptor + 1);
@@ -26,16 +26,16 @@ StringPtr LCaption::GetDescriptor(Str255 outDescriptor) const {
 }
 
 void LCaption::SetDescriptor(ConstStr255Param descriptor) {
-    mText = detail::UTF8OfMacRoman(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
+    mText = TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
     Refresh();
 }
 
 void LCaption::SetCFDescriptor(CFStringRef descriptor) {
-    mText = detail::UTF8Of(descriptor);
+    mText = TarnUTF8Of(descriptor);
     Refresh();
 }
 
-CFStringRef LCaption::CopyCFDescriptor() const { return detail::CreateCFString(mText); }
+CFStringRef LCaption::CopyCFDescriptor() const { return TarnCFStringCreateWithText(mText); }
 
 void LCaption::DrawSelf() {
     Rect frame;

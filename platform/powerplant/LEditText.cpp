@@ -10,7 +10,7 @@
 #include "QDText.h"
 #include "UScrap.h"
 #include "detail/LineEditHost.h"
-#include "detail/MacRomanText.h"
+#include "TarnCFStringText.h"
 
 LEditText::LEditText(const SPaneInfo& info, LCommander* super, const std::string& text, SInt16 maxChars,
                      MessageT valueMessage, TEKeyFilterFunc filter, bool password)
@@ -72,14 +72,14 @@ void LEditText::SetDescriptor(ConstStr255Param descriptor) {
 }
 
 void LEditText::SetCFDescriptor(CFStringRef descriptor) {
-    const std::string utf8 = detail::UTF8Of(descriptor);
+    const std::string utf8 = TarnUTF8Of(descriptor);
     TarnTESetCharacters(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String(),
                         GetMacTEH());
     TextChanged();
 }
 
 CFStringRef LEditText::CopyCFDescriptor() const {
-    return detail::CreateCFString(QString::fromStdU16String(mTE.characters).toStdString());
+    return TarnCFStringCreateWithText(QString::fromStdU16String(mTE.characters).toStdString());
 }
 
 SInt32 LEditText::GetValue() const {

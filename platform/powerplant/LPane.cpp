@@ -11,7 +11,7 @@
 #include "QDRegions.h"
 #include "UPPobFormat.h"
 #include "detail/Geometry.h"
-#include "detail/MacRomanText.h"
+#include "TarnCFStringText.h"
 
 LPane* LPane::sLastPaneMoused = nullptr;
 LPane* LPane::sLastPaneClicked = nullptr;
@@ -102,7 +102,7 @@ StringPtr LPane::GetDescriptor(Str255 outDescriptor) const {
 void LPane::SetDescriptor(ConstStr255Param) {}
 
 void LPane::SetCFDescriptor(CFStringRef descriptor) {
-    const std::string text = detail::MacRomanOf(descriptor);
+    const std::string text = TarnMacRomanOfString(descriptor);
     Str255 pascal;
     pascal[0] = static_cast<UInt8>(std::min<std::size_t>(text.size(), 255));
     std::copy_n(text.begin(), pascal[0], pascal + 1);

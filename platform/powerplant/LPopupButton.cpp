@@ -7,7 +7,7 @@
 #include "QDShapes.h"
 #include "QDText.h"
 #include "detail/Geometry.h"
-#include "detail/MacRomanText.h"
+#include "TarnCFStringText.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void LPopupButton::DrawSelf() {
     // The chosen item as the menu has it, every character a Unicode item has too.
     CFStringRef chosen = nullptr;
     CopyMenuItemTextAsCFString(mMenu, static_cast<MenuItemIndex>(mValue), &chosen);
-    const std::string text = detail::UTF8Of(chosen);
+    const std::string text = TarnUTF8Of(chosen);
     if (chosen != nullptr) CFRelease(chosen);
     FontInfo info;
     TextFont(0);

@@ -22,7 +22,7 @@
 #include "UReanimator.h"
 #include "detail/Geometry.h"
 #include "detail/WidgetRaise.h"
-#include "detail/MacRomanText.h"
+#include "TarnCFStringText.h"
 #include "detail/WindowWidget.h"
 
 namespace {
@@ -86,7 +86,7 @@ LWindow::LWindow(LStream* stream) : LCommander(LCommander::GetDefaultCommander()
 }
 
 void LWindow::InitWindow(const SWindowInfo& info) {
-    mTitle = detail::UTF8OfMacRoman(info.title);
+    mTitle = TarnUTF8OfMacRoman(info.title);
     mAttributes = info.attributes;
     mMinimum = info.minimum;
     mMaximum = info.maximum;
@@ -145,7 +145,7 @@ LWindow* LWindow::FetchFrontWindow() { return FetchWindowObject(FrontWindow()); 
 CGrafPtr LWindow::GetMacPort() const { return GetWindowPort(mMacWindow); }
 
 StringPtr LWindow::GetDescriptor(Str255 outDescriptor) const {
-    const std::string title = detail::MacRomanOfUTF8(mTitle);
+    const std::string title = TarnMacRomanOf(mTitle);
     const std::size_t n = std::min<std::size_t>(title.size(), 255);
     outDescriptor[0] = static_cast<UInt8>(n);
     std::copy_n(title.begin(), n, outDescriptor + 1);
@@ -153,16 +153,16 @@ StringPtr LWindow::GetDescriptor(Str255 outDescriptor) const {
 }
 
 void LWindow::SetDescriptor(ConstStr255Param descriptor) {
-    mTitle = detail::UTF8OfMacRoman(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
+    mTitle = TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]));
     SyncWidget();
 }
 
 void LWindow::SetCFDescriptor(CFStringRef descriptor) {
-    mTitle = detail::UTF8Of(descriptor);
+    mTitle = TarnUTF8Of(descriptor);
     SyncWidget();
 }
 
-CFStringRef LWindow::CopyCFDescriptor() const { return detail::CreateCFString(mTitle); }
+CFStringRef LWindow::CopyCFDescriptor() const { return TarnCFStringCreateWithText(mTitle); }
 
 void LWindow::Show() {
     if (mVisible) {

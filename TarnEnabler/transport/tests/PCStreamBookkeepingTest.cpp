@@ -55,6 +55,18 @@ TEST_F(PCTransporterTest, TheFirstMIDIOutputPlugCreatesTheTwoUnconnectedPlacehol
     EXPECT_EQ(kernel().audioStreams().size(), 2u);
 }
 
+// A plug's name reaches the stream device with its letters: the UTF-8 the plugs keep, and a name that is not UTF-8
+// read as Mac Roman, as an older program may have written it.
+TEST_F(PCTransporterTest, APlugsStreamsCarryTheLettersOfItsName) {
+    const std::string shown = "B\xC3\xBChne S\xC3\xBC" "d";
+    create(false, 1, kMIDI, 0, 0, kNone, 48000, kNone, shown);
+    create(false, 1, kMIDI, 0, 1, kNone, 48000, kNone, "B\x9Fhne S\x9F" "d");
+    outputAudio("B\x9Fhne S\x9F" "d");
+    ASSERT_EQ(kernel().midiPlugs().size(), 2u);
+    for (const auto& [handle, plug] : kernel().midiPlugs()) EXPECT_EQ(plug.name, shown);
+    EXPECT_NE(audioStream(shown), nullptr);
+}
+
 // The stream device lays a stream's MIDI sequences after its audio ones. On any stream that carries audio, stream
 // 0 or another, a MIDI plug follows the audio and adds MIDI sequences only, of either plug type, however many
 // audio sequences precede it; on a stream of its own MIDI counts from the stream's start.

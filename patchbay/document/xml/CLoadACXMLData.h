@@ -24,6 +24,8 @@ class CTarnPlugCommon;
 struct MetadataInfo;
 struct FSSpec;
 namespace config_reader {
+struct ControlPlugTexts;
+struct PlugTexts;
 class ReadIndex;
 class TreeLookups;
 }  // namespace config_reader
@@ -62,27 +64,26 @@ private:
                  CFXMLTreeRef connections, CTarnNodeList* list, std::uint32_t deviceIndex, XMLTarnDocInfo* docInfo);
     // The rate a device's file entry says it runs at (above the default rate, in mode 0, the mode that runs there).
     void TakeFileRate(CTarnNodeList* list, std::uint32_t rate);
+    // The texts of the type element's plugs, in file order, each read once.
+    std::vector<config_reader::PlugTexts> ReadPlugTexts(ConfigKeywordTable& kw, CFXMLTreeRef typeElement,
+                                                        bool computer);
     // Notes the rate a device's entry says (0 for none) by the stream endpoints of its plugs, for the bus's pass.
-    void NoteBusRate(ConfigKeywordTable& kw, CFXMLTreeRef typeElement, CTarnNodeList* list, bool computer,
+    void NoteBusRate(const std::vector<config_reader::PlugTexts>& plugs, CTarnNodeList* list, bool computer,
                      std::uint32_t rate);
     // After a bus is read: a computer whose entry says no rate runs at the one rate the devices the file's patches
     // join it to say, or failing that the one rate the bus's devices say.
     void SettleComputerRates();
     // Reads one plug of any kind into its slot (the caller sets the direction flag of audio and MIDI plugs).
-    std::uint8_t ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugElement, CFXMLTreeRef halTransporter,
-                          CFXMLTreeRef connections, CTarnPlugCommon* plug, std::uint32_t slot,
-                          std::uint32_t elementType);
+    std::uint8_t ProcPlug(ConfigKeywordTable& kw, const config_reader::PlugTexts& texts, CFXMLTreeRef halTransporter,
+                          CFXMLTreeRef connections, CTarnPlugCommon* plug, std::uint32_t slot);
     std::uint8_t ProcConnection(ConfigKeywordTable& kw, CFXMLTreeRef connections, CTarnPlugCommon* plug);
     // "audio", "midi" or "clock" for the plug linked by linkID (a new string, the caller releases it), or null.
     CFStringRef GetPlugTypefromHALElement(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
     // The plug's stream sequence (MIDI: sequence x 8 + sub-sequence), 0 when its description is not found.
     std::uint32_t GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID,
                                                 CFXMLTreeRef halTransporter);
-    // The "implements" of the link's "NodeApplicationPlug" (the first or the last of several); false when none.
-    bool FindImplements(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter, bool last,
-                        char (&implements)[256]);
-    // The "NodeControlPlug" describing the plug linked by linkID, or null.
-    CFXMLTreeRef FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter);
+    // The "NodeControlPlug" that the link's first "NodeApplicationPlug" implements, or null.
+    const config_reader::ControlPlugTexts* FirstControlPlug(const char* linkID, CFXMLTreeRef halTransporter);
 
     // Fills record from one "Metadata" element: its identifiers lower-cased, its CDATA as it is.
     const MetadataInfo& ReadMetadataRecord(ConfigKeywordTable& kw, CFXMLTreeRef metadata, MetadataInfo& record);

@@ -131,11 +131,13 @@ namespace {
 
 // One "TarnDevicePlug" as the first pass sees it.
 struct PlugEntry {
-    CFXMLTreeRef element = nullptr;
-    char linkID[256] = {};
+    const config_reader::PlugTexts* texts = nullptr;
     PlugType type = kTypeNone;
     int direction = -1;  // 0 out, 1 in, -1 neither
 };
+
+// The link id a plug's description is looked up by: empty without one.
+const char* LinkIDOf(const config_reader::PlugTexts& texts) { return texts.linkID ? texts.linkID->c_str() : ""; }
 
 }  // namespace
 
@@ -144,18 +146,31 @@ void CLoadACXMLData::TakeFileRate(CTarnNodeList* list, std::uint32_t rate) {
     if (rate > kDefaultSampleRate) list->SetMode(0);
 }
 
-void CLoadACXMLData::NoteBusRate(ConfigKeywordTable& kw, CFXMLTreeRef typeElement, CTarnNodeList* list,
+void CLoadACXMLData::NoteBusRate(const std::vector<config_reader::PlugTexts>& plugs, CTarnNodeList* list,
                                  bool computer, std::uint32_t rate) {
     if (computer && rate == 0) m_busRates.computersWithout.push_back(list);
     if (!computer && rate != 0) m_busRates.said.insert(rate);
     if (!computer && rate == 0) return;
+    for (const config_reader::PlugTexts& plug : plugs) {
+        if (!plug.endpoint || plug.endpoint->empty()) continue;
+        if (computer) m_busRates.computerEndpoints.push_back(*plug.endpoint);
+        else m_busRates.saidAt.emplace(*plug.endpoint, rate);
+    }
+}
+
+std::vector<config_reader::PlugTexts> CLoadACXMLData::ReadPlugTexts(ConfigKeywordTable& kw, CFXMLTreeRef typeElement,
+                                                                    bool computer) {
+    std::vector<config_reader::PlugTexts> plugs;
     for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
          element = Next(kw, element, kKwTarnDevicePlug)) {
-        char endpoint[256];
-        if (!Attr(kw, element, kKwUniqueStreamEndpointID, endpoint, true) || *endpoint == '\0') continue;
-        if (computer) m_busRates.computerEndpoints.emplace_back(endpoint);
-        else m_busRates.saidAt.emplace(endpoint, rate);
+        config_reader::PlugTexts& plug = plugs.emplace_back();
+        CFXMLTreeRef link = Child(kw, element, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
+        plug.linkID = m_lookups->Text(link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, true);
+        plug.endpoint = m_lookups->Text(element, kKwUniqueStreamEndpointID, true);
+        plug.name = m_lookups->Text(element, kKwPlugName);
+        plug.direction = m_lookups->Text(element, kKwDirection).value_or(std::string());
     }
+    return plugs;
 }
 
 // The computer's entry of a configuration the enabler, the connection manager or the menu application saved
@@ -245,6 +260,9 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         if (m_appMgr != nullptr) m_appMgr->SetAddedNodeCount(m_apparentGUID);
     }
 
+    // The plugs' own texts, each read once for the passes below.
+    const std::vector<config_reader::PlugTexts> plugTexts = ReadPlugTexts(kw, typeElement, computer);
+
     // 7. The HAL description and the sample rate.
     CTarnAudioNode* audio = list->GetAudioNode();
     CTarnMIDINode* midi = list->GetMIDINode();
@@ -264,7 +282,7 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
                 WrapGetSampleRate(&networkRate);
                 audio->SetCurrentFs(networkRate);
             }
-            NoteBusRate(kw, typeElement, list, computer, said);
+            NoteBusRate(plugTexts, list, computer, said);
         }
     }
 
@@ -295,13 +313,10 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     // as the patchbay draws it). Outputs of endpoints of their own (a join of the menu application's each) stay
     // apart.
     std::set<std::string> clockEndpoints;
-    for (CFXMLTreeRef element = Child(kw, typeElement, kKwTarnDevicePlug); element != nullptr;
-         element = Next(kw, element, kKwTarnDevicePlug)) {
+    for (const config_reader::PlugTexts& texts : plugTexts) {
         PlugEntry entry;
-        entry.element = element;
-        CFXMLTreeRef link = Child(kw, element, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
-        Attr(kw, link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, entry.linkID, true);
-        if (CFStringRef type = GetPlugTypefromHALElement(kw, entry.linkID, halTransporter)) {
+        entry.texts = &texts;
+        if (CFStringRef type = GetPlugTypefromHALElement(kw, LinkIDOf(texts), halTransporter)) {
             char typeText[256];
             ConfigTextFromString(type, typeText);
             CFRelease(type);
@@ -309,17 +324,12 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
             else if (Same(typeText, kw[kKwMidi])) entry.type = kTypeMIDI;
             else if (Same(typeText, kw[kKwClock])) entry.type = kTypeClock;
         }
-        char direction[256];
-        Attr(kw, element, kKwDirection, direction);
-        if (Same(direction, kw[kKwOut])) entry.direction = 0;
-        else if (Same(direction, kw[kKwIn])) entry.direction = 1;
+        if (texts.direction == kw[kKwOut]) entry.direction = 0;
+        else if (texts.direction == kw[kKwIn]) entry.direction = 1;
         if (entry.type == kTypeNone || entry.direction < 0) continue;
-        if (computer && entry.type == kTypeClock && entry.direction == 0) {
-            char endpoint[256];
-            if (Attr(kw, element, kKwUniqueStreamEndpointID, endpoint, true) && *endpoint != '\0' &&
-                !clockEndpoints.insert(endpoint).second) {
-                continue;
-            }
+        if (computer && entry.type == kTypeClock && entry.direction == 0 && texts.endpoint &&
+            !texts.endpoint->empty() && !clockEndpoints.insert(*texts.endpoint).second) {
+            continue;
         }
         ++counts[entry.type][entry.direction];
         plugs.push_back(entry);
@@ -363,7 +373,7 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
     std::int64_t highestAudioOut = -1;
     for (PlugEntry& entry : plugs) {
         const bool input = entry.direction == 1;
-        const std::int64_t sequence = GetPlugSequencefromHALElement(kw, entry.linkID, halTransporter);
+        const std::int64_t sequence = GetPlugSequencefromHALElement(kw, LinkIDOf(*entry.texts), halTransporter);
         std::vector<bool>& slots = taken[entry.type][entry.direction];
         std::int64_t slot = std::find(slots.begin(), slots.end(), false) - slots.begin();
         if (bySequence) {
@@ -405,48 +415,38 @@ int CLoadACXMLData::ProcNode(ConfigKeywordTable& kw, CFXMLTreeRef device, CFXMLT
         }
         plug->SetPlugType(DupXMLstr(typeText, plug->GetPlugType()));
         plug->SetPlugDirection(DupXMLstr(directionText, plug->GetPlugDirection()));
-        ProcPlug(kw, entry.element, halTransporter, connections, plug, index, elementType);
+        ProcPlug(kw, *entry.texts, halTransporter, connections, plug, index);
     }
     return 1;
 }
 
-std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, CFXMLTreeRef plugElement, CFXMLTreeRef halTransporter,
-                                      CFXMLTreeRef connections, CTarnPlugCommon* plug, std::uint32_t slot,
-                                      std::uint32_t elementType) {
-    char text[256];
-    if (Attr(kw, plugElement, kKwUniqueStreamEndpointID, text, true)) {
-        plug->SetUniqueUUID(DupXMLstr(text, plug->GetUniqueUUID()));
-    }
-    if (Attr(kw, plugElement, kKwPlugName, text)) {
-        plug->SetNickname(DupXMLstr(text, plug->GetNickname()));
-        plug->SetPlugName(DupXMLstr(text, plug->GetPlugName()));
+std::uint8_t CLoadACXMLData::ProcPlug(ConfigKeywordTable& kw, const config_reader::PlugTexts& texts,
+                                      CFXMLTreeRef halTransporter, CFXMLTreeRef connections, CTarnPlugCommon* plug,
+                                      std::uint32_t slot) {
+    if (texts.endpoint) plug->SetUniqueUUID(DupXMLstr(texts.endpoint->c_str(), plug->GetUniqueUUID()));
+    if (texts.name) {
+        plug->SetNickname(DupXMLstr(texts.name->c_str(), plug->GetNickname()));
+        plug->SetPlugName(DupXMLstr(texts.name->c_str(), plug->GetPlugName()));
     }
     plug->SetPlugID(slot);
 
-    const bool computer = elementType == kComputerElement;
-    char linkID[256];
-    CFXMLTreeRef link = Child(kw, plugElement, computer ? kKwTarnPCPlug : kKwTarnTransporterPlug);
-    if (Attr(kw, link, computer ? kKwDriverPlugID : kKwNodeAppPlugID, linkID, true)) {
-        plug->SetSubUUID(DupXMLstr(linkID, plug->GetSubUUID()));
-        char implements[256];
-        CFXMLTreeRef control = nullptr;
+    if (texts.linkID) {
+        plug->SetSubUUID(DupXMLstr(texts.linkID->c_str(), plug->GetSubUUID()));
         // Of several descriptions of one link the last counts here.
-        if (FindImplements(kw, linkID, halTransporter, true, implements)) {
-            plug->SetImplementsUUID(DupXMLstr(implements, plug->GetImplementsUUID()));
-            control = m_index->ControlPlug(halTransporter, implements);
+        const config_reader::LinkTexts* link = m_index->Link(halTransporter, texts.linkID->c_str(), true);
+        if (link != nullptr && link->implements) {
+            plug->SetImplementsUUID(DupXMLstr(link->implements->c_str(), plug->GetImplementsUUID()));
         }
-        if (control != nullptr) {
-            char mux[256];
-            const bool hasMux = Attr(kw, control, kKwMUXPlugID, mux, true);
-            if (hasMux) plug->SetMuxPlugUUID(DupXMLstr(mux, plug->GetMuxPlugUUID()));
-            if (Attr(kw, control, kKwDataTypeCapabilities, text)) {
-                plug->SetDataTypeCapabilities(DupXMLstr(text, plug->GetDataTypeCapabilities()));
+        if (const config_reader::ControlPlugTexts* control = link != nullptr ? link->control : nullptr) {
+            if (control->mux) plug->SetMuxPlugUUID(DupXMLstr(control->mux->c_str(), plug->GetMuxPlugUUID()));
+            if (control->dataTypeCapabilities) {
+                plug->SetDataTypeCapabilities(
+                    DupXMLstr(control->dataTypeCapabilities->c_str(), plug->GetDataTypeCapabilities()));
             }
-            if (Attr(kw, control, kKwSubSequence, text)) plug->SetSubSequence(Unsigned(text));
-            if (Attr(kw, control, kKwDataType, text)) plug->SetDataType(Unsigned(text));
-            if (Attr(kw, control, kKwSequence, text)) plug->SetSequence(Unsigned(text));
-            CFXMLTreeRef muxPlug = hasMux ? m_index->MuxPlug(halTransporter, mux) : nullptr;
-            if (Attr(kw, muxPlug, kKwIsochID, text)) plug->SetIsochID(Unsigned(text));
+            if (control->subSequence) plug->SetSubSequence(Unsigned(control->subSequence->c_str()));
+            if (control->dataType) plug->SetDataType(Unsigned(control->dataType->c_str()));
+            if (control->sequence) plug->SetSequence(Unsigned(control->sequence->c_str()));
+            if (control->isochID) plug->SetIsochID(Unsigned(control->isochID->c_str()));
         }
     }
     plug->SetNumberOfConnection(0);
@@ -474,36 +474,31 @@ std::uint8_t CLoadACXMLData::ProcConnection(ConfigKeywordTable&, CFXMLTreeRef co
     return 1;
 }
 
-bool CLoadACXMLData::FindImplements(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter,
-                                    bool last, char (&implements)[256]) {
-    return Attr(kw, m_index->ApplicationPlug(halTransporter, linkID, last), kKwImplements, implements, true);
-}
-
-CFXMLTreeRef CLoadACXMLData::FindControlPlug(ConfigKeywordTable& kw, const char* linkID, CFXMLTreeRef halTransporter) {
-    char implements[256];
-    if (!FindImplements(kw, linkID, halTransporter, false, implements)) return nullptr;
-    return m_index->ControlPlug(halTransporter, implements);
+// The control plug of the link's first description, as the type and the sequence are looked up.
+const config_reader::ControlPlugTexts* CLoadACXMLData::FirstControlPlug(const char* linkID,
+                                                                       CFXMLTreeRef halTransporter) {
+    const config_reader::LinkTexts* link = m_index->Link(halTransporter, linkID, false);
+    return link != nullptr ? link->control : nullptr;
 }
 
 CFStringRef CLoadACXMLData::GetPlugTypefromHALElement(ConfigKeywordTable& kw, const char* linkID,
                                                       CFXMLTreeRef halTransporter) {
-    char dataType[256];
-    if (!Attr(kw, FindControlPlug(kw, linkID, halTransporter), kKwDataType, dataType)) return nullptr;
-    if (Same(dataType, kw[kKwValue0]) || Same(dataType, kw[kKwValue64])) return m_lookups->Name(kKwAudio);
-    if (Same(dataType, kw[kKwValue128])) return m_lookups->Name(kKwMidi);
-    if (Same(dataType, kw[kKwValue4096])) return m_lookups->Name(kKwClock);
+    const config_reader::ControlPlugTexts* control = FirstControlPlug(linkID, halTransporter);
+    if (control == nullptr || !control->dataType) return nullptr;
+    const std::string& dataType = *control->dataType;
+    if (dataType == kw[kKwValue0] || dataType == kw[kKwValue64]) return m_lookups->Name(kKwAudio);
+    if (dataType == kw[kKwValue128]) return m_lookups->Name(kKwMidi);
+    if (dataType == kw[kKwValue4096]) return m_lookups->Name(kKwClock);
     return nullptr;
 }
 
 std::uint32_t CLoadACXMLData::GetPlugSequencefromHALElement(ConfigKeywordTable& kw, const char* linkID,
                                                             CFXMLTreeRef halTransporter) {
-    CFXMLTreeRef control = FindControlPlug(kw, linkID, halTransporter);
+    const config_reader::ControlPlugTexts* control = FirstControlPlug(linkID, halTransporter);
     if (control == nullptr) return 0;
-    char text[256];
-    const std::uint32_t sequence = Attr(kw, control, kKwSequence, text) ? Unsigned(text) : 0;
-    char dataType[256];
-    if (Attr(kw, control, kKwDataType, dataType) && Same(dataType, kw[kKwValue128])) {
-        const std::uint32_t sub = Attr(kw, control, kKwSubSequence, text) ? Unsigned(text) : 0;
+    const std::uint32_t sequence = control->sequence ? Unsigned(control->sequence->c_str()) : 0;
+    if (control->dataType && *control->dataType == kw[kKwValue128]) {
+        const std::uint32_t sub = control->subSequence ? Unsigned(control->subSequence->c_str()) : 0;
         return sequence * kTarnNodePlugs.midiSubSequences + sub;
     }
     return sequence;

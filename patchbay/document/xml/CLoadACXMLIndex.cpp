@@ -6,6 +6,22 @@
 
 namespace config_reader {
 
+namespace {
+
+// Lower-cases a text of ASCII alone where it lies, as the Unicode rules lower-case those letters; false, leaving it
+// as it was, for any other text, which the string's own lower-casing takes.
+bool LowerASCII(char (&text)[256]) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80) return false;
+    }
+    for (char* c = text; *c != '\0'; ++c) {
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    }
+    return true;
+}
+
+}  // namespace
+
 TreeLookups::TreeLookups(CExXMLTrees& trees, const char* const (&keywords)[kKeywordCount]) : m_trees(trees) {
     for (std::size_t i = 0; i < kKeywordCount; ++i) {
         m_names[i] = CFStringCreateWithCString(nullptr, keywords[i], kCFStringEncodingMacRoman);
@@ -43,21 +59,26 @@ bool TreeLookups::Attr(CFXMLTreeRef element, EConfigKeyword name, char (&out)[25
     if (element == nullptr) return false;
     CFStringRef value = m_trees.GetAttr(element, Name(name));
     if (value == nullptr) return false;
-    if (lower) {
+    ConfigTextFromString(value, out);
+    if (lower && !LowerASCII(out)) {
         CFStringRef lowered = StrToLower(value);
         ConfigTextFromString(lowered, out);
         if (lowered != nullptr) CFRelease(lowered);
-    } else {
-        ConfigTextFromString(value, out);
     }
     return true;
 }
 
+std::optional<std::string> TreeLookups::Text(CFXMLTreeRef element, EConfigKeyword name, bool lower) const {
+    char text[256];
+    if (!Attr(element, name, text, lower)) return std::nullopt;
+    return std::string(text);
+}
+
 // One transporter's plug descriptions by id.
 struct ReadIndex::Plugs {
-    std::map<std::string, std::pair<CFXMLTreeRef, CFXMLTreeRef>> application;  // first and last
-    std::map<std::string, CFXMLTreeRef> control;
-    std::map<std::string, CFXMLTreeRef> mux;
+    TextMap<std::pair<CFXMLTreeRef, CFXMLTreeRef>> application;  // first and last
+    TextMap<CFXMLTreeRef> control;
+    TextMap<CFXMLTreeRef> mux;
 };
 
 ReadIndex::ReadIndex(const TreeLookups& lookups, CFXMLTreeRef hals, CFXMLTreeRef connections)
@@ -123,6 +144,32 @@ CFXMLTreeRef ReadIndex::MuxPlug(CFXMLTreeRef transporter, const char* mux) {
     const auto& muxes = PlugsOf(transporter).mux;
     const auto found = muxes.find(mux);
     return found != muxes.end() ? found->second : nullptr;
+}
+
+const LinkTexts* ReadIndex::Link(CFXMLTreeRef transporter, const char* linkID, bool last) {
+    CFXMLTreeRef application = ApplicationPlug(transporter, linkID, last);
+    if (application == nullptr) return nullptr;
+    auto [link, added] = m_links.try_emplace(application);
+    if (added) {
+        link->second.implements = m_lookups.Text(application, kKwImplements, true);
+        CFXMLTreeRef control = link->second.implements ? ControlPlug(transporter, link->second.implements->c_str())
+                                                       : nullptr;
+        if (control != nullptr) link->second.control = &ControlTexts(transporter, control);
+    }
+    return &link->second;
+}
+
+const ControlPlugTexts& ReadIndex::ControlTexts(CFXMLTreeRef transporter, CFXMLTreeRef control) {
+    auto [texts, added] = m_controls.try_emplace(control);
+    if (!added) return texts->second;
+    ControlPlugTexts& read = texts->second;
+    read.mux = m_lookups.Text(control, kKwMUXPlugID, true);
+    read.dataTypeCapabilities = m_lookups.Text(control, kKwDataTypeCapabilities);
+    read.subSequence = m_lookups.Text(control, kKwSubSequence);
+    read.dataType = m_lookups.Text(control, kKwDataType);
+    read.sequence = m_lookups.Text(control, kKwSequence);
+    if (read.mux) read.isochID = m_lookups.Text(MuxPlug(transporter, read.mux->c_str()), kKwIsochID);
+    return read;
 }
 
 const std::vector<std::string>* ReadIndex::PeersOf(const char* endpoint) {

@@ -80,10 +80,9 @@ void AppendItemText(LPopupButton* popup, const std::string& text) {
     if (popup == nullptr) return;
     // Appended as a placeholder and then given its text, so that no character of it reads as a menu metacharacter.
     popup->AppendItem("x");
-    CFStringRef item = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
-    if (item == nullptr) item = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingMacRoman);
+    CFStringRef item = TarnCFStringCreateWithText(text);
     SetMenuItemTextWithCFString(popup->GetMacMenuH(), CountMenuItems(popup->GetMacMenuH()), item);
-    if (item != nullptr) CFRelease(item);
+    CFRelease(item);
 }
 
 std::string ChosenItemText(LPopupButton* popup) {

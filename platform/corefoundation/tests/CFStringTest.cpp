@@ -4,7 +4,6 @@
 #include <string>
 
 #include "CFString.h"
-#include "TarnCFStringBytes.h"
 
 namespace {
 
@@ -128,7 +127,7 @@ struct BytesCase {
     CFStringEncoding encoding;
     UInt8 lossByte;
     CFIndex room;           // the buffer's bytes; -1 measures without a buffer
-    std::string bytes;      // what the buffer holds
+    std::string bytes;      // what the buffer holds (measuring: what it would hold)
     CFIndex converted;      // UTF-16 units
 };
 
@@ -143,7 +142,10 @@ const BytesCase kBytesCases[] = {
     {"OnlyWholeCharactersFitTheRoom", "Sal\xC4\x83", kCFStringEncodingUTF8, 0, 4, "Sal", 3},
     {"AWholePairFits", "a\xF0\x9F\x8E\xB9", kCFStringEncodingUTF8, 0, 5, "a\xF0\x9F\x8E\xB9", 3},
     {"AHalfPairDoesNot", "a\xF0\x9F\x8E\xB9", kCFStringEncodingUTF8, 0, 4, "a", 1},
-    {"MeasuringConvertsEverything", "Sal\xC4\x83 Mare", kCFStringEncodingUTF8, 0, -1, "", 9},
+    {"MeasuringConvertsEverything", "Sal\xC4\x83 Mare", kCFStringEncodingUTF8, 0, -1, "Sal\xC4\x83 Mare", 9},
+    {"ATextThatFitsExactlyConvertsWhole", "Sal\xC4\x83", kCFStringEncodingUTF8, 0, 5, "Sal\xC4\x83", 4},
+    {"LossBytesAreCutToTheRoomToo", "\xC4\x83\xC4\x83\xC4\x83", kCFStringEncodingMacRoman, '?', 2, "??", 2},
+    {"MeasuringCountsEachLossByte", "a\xF0\x9F\x8E\xB9" "b", kCFStringEncodingMacRoman, '?', -1, "a?b", 4},
 };
 
 class CFStringBytes : public ::testing::TestWithParam<BytesCase> {};
@@ -160,18 +162,41 @@ TEST_P(CFStringBytes, ConvertsWholeCharactersThatFit) {
     if (c.room >= 0) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(used)), c.bytes);
     } else {
-        EXPECT_EQ(used, static_cast<CFIndex>(std::strlen(c.utf8)));  // the room all of them take
+        EXPECT_EQ(used, static_cast<CFIndex>(c.bytes.size()));  // the room all of them take
     }
     CFRelease(s);
 }
 
-TEST(CFString, AWholeStringConvertsInOneCall) {
-    CFStringRef s = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 Mare", kCFStringEncodingUTF8);
-    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingMacRoman, '?'), "Sal? Mare");
-    EXPECT_EQ(TarnCFStringBytes(s, kCFStringEncodingUTF8, 0), "Sal\xC4\x83 Mare");
-    EXPECT_EQ(TarnCFStringBytes(nullptr, kCFStringEncodingUTF8, 0), "");
+// A range inside the string converts only its own characters, a pair whole only when both its units lie in it, and
+// a unit of a pair on its own is a character no encoding has.
+TEST(CFString, ARangeConvertsTheCharactersInsideIt) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, "Sal\xC4\x83 \xF0\x9F\x8E\xB9!", kCFStringEncodingUTF8);
+    ASSERT_EQ(CFStringGetLength(s), 8);
+    struct Case {
+        CFRange range;
+        UInt8 lossByte;
+        std::string bytes;
+        CFIndex converted;
+    } const cases[] = {
+        {CFRangeMake(3, 2), 0, "\xC4\x83 ", 2},
+        {CFRangeMake(5, 3), 0, "\xF0\x9F\x8E\xB9!", 3},
+        {CFRangeMake(4, 2), 0, " ", 1},   // the pair's first unit alone ends it
+        {CFRangeMake(4, 2), '?', " ?", 2},
+        {CFRangeMake(6, 2), '?', "?!", 2},  // the pair's second unit alone
+        {CFRangeMake(7, 2), 0, "", 0},     // beyond the string
+    };
+    for (const Case& c : cases) {
+        UInt8 buffer[16] = {};
+        CFIndex used = -1;
+        const CFIndex converted =
+            CFStringGetBytes(s, c.range, kCFStringEncodingUTF8, c.lossByte, false, buffer, sizeof buffer, &used);
+        EXPECT_EQ(converted, c.converted) << c.range.location << "+" << c.range.length;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(used)), c.bytes)
+            << c.range.location << "+" << c.range.length;
+    }
     CFRelease(s);
 }
+
 
 INSTANTIATE_TEST_SUITE_P(Cases, CFStringBytes, ::testing::ValuesIn(kBytesCases),
                          [](const ::testing::TestParamInfo<BytesCase>& p) { return std::string(p.param.name); });

@@ -493,6 +493,17 @@ TEST_F(Reader, PatchesConnectBothEndsByLowerCasedIds) {
     EXPECT_TRUE(in->GetDirection());
 }
 
+// An id beyond ASCII ("{Ä-O}") is lower-cased whole by the Unicode rules ("{ä-o}"), its ASCII letters with it.
+TEST_F(Reader, IdsBeyondASCIIAreLowerCasedWhole) {
+    DeviceSpec device{.plugs = {{.link = "o", .unique = "{\xC3\x84-O}"},
+                                {.link = "i", .direction = "in", .unique = "{\xC3\xA4-i}"}}};
+    ASSERT_EQ(Load(OneBusFile({device}, {{"{\xC3\xA4-o}", "{\xC3\x84-I}"}})), 0);
+    CTarnAudioPlug* out = Device(0)->GetAudioNode()->GetAudioOut(0);
+    EXPECT_STREQ(out->GetUniqueUUID(), "{\xC3\xA4-o}");
+    ASSERT_EQ(out->GetNumberOfConnection(), 1u);
+    EXPECT_STREQ(out->GetConnectionPoint(0)->plugUniqueUUID, "{\xC3\xA4-i}");
+}
+
 // Where a file describes one id twice, the reader takes what a walk in file order finds: the first "Transporter"
 // of a transporter id, the last "NodeApplicationPlug" of a link for the plug's own ids but the first for its type
 // and sequence, the first "NodeControlPlug" and "MUXPlug" of an id.
