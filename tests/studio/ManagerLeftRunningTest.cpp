@@ -1,0 +1,83 @@
+// The connection manager started where another program left its connections running: that program loaded the
+// preset at 96 kHz on a bus another client holds most of (ShortOfRoomStudio.json) and quit, leaving the devices
+// streaming (a connection outlives the program that made it). The manager's first load, of the preset at 48 kHz,
+// finds no room for all the streams (the VTR08's at S200 among them) once it has disconnected the network, and its own network held nothing to
+// put back: the alert says why, what can be done, and whose streams, left running by the other program, the load
+// stopped, with what the person can do about them. The bus is then as the other client alone holds it (the daemon's
+// resource registers), as a device sees it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ManagerPerson.h"
+#include "StudioBounds.h"
+#include "StudioFixture.h"
+#include "StudioNetwork.h"
+#include "StudioProcesses.h"
+
+using namespace studiotest;
+
+namespace {
+
+const std::string kScenario = std::string(TARN_STUDIO_SOURCE_DIR) + "/tests/studio/ShortOfRoomStudio.json";
+const std::string kPreset96 = "/Library/Application Support/Tarn/Manager/Presets/Studio 96000.tnx";
+// The resource registers of the bus as the other client alone holds it (IEEE 1394: 4915 units after a reset, 3600
+// of them and channels 0 to 3 the other client's; channel 0 is the high register's most significant bit).
+const std::vector<std::uint32_t> kOtherClientsAlone = {4915 - 3600, 0x0FFFFFFFu, 0xFFFFFFFFu};
+// The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
+constexpr std::uint32_t kKeyTab = 0xff09;
+
+class ManagerAfterAnotherProgram : public StudioFixture {
+protected:
+    ManagerAfterAnotherProgram() : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-left-running"), m_person(*this) {}
+
+    // The alert of the manager that says `text`, once it is on screen and has the keyboard; an id of 0 when not.
+    XWindow alertSaying(pid_t manager, const std::string& text) {
+        if (!m_x->waitUntil([&] { return told(manager, text); }, kWindowMs)) return {};
+        const XWindow alert = m_x->waitForWindow(
+            [&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kWindowMs);
+        if (alert.id == 0 || !m_x->shown(alert, kWindowMs) || !activate(alert)) return {};
+        return alert;
+    }
+
+    ManagerPerson m_person;
+};
+
+TEST_F(ManagerAfterAnotherProgram, AFailedFirstLoadSaysWhoseStreamsLeftRunningItStopped) {
+    ASSERT_EQ(m_person.startDaemon(kScenario), "");
+    Process other({TARN_APPLY_PRESET_PROGRAM, "--leave-running", kPreset96}, programEnvironment(),
+                  log("tarn-apply-preset"));
+    ASSERT_EQ(other.waitForExit(kStartMs), 0) << readFile(log("tarn-apply-preset"));
+    ASSERT_NE(resourceRegisters(studioSocket()), kOtherClientsAlone)
+        << "the other program left nothing running";
+    ASSERT_EQ(m_person.prepareUser(), "");
+    ASSERT_EQ(m_person.startManager(), "");
+    const pid_t manager = m_person.manager().pid();
+
+    const std::string failed =
+        std::string(kManagerTitle) +
+        ": The preset \"Studio 48000\" could not be loaded. Try again? / Insufficient isochronous channels or bus "
+        "bandwidth. / The bus has no room left for the streams of the KSV Device \"KSV\". / To make room, free what other "
+        "programs hold on the bus, or connect fewer devices with TarnRouta or TarnCoupla. / The streams other "
+        "programs had left running on the KSV Device \"KSV\" were stopped for the load and could not be put back: "
+        "connect them again with the program that made them.";
+    const XWindow question = alertSaying(manager, failed);
+    ASSERT_NE(question.id, 0u) << "the manager did not say what its failed load stopped: "
+                               << testing::PrintToString(toldBy(manager)) << "\n" << windowList();
+    screenshot("1-first-load-failed");
+    EXPECT_EQ(resourceRegisters(studioSocket()), kOtherClientsAlone);
+
+    // No: the keyboard from Yes, the default, to No beside it, and Space presses it.
+    m_person.expectRestart();
+    m_x->typeKey(kKeyTab);
+    ASSERT_TRUE(m_x->settled(question, kWindowMs));
+    m_x->typeText(" ");
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_person.idle(); }, kWindowMs)) << windowList();
+    ASSERT_EQ(m_person.restartedWithoutLoading(), "");
+    EXPECT_EQ(resourceRegisters(studioSocket()), kOtherClientsAlone);
+    EXPECT_EQ(toldBy(manager), std::vector<std::string>{failed});
+}
+
+}  // namespace
