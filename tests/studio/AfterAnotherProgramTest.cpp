@@ -3,14 +3,17 @@
 // streaming (a connection outlives the program that made it). The manager's first load, of the preset at 48 kHz,
 // finds no room for all the streams (the VTR08's at S200 among them) once it has disconnected the network, and its own network held nothing to
 // put back: the alert says why, what can be done, and whose streams, left running by the other program, the load
-// stopped, with what the person can do about them. The bus is then as the other client alone holds it (the daemon's
-// resource registers), as a device sees it.
+// stopped, with what the person can do about them. The menu application started there instead disconnects
+// everything as it starts, and its restore of the last configuration (the built-in studio's, whose devices are not
+// here) fails: its window says the same of the streams its start stopped. Either way the bus is then as the other
+// client alone holds it (the daemon's resource registers), as a device sees it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "CouplaPerson.h"
 #include "ManagerPerson.h"
 #include "StudioBounds.h"
 #include "StudioFixture.h"
@@ -29,9 +32,23 @@ const std::vector<std::uint32_t> kOtherClientsAlone = {4915 - 3600, 0x0FFFFFFFu,
 // The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
 constexpr std::uint32_t kKeyTab = 0xff09;
 
-class ManagerAfterAnotherProgram : public StudioFixture {
+std::string caseName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+class AfterAnotherProgram : public StudioFixture {
 protected:
-    ManagerAfterAnotherProgram() : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-left-running"), m_person(*this) {}
+    AfterAnotherProgram()
+        : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-left-running-" + caseName()), m_person(*this) {}
+
+    // The daemon serving the studio, and the other program: it loads the preset at 96 kHz and quits, leaving its
+    // connections running. Empty, else why not.
+    std::string anotherProgramLeftItsConnections() {
+        if (std::string failure = m_person.startDaemon(kScenario); !failure.empty()) return failure;
+        Process other({TARN_APPLY_PRESET_PROGRAM, "--leave-running", kPreset96}, programEnvironment(),
+                      log("tarn-apply-preset"));
+        if (other.waitForExit(kStartMs) != 0) return "the other program failed: " + readFile(log("tarn-apply-preset"));
+        if (resourceRegisters(studioSocket()) == kOtherClientsAlone) return "the other program left nothing running";
+        return {};
+    }
 
     // The alert of the manager that says `text`, once it is on screen and has the keyboard; an id of 0 when not.
     XWindow alertSaying(pid_t manager, const std::string& text) {
@@ -45,13 +62,8 @@ protected:
     ManagerPerson m_person;
 };
 
-TEST_F(ManagerAfterAnotherProgram, AFailedFirstLoadSaysWhoseStreamsLeftRunningItStopped) {
-    ASSERT_EQ(m_person.startDaemon(kScenario), "");
-    Process other({TARN_APPLY_PRESET_PROGRAM, "--leave-running", kPreset96}, programEnvironment(),
-                  log("tarn-apply-preset"));
-    ASSERT_EQ(other.waitForExit(kStartMs), 0) << readFile(log("tarn-apply-preset"));
-    ASSERT_NE(resourceRegisters(studioSocket()), kOtherClientsAlone)
-        << "the other program left nothing running";
+TEST_F(AfterAnotherProgram, TheManagersFailedFirstLoadSaysWhoseStreamsLeftRunningItStopped) {
+    ASSERT_EQ(anotherProgramLeftItsConnections(), "");
     ASSERT_EQ(m_person.prepareUser(), "");
     ASSERT_EQ(m_person.startManager(), "");
     const pid_t manager = m_person.manager().pid();
@@ -78,6 +90,28 @@ TEST_F(ManagerAfterAnotherProgram, AFailedFirstLoadSaysWhoseStreamsLeftRunningIt
     ASSERT_EQ(m_person.restartedWithoutLoading(), "");
     EXPECT_EQ(resourceRegisters(studioSocket()), kOtherClientsAlone);
     EXPECT_EQ(toldBy(manager), std::vector<std::string>{failed});
+}
+
+TEST_F(AfterAnotherProgram, TheMenuApplicationsFailedStartUpRestoreSaysWhoseStreamsLeftRunningWereStopped) {
+    ASSERT_EQ(anotherProgramLeftItsConnections(), "");
+    ASSERT_EQ(m_person.prepareUser(), "");
+    CouplaPerson coupla(*this);
+    ASSERT_EQ(coupla.start(), "");
+
+    const std::string failed =
+        "Restoring last known state failed: Devices in template or saved state not available whilst restoring. / The "
+        "streams other programs had left running on KSV Device (KSV) were stopped for the load and could not be put "
+        "back: connect them again with the program that made them.";
+    ASSERT_TRUE(m_x->waitUntil([&] { return told(coupla.pid(), failed); }, kWindowMs))
+        << "the menu application did not say what its start stopped: " << testing::PrintToString(toldBy(coupla.pid()))
+        << "\n" << windowList();
+    screenshot("1-restore-failed");
+    EXPECT_EQ(resourceRegisters(studioSocket()), kOtherClientsAlone);
+    // Told last (the warning of the VTR08 between faster devices comes first, as the menu application starts).
+    const std::vector<std::string> told = toldBy(coupla.pid());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), failed);
+    EXPECT_EQ(coupla.quit(), "");
 }
 
 }  // namespace
