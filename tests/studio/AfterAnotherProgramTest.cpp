@@ -29,8 +29,6 @@ const std::string kPreset96 = "/Library/Application Support/Tarn/Manager/Presets
 // The resource registers of the bus as the other client alone holds it (IEEE 1394: 4915 units after a reset, 3600
 // of them and channels 0 to 3 the other client's; channel 0 is the high register's most significant bit).
 const std::vector<std::uint32_t> kOtherClientsAlone = {4915 - 3600, 0x0FFFFFFFu, 0xFFFFFFFFu};
-// The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
-constexpr std::uint32_t kKeyTab = 0xff09;
 
 std::string caseName() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
@@ -50,15 +48,6 @@ protected:
         return {};
     }
 
-    // The alert of the manager that says `text`, once it is on screen and has the keyboard; an id of 0 when not.
-    XWindow alertSaying(pid_t manager, const std::string& text) {
-        if (!m_x->waitUntil([&] { return told(manager, text); }, kWindowMs)) return {};
-        const XWindow alert = m_x->waitForWindow(
-            [&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kWindowMs);
-        if (alert.id == 0 || !m_x->shown(alert, kWindowMs) || !activate(alert)) return {};
-        return alert;
-    }
-
     ManagerPerson m_person;
 };
 
@@ -75,19 +64,14 @@ TEST_F(AfterAnotherProgram, TheManagersFailedFirstLoadSaysWhoseStreamsLeftRunnin
         "programs hold on the bus, or connect fewer devices with TarnRouta or TarnCoupla. / The streams other "
         "programs had left running on the KSV Device \"KSV\" were stopped for the load and could not be put back: "
         "connect them again with the program that made them.";
-    const XWindow question = alertSaying(manager, failed);
+    const XWindow question = m_person.alertSaying(failed);
     ASSERT_NE(question.id, 0u) << "the manager did not say what its failed load stopped: "
                                << testing::PrintToString(toldBy(manager)) << "\n" << windowList();
     screenshot("1-first-load-failed");
     EXPECT_EQ(resourceRegisters(studioSocket()), kOtherClientsAlone);
 
-    // No: the keyboard from Yes, the default, to No beside it, and Space presses it.
-    m_person.expectRestart();
-    m_x->typeKey(kKeyTab);
-    ASSERT_TRUE(m_x->settled(question, kWindowMs));
-    m_x->typeText(" ");
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_person.idle(); }, kWindowMs)) << windowList();
-    ASSERT_EQ(m_person.restartedWithoutLoading(), "");
+    // No: the manager makes its bus container again and loads nothing, and nothing more changes on the bus.
+    ASSERT_EQ(m_person.answeredNo(question), "");
     EXPECT_EQ(resourceRegisters(studioSocket()), kOtherClientsAlone);
     EXPECT_EQ(toldBy(manager), std::vector<std::string>{failed});
 }
