@@ -147,10 +147,11 @@ public:
     // Keeps the network as it is, to be put back should a load that disconnects it fail, and reads what other
     // programs left sending on it (VelmorTarn::LeftSending), for the put-back to tell what the load stopped of it.
     void keepNetwork();
-    // After a load that failed: puts back the network kept (the enabler's putNetworkBack: every device still on the
-    // bus as it was, the others named, and those other programs had left sending that now do not), takes it as a load takes its file (the clock master, the connection order,
-    // the preset state) and writes the hand-off file; none (std::nullopt) where nothing was kept since the last
-    // put-back. Never throws: a put-back that cannot be made failed.
+    // After a load that failed: puts back the network kept (the enabler's putNetworkBack: every device still on the bus
+    // as it was, the others named, and those other programs had left sending that now do not), takes it as a load takes
+    // its file (the clock master, the connection order, the preset state) and writes the hand-off file; none
+    // (std::nullopt) where nothing was kept since the last put-back. Never throws: a put-back that cannot be made
+    // failed.
     std::optional<VelmorTarn::PutBack> putNetworkBack();
     // What the load's failure window says of the put-back, a line each: the network as it was; each device that
     // could not be put back and why, then that the rest was; or that the network now holds no connections. Empty

@@ -1,9 +1,9 @@
-// The connection manager started where another program left its connections running: that program loaded the
-// preset at 96 kHz on a bus another client holds most of (ShortOfRoomStudio.json) and quit, leaving the devices
-// streaming (a connection outlives the program that made it). The manager's first load, of the preset at 48 kHz,
-// finds no room for all the streams (the VTR08's at S200 among them) once it has disconnected the network, and its own network held nothing to
-// put back: the alert says why, what can be done, and whose streams, left running by the other program, the load
-// stopped, with what the person can do about them. The menu application started there instead disconnects
+// The connection manager started where another program left its connections running: that program loaded the preset at
+// 96 kHz on a bus another client holds most of (ShortOfRoomStudio.json) and quit, leaving the devices streaming (a
+// connection outlives the program that made it). The manager's first load, of the preset at 48 kHz, finds no room for
+// all the streams (the VTR08's at S200 among them) once it has disconnected the network, and its own network held
+// nothing to put back: the alert says why, what can be done, and whose streams, left running by the other program, the
+// load stopped, with what the person can do about them. The menu application started there instead disconnects
 // everything as it starts, and its restore of the last configuration (the built-in studio's, whose devices are not
 // here) fails: its window says the same of the streams its start stopped. Either way the bus is then as the other
 // client alone holds it (the daemon's resource registers), as a device sees it.
@@ -60,8 +60,8 @@ TEST_F(AfterAnotherProgram, TheManagersFailedFirstLoadSaysWhoseStreamsLeftRunnin
     const std::string failed =
         std::string(kManagerTitle) +
         ": The preset \"Studio 48000\" could not be loaded. Try again? / Insufficient isochronous channels or bus "
-        "bandwidth. / The bus has no room left for the streams of the KSV Device \"KSV\". / To make room, free what other "
-        "programs hold on the bus, or connect fewer devices with TarnRouta or TarnCoupla. / The streams other "
+        "bandwidth. / The bus has no room left for the streams of the KSV Device \"KSV\". / To make room, free what "
+        "other programs hold on the bus, or connect fewer devices with TarnRouta or TarnCoupla. / The streams other "
         "programs had left running on the KSV Device \"KSV\" were stopped for the load and could not be put back: "
         "connect them again with the program that made them.";
     const XWindow question = m_person.alertSaying(failed);

@@ -53,7 +53,8 @@ const std::vector<Route> kRing = {{{0}, {1}}, {{1}, {kComputer}}, {{kComputer}, 
 // Two devices of each family in the ring.
 std::vector<FamilyStudio> familyStudios() {
     std::vector<FamilyStudio> made;
-    for (const TwoOfAFamily& two : twoOfEachFamily()) made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
+    for (const TwoOfAFamily& two : twoOfEachFamily())
+        made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
     return made;
 }
 
