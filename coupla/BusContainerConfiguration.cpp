@@ -130,8 +130,12 @@ void CTarnBusContainer::loadLastConfiguration() {
     handingOffAfter([&] {
         if (CouplaProperties::c_bPersistenceEnabled) {
             keepNetwork();
+            // What other programs had left sending was read as the container was made, before it disconnected
+            // everything: the restore's put-back tells what of it stays stopped.
+            m_leftSending = std::exchange(m_leftSendingAtStart, {});
             withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
             m_kept.reset();
+            m_leftSending = {};
             // The service keeps the last configuration as it writes the live one: the live one now lists the
             // devices in the order the restored file did.
             std::string restored;
@@ -160,6 +164,7 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
             }
             m_cms->setConfiguration(text, isTemplate, kKeepPlaceholders, kLastRestoreFlag);
             m_kept.reset();  // loaded: nothing to put back
+            m_leftSending = {};
             tookLoadedNetwork(text, isTemplate);
             setMetadata();
             if (isPresetLoaded()) presetValid();
@@ -167,12 +172,15 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     });
 }
 
-void CTarnBusContainer::keepNetwork() { m_kept = VelmorTarn::keepNetwork(*m_cms); }
+void CTarnBusContainer::keepNetwork() {
+    m_kept = VelmorTarn::keepNetwork(*m_cms);
+    m_leftSending = VelmorTarn::LeftSending::of(m_busManagers);
+}
 
 std::optional<VelmorTarn::PutBack> CTarnBusContainer::putNetworkBack() {
     if (!m_kept) return std::nullopt;
     const std::string kept = std::exchange(m_kept, std::nullopt).value();
-    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*m_cms, kept);
+    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*m_cms, kept, std::exchange(m_leftSending, {}));
     if (back.outcome == VelmorTarn::PutBack::Outcome::Whole ||
         back.outcome == VelmorTarn::PutBack::Outcome::WithoutSome) {
         try {

@@ -60,6 +60,7 @@ CTarnBusContainer::CTarnBusContainer(VelmorTarn::ItCMS* cms)
             m_busChangeMux.addSubject(busManager->getBusChangeSubject(), true);
         m_busEventObserver.setSubject(&m_busChangeMux, true);
         m_streamingDriver = m_clockMaster = m_busManagers.front()->getConnectionManagerDevice();
+        m_leftSendingAtStart = VelmorTarn::LeftSending::of(m_busManagers);
         m_cms->disconnectAll();
         setDevicesClockMaster(false);
         setInitialSampleRate();

@@ -144,12 +144,14 @@ public:
     // caller, which disconnects the network itself before it loads.
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
-    // Keeps the network as it is, to be put back should a load that disconnects it fail.
+    // Keeps the network as it is, to be put back should a load that disconnects it fail, and reads what other
+    // programs left sending on it (VelmorTarn::LeftSending), for the put-back to tell what the load stopped of it.
     void keepNetwork();
-    // After a load that failed: puts back the network kept (the enabler's putNetworkBack: every device still on the
-    // bus as it was, the others named), takes it as a load takes its file (the clock master, the connection order,
-    // the preset state) and writes the hand-off file; none (std::nullopt) where nothing was kept since the last
-    // put-back. Never throws: a put-back that cannot be made failed.
+    // After a load that failed: puts back the network kept (the enabler's putNetworkBack: every device still on the bus
+    // as it was, the others named, and those other programs had left sending that now do not), takes it as a load takes
+    // its file (the clock master, the connection order, the preset state) and writes the hand-off file; none
+    // (std::nullopt) where nothing was kept since the last put-back. Never throws: a put-back that cannot be made
+    // failed.
     std::optional<VelmorTarn::PutBack> putNetworkBack();
     // What the load's failure window says of the put-back, a line each: the network as it was; each device that
     // could not be put back and why, then that the rest was; or that the network now holds no connections. Empty
@@ -289,6 +291,10 @@ private:
     std::optional<std::string> m_lastLiveConfiguration;
     // The network as keepNetwork found it (empty where it could not be read), until it is put back.
     std::optional<std::string> m_kept;
+    // What other programs had left sending when the network was kept, until it is put back; and as the container
+    // was made, before it disconnected everything, for the start-up restore.
+    VelmorTarn::LeftSending m_leftSending;
+    VelmorTarn::LeftSending m_leftSendingAtStart;
     // While the connected devices are away for a change: every one of them goes and joins again afterwards, so none
     // is given another clock in between.
     bool m_connectedDevicesAway = false;

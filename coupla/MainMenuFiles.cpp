@@ -1,9 +1,11 @@
 // The File menu's commands: loading a configuration or a template file, saving the live network, the dialog they
 // share, and the restore of the last known state one second after start.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Answerer.h"
 #include "CTarnBusContainer.h"
@@ -11,6 +13,7 @@
 #include "ETarnException.h"
 #include "EnablerExceptions.h"
 #include "ErrorTexts.h"
+#include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "MainMenu.h"
 #include "NetworkPresence.h"
@@ -84,6 +87,35 @@ void MainMenu::saveConfig() {
                 &MainMenu::doSave);
 }
 
+namespace {
+
+// The line naming the devices whose streams other programs had left running that the load stopped, as the Devices
+// menu names them; empty where it stopped none of them.
+QString othersStoppedText(const std::optional<VelmorTarn::PutBack>& putBack, CTarnBusContainer& container,
+                          ConnectionMenu& menu) {
+    if (!putBack || putBack->othersStopped.empty()) return {};
+    const std::vector<UInt64>& stopped = putBack->othersStopped;
+    QStringList labels;
+    try {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        container.getAllDevices(devices);
+        for (VelmorTarn::ITarnDevice* device : devices) {
+            if (std::find(stopped.begin(), stopped.end(), device->getGUID()) != stopped.end())
+                labels << menu.labelOfDevice(device);
+        }
+    } catch (...) {
+        return {};  // a device that went away meanwhile: nothing is said of what cannot be named
+    }
+    if (labels.isEmpty()) return {};
+    const QString last = labels.takeLast();
+    const QString named = labels.isEmpty() ? last : labels.join(QStringLiteral(", ")) + MainMenu::tr(" and ") + last;
+    return MainMenu::tr("The streams other programs had left running on %1 were stopped for the load and could not "
+                        "be put back: connect them again with the program that made them.")
+        .arg(named);
+}
+
+}  // namespace
+
 bool MainMenu::doLoad(const QString& path, bool isTemplate) {
     // Loading disconnects the whole network first: a file that cannot be applied must not get that far.
     if (const std::optional<CTarnBusContainer::LoadRefusal> refusal = m_busContainer->refusalOf(path, isTemplate)) {
@@ -137,9 +169,9 @@ void MainMenu::tellShortenedNames() {
 }
 
 QString MainMenu::putNetworkBack() {
-    const QString text = CTarnBusContainer::putBackText(m_busContainer->putNetworkBack());
+    const std::optional<VelmorTarn::PutBack> back = m_busContainer->putNetworkBack();
     m_connectionMenu->forceDeviceMenuUpdate();
-    return text;
+    return withLine(CTarnBusContainer::putBackText(back), othersStoppedText(back, *m_busContainer, *m_connectionMenu));
 }
 
 std::string MainMenu::loadFailureText(std::exception& e) {

@@ -1,52 +1,34 @@
 #include "LeftRunning.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "DeviceRunning.h"
 #include "ITarnDevice.h"
-#include "MacErrors.h"
 #include "NetworkSummary.h"
 #include "SharedNames.h"
 #include "StudioPatch.h"
 
 namespace demo {
 
-namespace {
-
-constexpr bool kOutput = false;
-
-// Whether the device says its output sends; none where it cannot say.
-std::optional<bool> sends(VelmorTarn::ITarnDevice& device) {
-    bool running = false;
-    if (VelmorTarn::deviceSaysRunning(device, kOutput, &running) != noErr) return std::nullopt;
-    return running;
-}
-
-}  // namespace
-
 LeftRunning LeftRunning::of(VelmorTarn::ITarnBusManager& busManager) {
     LeftRunning left;
-    for (VelmorTarn::ITarnDevice* device : studioDevices(busManager)) {
-        if (sends(*device).value_or(false)) left.m_sending.push_back(device->getGUID());
-    }
+    left.m_sending = VelmorTarn::LeftSending::of({&busManager});
     return left;
 }
 
 std::vector<std::string> LeftRunning::stoppedSince(VelmorTarn::ITarnBusManager& busManager) const {
-    if (m_sending.empty()) return {};
+    const std::vector<VelmorTarn::ITarnDevice*> stopped = m_sending.stoppedSince({&busManager});
+    if (stopped.empty()) return {};
+    // Named among every device of the network, as the report names them.
     const std::vector<VelmorTarn::ITarnDevice*> devices = studioDevices(busManager);
     std::vector<std::string> names;
     for (VelmorTarn::ITarnDevice* device : devices) names.push_back(deviceName(device));
     const std::vector<bool> shared = namesShared(names);
-    std::vector<std::string> stopped;
+    std::vector<std::string> named;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        const bool sentThen =
-            std::find(m_sending.begin(), m_sending.end(), devices[i]->getGUID()) != m_sending.end();
-        if (!sentThen || sends(*devices[i]) != std::optional<bool>(false)) continue;
-        stopped.push_back(shared[i] ? names[i] + " (" + hexGuid(devices[i]->getGUID()) + ")" : names[i]);
+        if (std::find(stopped.begin(), stopped.end(), devices[i]) == stopped.end()) continue;
+        named.push_back(shared[i] ? names[i] + " (" + hexGuid(devices[i]->getGUID()) + ")" : names[i]);
     }
-    return stopped;
+    return named;
 }
 
 std::string LeftRunning::streamsOf(const std::vector<std::string>& devices) {

@@ -1,15 +1,15 @@
 // What other programs left running on the network the demo works on (the simulator daemon's, shared with them), and
-// which of it the demo has stopped since: read from the devices, each saying through its transporter whether its
-// output sends (as the patchbay reads the network before Apply), never from the resource manager's channel numbers,
-// which another bus client may hold. Read once the devices are claimed and before anything is connected, a device
-// that sends was left sending by a program that went; a connection outlives the program that made it.
+// which of it the demo has stopped since, by the enabler's one rule (VelmorTarn::LeftSending): read from the
+// devices, each saying whether its output sends, never from the resource manager's channel numbers, which another
+// bus client may hold. Read once the devices are claimed and before anything is connected, a device that sends was
+// left sending by a program that went; a connection outlives the program that made it.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "MacTypes.h"
+#include "LeftSending.h"
 
 namespace VelmorTarn {
 class ITarnBusManager;
@@ -31,7 +31,7 @@ public:
     static std::string streamsOf(const std::vector<std::string>& devices);
 
 private:
-    std::vector<UInt64> m_sending;  // by GUID
+    VelmorTarn::LeftSending m_sending;
 };
 
 }  // namespace demo

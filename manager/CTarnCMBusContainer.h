@@ -48,7 +48,8 @@ public:
     // putNetworkBack: every device still on the bus as it was, the others named) and says what it did. None
     // (std::nullopt) where no load failed after it disconnected the network since the last put-back. Never throws:
     // a put-back that cannot be made failed. The network as this container holds it is what is kept: the links
-    // another program left running among the devices are no connections of it.
+    // another program left running among the devices are no connections of it, and cannot be put back; the
+    // devices that sent on them when the load began and no longer do are the put-back's othersStopped.
     virtual std::optional<VelmorTarn::PutBack> putNetworkBack();
     // What loading the configuration file at `path` the same way would do with the network's devices (the
     // computer's own aside), as the enabler's restore pairs them: which it leaves as they are, and which it gives
@@ -95,4 +96,7 @@ private:
     // The network as the last load that disconnected it found it (empty where it could not be read), until it is
     // put back or the load succeeds.
     std::optional<std::string> m_kept;
+    // What other programs had left sending when the network was kept, for the put-back to tell what the load
+    // stopped of it.
+    VelmorTarn::LeftSending m_leftSending;
 };

@@ -1,10 +1,12 @@
 #include "PutBackNote.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "CTarnCMBusContainer.h"
 #include "DeviceInfo.h"
+#include "DeviceListing.h"
 #include "LocalizedText.h"
 #include "PresetCoverage.h"
 
@@ -36,18 +38,45 @@ std::string withoutSomeNote(const std::vector<VelmorTarn::DeviceNotPutBack>& lef
     return note + localizedString("String.PutBack.Rest");
 }
 
+// The line naming the devices other programs had left sending that the load stopped; empty where it stopped none
+// of them, or none can be named now.
+std::string othersStoppedNote(const std::vector<UInt64>& stopped, CTarnCMBusContainer& container) {
+    if (stopped.empty()) return {};
+    std::vector<std::string> names;
+    try {
+        std::vector<DeviceInfo> devices;
+        for (const DeviceInfo& device : listDevices(container)) {
+            if (device.modelID != 0 && std::find(stopped.begin(), stopped.end(), device.guid) != stopped.end())
+                devices.push_back(device);
+        }
+        if (!devices.empty()) names = deviceNames(devices, deviceFactsOf(container));
+    } catch (...) {
+        // A device that went away meanwhile: nothing is said of what cannot be named.
+    }
+    if (names.empty()) return {};
+    return formatText(localizedString("String.PutBack.Others"), {nameList(names)});
+}
+
+// What the network holds of what this program's network held.
+std::string ownNote(const VelmorTarn::PutBack& putBack, CTarnCMBusContainer& container) {
+    switch (putBack.outcome) {
+    case Outcome::NothingHeld: return {};
+    case Outcome::Whole: return localizedString("String.PutBack.Whole");
+    case Outcome::WithoutSome: return withoutSomeNote(putBack.notPutBack, container);
+    case Outcome::Failed: break;
+    }
+    return localizedString("String.PutBack.Failed");
+}
+
 }  // namespace
 
 std::string putBackNote(const std::optional<VelmorTarn::PutBack>& putBack,
                         CTarnCMBusContainer& container) {
     if (!putBack) return {};
-    switch (putBack->outcome) {
-    case Outcome::NothingHeld: return {};
-    case Outcome::Whole: return localizedString("String.PutBack.Whole");
-    case Outcome::WithoutSome: return withoutSomeNote(putBack->notPutBack, container);
-    case Outcome::Failed: break;
-    }
-    return localizedString("String.PutBack.Failed");
+    const std::string own = ownNote(*putBack, container);
+    const std::string others = othersStoppedNote(putBack->othersStopped, container);
+    if (own.empty() || others.empty()) return own + others;
+    return own + "\n" + others;
 }
 
 bool networkPutBack(const std::optional<VelmorTarn::PutBack>& putBack) {

@@ -1,5 +1,6 @@
 // What the manager says, below why a load failed, of the network it put back: that it is as it was before the load,
-// which devices could not be put back and why, or that it now holds no connections.
+// which devices could not be put back and why, or that it now holds no connections; and, on a line of its own, the
+// devices whose streams other programs had left running that the load stopped, which no put-back gives back.
 #pragma once
 
 #include <optional>
@@ -9,8 +10,9 @@
 
 class CTarnCMBusContainer;
 
-// The lines to say; empty where the load changed nothing, or the network held nothing and holds nothing now. The
-// devices not put back are named as the manager names devices among those present (`container`'s), each once.
+// The lines to say; empty where the load changed nothing, or the network held nothing and holds nothing now and
+// the load stopped nothing other programs had left running. The devices are named as the manager names devices
+// among those present (`container`'s), each once.
 std::string putBackNote(const std::optional<VelmorTarn::PutBack>& putBack,
                         CTarnCMBusContainer& container);
 

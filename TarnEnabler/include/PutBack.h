@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ApplicableConfiguration.h"
+#include "LeftSending.h"
 #include "MacTypes.h"
 
 namespace VelmorTarn {
@@ -32,6 +33,10 @@ struct PutBack {
     std::vector<DeviceNotPutBack> notPutBack;
     // Failed: the code the restore raised (ETarnCode); 1021 for a kept text that is not a configuration.
     long failure = 0;
+    // Whatever the outcome: the devices other programs had left sending before the load (as the caller read them)
+    // that do not send now, by GUID in the bus managers' order. The load's disconnection stopped them, and the
+    // put-back gives back this service's connections alone: what they sent is the other programs' to connect again.
+    std::vector<UInt64> othersStopped;
 };
 
 // The network as it is, kept before a load disconnects it (ItCMS::getConfiguration); empty where it cannot be
@@ -42,7 +47,7 @@ std::string keepNetwork(ItCMS& service);
 // bus as the kept text has it, placeholders standing in for those that left while it is restored (the bus managers
 // let them go afterwards: the network holds no such devices). A kept network without connections is left as the
 // failed load left it (loading it again would make every device a clock master of its own). Never throws: what
-// fails is a Failed put-back.
-PutBack putNetworkBack(ItCMS& service, const std::string& kept);
+// fails is a Failed put-back. `leftSending`, read before the load disconnected anything, gives othersStopped.
+PutBack putNetworkBack(ItCMS& service, const std::string& kept, const LeftSending& leftSending = {});
 
 }  // namespace VelmorTarn

@@ -1,6 +1,6 @@
 // The network put back after a failed load: the kept text restored with placeholders allowed, so that a device
 // that left the bus since (the commonest reason a load fails) costs the others nothing, and the placeholders the
-// restore left standing name what was not put back.
+// restore left standing name what was not put back; and what other programs had left sending that the load stopped.
 #include "PutBack.h"
 
 #include <optional>
@@ -94,20 +94,22 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
 // left may not have let them run: one pass hears them, so that the bus manager lists the devices on the bus now.
 void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
 
-}  // namespace
-
-std::string keepNetwork(ItCMS& service) {
-    std::string kept;
+// The devices of `left` that the put-back left stopped, by GUID. Never throws.
+std::vector<UInt64> othersStopped(ItCMS& service, const LeftSending& left) {
+    std::vector<UInt64> guids;
+    if (left.empty()) return guids;
     try {
-        service.getConfiguration(kept);
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        for (ITarnDevice* device : left.stoppedSince(busManagers)) guids.push_back(device->getGUID());
     } catch (...) {
-        TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
-        kept.clear();
+        TarnTrace("putNetworkBack(): what other programs had left sending could not be read\n");
     }
-    return kept;
+    return guids;
 }
 
-PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
+// The put-back of the kept network alone.
+PutBack restoreKept(ItCMS& service, const std::string& kept) {
     PutBack result;
     Reader reader;
     if (const std::optional<std::string> fault = ConfigurationIntake::read(kept, reader)) {
@@ -136,6 +138,25 @@ PutBack putNetworkBack(ItCMS& service, const std::string& kept) {
         TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
     }
     result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
+    return result;
+}
+
+}  // namespace
+
+std::string keepNetwork(ItCMS& service) {
+    std::string kept;
+    try {
+        service.getConfiguration(kept);
+    } catch (...) {
+        TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
+        kept.clear();
+    }
+    return kept;
+}
+
+PutBack putNetworkBack(ItCMS& service, const std::string& kept, const LeftSending& leftSending) {
+    PutBack result = restoreKept(service, kept);
+    result.othersStopped = othersStopped(service, leftSending);
     return result;
 }
 

@@ -3,12 +3,17 @@
 // on its last lines, naming the device and why. A studio of two KSVs and a VTR08 between them, the first KSV and the
 // VTR08 joined to the computer. What the devices send, what the computer's streams are on and what the resource
 // manager holds are read off the simulated bus; the Devices menu and the hand-off file follow. (A load that fails
-// with every device still there is put back whole: BroadcastTruckStudioTest.cpp.)
+// with every device still there is put back whole: BroadcastTruckStudioTest.cpp.) And the start-up restore that
+// fails once the application's start has stopped what another program had left running: its window names the
+// device and what the person can do.
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "BusView.h"
+#include "CouplaProperties.h"
+#include "ITarnBusManager.h"
+#include "ITarnPlug.h"
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
 #include "fwsim/bus/Faults.h"
@@ -73,6 +78,59 @@ TEST_F(LoadPutBackOnStudio, ADeviceThatLeavesDuringTheLoadIsNamedAndTheRestIsPut
     EXPECT_TRUE(item(kStage).device()->isConnected());
     EXPECT_FALSE(connectionMenu().items().contains(kVtr08));
     EXPECT_EQ(handedOffLinks().size(), stageLinks.size());
+}
+
+// Another program, gone, left the Booth sending to the Stage (a connection outlives the program that made it); the
+// last configuration joins the Stage and the VTR08, which has left the bus since. The application's start stops the
+// Booth, as it disconnects everything, and the restore then fails: nothing of the application's own is put back,
+// and the window says which device's streams, left running by another program, stay stopped.
+TEST_F(LoadPutBackOnStudio, AFailedStartUpRestoreNamesWhatAnotherProgramHadLeftRunning) {
+    CouplaProperties::c_bPersistenceEnabled = true;
+    choose(kStage, true);
+    choose(kVtr08, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    // The application quits, keeping its connections as the last configuration.
+    endApplication();
+
+    // The other program: the enabler of a process of its own, which connects the Booth to the Stage and goes
+    // without disconnecting anything.
+    VelmorTarn::ItCMS* other = VelmorTarn::createtCMS();
+    std::vector<VelmorTarn::ITarnBusManager*> busManagers;
+    other->enumerateAndCreateBusManagers(&m_plugInManager, busManagers);
+    ASSERT_FALSE(busManagers.empty());
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    busManagers.front()->getDeviceList(devices, false);
+    const auto ofGuid = [&](UInt64 guid) {
+        for (VelmorTarn::ITarnDevice* device : devices)
+            if (device->getGUID() == guid) return device;
+        return static_cast<VelmorTarn::ITarnDevice*>(nullptr);
+    };
+    ASSERT_NE(ofGuid(kBooth), nullptr);
+    ASSERT_NE(ofGuid(kStage), nullptr);
+    plug(ofGuid(kBooth), false, VelmorTarn::kPlugTypeAudio)
+        ->connect(plug(ofGuid(kStage), true, VelmorTarn::kPlugTypeAudio), false);
+    for (VelmorTarn::ITarnBusManager* busManager : busManagers) delete busManager;
+    VelmorTarn::releaseCMS();
+    ASSERT_TRUE(sends(kBooth)) << "the other program did not leave the Booth sending";
+
+    net().bus().setPresent(kVtr08, false);
+    net().resetBus();
+    pump();
+    startApplication();
+    CouplaProperties::c_bPersistenceEnabled = true;
+    buildMainMenu();
+    m_mainMenu->restoreTimer()->setInterval(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    CouplaProperties::c_bPersistenceEnabled = false;
+
+    const std::vector<std::string> windows = shownWarnings();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows.front().ends_with(
+        "\nThe streams other programs had left running on KSV Device (Booth) were stopped for the load and could not "
+        "be put back: connect them again with the program that made them."))
+        << windows.front();
+    EXPECT_FALSE(sends(kBooth));
 }
 
 }  // namespace

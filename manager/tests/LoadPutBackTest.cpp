@@ -2,8 +2,9 @@
 // before: every device still on the bus, a device that left named with why, or, where that fails too, nothing; a
 // load refused before anything changes has nothing to put back. The bus container on a simulated studio of two
 // KSVs, a VTR08 and a test device; the test device refuses the load's rate once (or twice), and the VTR08 may
-// leave between the load and the put-back. What the devices send and receive and what the bus holds are read off
-// the simulated bus; the lines the manager adds to the failure's alert are its string table's.
+// leave between the load and the put-back; or another program that went left the studio connected. What the devices
+// send and receive and what the bus holds are read off the simulated bus; the lines the manager adds to the failure's
+// alert are its string table's.
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -145,6 +146,35 @@ TEST_P(LoadPutBack, PutsBackWhatTheNetworkHeldAndSaysWhatItHoldsNow) {
         EXPECT_TRUE(fromA.empty());
         EXPECT_TRUE(channelsTaken().empty());
     }
+}
+
+// Another program connected the studio and went, leaving A sending to B (a connection outlives the program that
+// made it): the manager's enabler holds no connection, so its put-back has nothing of its own to give back, and the
+// failed load stopped what that program had left. The alert says so, naming A as the manager names devices (its
+// GUID beside the name, which B shares), and what the person can do; the simulated bus shows A stopped.
+using LoadPutBackBesideAnotherProgram = LoadPutBack;
+
+TEST_F(LoadPutBackBesideAnotherProgram, SaysWhichDevicesTheFailedLoadStoppedOfWhatAnotherProgramLeftRunning) {
+    connectStudio();
+    const std::string file = home() + "/studio.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(file));
+    // The program that connected it goes; the manager starts on the network as it left it.
+    m_container.reset();
+    m_container = std::make_unique<CTarnCMBusContainer>();
+    ASSERT_EQ(sentBy(kA).size(), 1u) << "the program that went did not leave A sending";
+    script(kD).fail("SetSFC", ioErr, 1);
+
+    EXPECT_NE(failureOf([&] { m_container->loadConfiguration(file, true); }), 0);
+    const std::optional<VelmorTarn::PutBack> back = m_container->putNetworkBack();
+
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->outcome, Outcome::NothingHeld);
+    EXPECT_EQ(putBackNote(back, *m_container),
+              "The streams other programs had left running on the KSV Device \"KSV\" (4c7e15f0000c0001) were stopped "
+              "for the load and could not be put back: connect them again with the program that made them.");
+    EXPECT_FALSE(networkPutBack(back));
+    EXPECT_TRUE(sentBy(kA).empty());
+    EXPECT_TRUE(channelsTaken().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadPutBack, testing::ValuesIn(kCases),

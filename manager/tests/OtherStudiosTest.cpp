@@ -615,10 +615,20 @@ TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWha
 // A bus another client holds 1200 units of, whose two VTR08 boards run at S200 (SharedBusStudio.json): the first
 // load truly finds no room for the preset's streams (they need 3844 units of the 3715 free), and the alert says so,
 // naming the board that did not fit by its GUID as well, since both boards read "VTR08", and what can be done about
-// it. Nothing is shown connected.
+// it. The scenario's patch was another program's, left running (the QD4 clocks the studio, the first VTR08 sends to
+// the computer): the load's disconnection stopped it, the manager's own network held nothing to put back, and the
+// alert's last line says whose streams were stopped and what the person can do. Nothing is shown connected.
 TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit) {
+    constexpr UInt64 kQD4 = 0x4C7E150D400C2205ull;
+    constexpr UInt64 kFirstVTR08 = 0x7A30080000B37E01ull;
     startNetwork(fwsim::SimNetwork::fromScenarioFile(TARN_SHARED_BUS_STUDIO));
     patchAsTheScenarioSays(TARN_SHARED_BUS_STUDIO);
+    const auto sends = [this](UInt64 guid) {
+        for (fwsim::Node* node : net().bus().nodes())
+            if (node->guid() == guid && node->model() != nullptr) return !node->model()->transmitting().empty();
+        return false;
+    };
+    ASSERT_TRUE(sends(kQD4) && sends(kFirstVTR08)) << "the scenario's patch left nothing sending";
     startManager();
 
     NSPanel* panel = controller.alertPanel();
@@ -626,7 +636,12 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit
     EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
     EXPECT_EQ(panel->message(), "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
                                 "streams of the VTR08 (7a30080000b37e01).\nTo make room, free what other programs hold "
-                                "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.");
+                                "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.\nThe streams other "
+                                "programs had left running on the QD4 and the VTR08 (7a30080000b37e01) were stopped "
+                                "for the load and could not be put back: connect them again with the program that "
+                                "made them.");
+    EXPECT_FALSE(sends(kQD4));
+    EXPECT_FALSE(sends(kFirstVTR08));
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
 }
 

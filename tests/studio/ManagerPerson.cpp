@@ -19,6 +19,8 @@ const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kTools = kStage + "/Applications/Tarn Tools";
 const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
 const std::string kManagerNib = kTools + "/TarnManager.app/Contents/Resources/Dialog.nib";
+// The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
+constexpr std::uint32_t kKeyTab = 0xff09;
 
 }  // namespace
 
@@ -127,6 +129,26 @@ std::string ManagerPerson::restoredAgain() {
     if (!m_session.x().waitUntil([&] { return idle(); }, kRestoreMs))
         return "a window of the connection manager stays:\n" + m_session.windowList();
     return {};
+}
+
+XWindow ManagerPerson::alertSaying(const std::string& text) {
+    const pid_t manager = m_manager->pid();
+    XClient& x = m_session.x();
+    if (!x.waitUntil([&] { return m_session.told(manager, text); }, kWindowMs)) return {};
+    const XWindow alert =
+        x.waitForWindow([&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kWindowMs);
+    if (alert.id == 0 || !x.shown(alert, kWindowMs) || !m_session.activate(alert)) return {};
+    return alert;
+}
+
+std::string ManagerPerson::answeredNo(const XWindow& alert) {
+    XClient& x = m_session.x();
+    expectRestart();
+    x.typeKey(kKeyTab);
+    if (!x.settled(alert, kWindowMs)) return "the alert does not answer";
+    x.typeText(" ");
+    if (!x.waitUntil([&] { return idle(); }, kWindowMs)) return "the manager stays busy:\n" + m_session.windowList();
+    return restartedWithoutLoading();
 }
 
 void ManagerPerson::expectRestart() {

@@ -50,6 +50,13 @@ public:
     // connections in the hand-off file, and no window of the manager left. Empty, else why not.
     std::string restoredAgain();
 
+    // The manager's alert that says `text` (as the alert journal writes it), once it is on screen and has the
+    // keyboard; an id of 0 when not.
+    XWindow alertSaying(const std::string& text);
+    // The alert of a failed load answered No, as a person answers it with the keys: Tab takes the keyboard from Yes,
+    // the default, to No beside it, and Space presses it; the manager is then idle and has made its bus container
+    // again without loading (restartedWithoutLoading). Empty, else why not.
+    std::string answeredNo(const XWindow& alert);
     // From now on the hand-off file's writes are followed: the alert of a failed load is about to be answered.
     void expectRestart();
     // The restart that acknowledging the alert of a failed load with No begins (after expectRestart): the manager

@@ -50,21 +50,9 @@ TEST_F(ManagerStatusMenu, AChoiceRightAfterABusResetWaitsForTheManagersCheckAndC
     EXPECT_EQ(failuresToldBy(manager), std::vector<std::string>{});
 }
 
-// The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
-constexpr std::uint32_t kKeyTab = 0xff09;
-
 class ManagerOnAFullBus : public StudioFixture {
 protected:
     ManagerOnAFullBus() : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-full-bus"), m_person(*this) {}
-
-    // The alert of the manager that says `text`, once it is on screen and has the keyboard; an id of 0 when not.
-    XWindow alertSaying(pid_t manager, const std::string& text) {
-        if (!m_x->waitUntil([&] { return told(manager, text); }, kWindowMs)) return {};
-        const XWindow alert = m_x->waitForWindow(
-            [&](const XWindow& w) { return w.pid == manager && w.title == kManagerTitle; }, kWindowMs);
-        if (alert.id == 0 || !m_x->shown(alert, kWindowMs) || !activate(alert)) return {};
-        return alert;
-    }
 
     ManagerPerson m_person;
 };
@@ -83,20 +71,14 @@ TEST_F(ManagerOnAFullBus, AFailedFirstLoadSaysWhatCanBeDoneAndTheRateWindowHowTo
         "bandwidth. / The bus has no room left for the streams of the VTR08. / To make room, free what other "
         "programs hold on the bus, or connect fewer devices with TarnRouta or TarnCoupla. / Devices on another "
         "FireWire interface are not managed: the ZK16 and the Second.";
-    const XWindow question = alertSaying(manager, failed);
+    const XWindow question = m_person.alertSaying(failed);
     ASSERT_NE(question.id, 0u) << "the manager did not say why its first load failed: "
                                << testing::PrintToString(toldBy(manager)) << "\n" << windowList();
     screenshot("1-first-load-failed");
     const NetworkSnapshot afterTheFailure = NetworkSnapshot::of(studioSocket());
 
-    // No: the keyboard from Yes, the default, to No beside it, and Space presses it. The manager makes its bus
-    // container again and loads nothing.
-    m_person.expectRestart();
-    m_x->typeKey(kKeyTab);
-    ASSERT_TRUE(m_x->settled(question, kWindowMs));
-    m_x->typeText(" ");
-    ASSERT_TRUE(m_x->waitUntil([&] { return m_person.idle(); }, kWindowMs)) << windowList();
-    ASSERT_EQ(m_person.restartedWithoutLoading(), "");
+    // No: the manager makes its bus container again and loads nothing.
+    ASSERT_EQ(m_person.answeredNo(question), "");
 
     // The sample-rate window is refused while nothing is connected, saying how the studio gets connected.
     ASSERT_EQ(m_person.chooseInStatusMenu("Change"), "");
@@ -105,7 +87,7 @@ TEST_F(ManagerOnAFullBus, AFailedFirstLoadSaysWhatCanBeDoneAndTheRateWindowHowTo
         ": The sample rate cannot be changed while no device is connected. / The sample rate is changed on a "
         "connected studio. To connect it, choose Automatic Connection Off and then On, which loads the preset again, "
         "or connect the devices with TarnRouta or TarnCoupla.";
-    const XWindow refusal = alertSaying(manager, refused);
+    const XWindow refusal = m_person.alertSaying(refused);
     ASSERT_NE(refusal.id, 0u) << "the manager did not refuse the rate window saying how to connect: "
                               << testing::PrintToString(toldBy(manager)) << "\n" << windowList();
     screenshot("2-rate-refused");

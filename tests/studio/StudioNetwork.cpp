@@ -68,6 +68,32 @@ std::vector<std::uint32_t> NetworkSnapshot::resources() const {
     return {};
 }
 
+std::vector<std::uint32_t> resourceRegisters(const std::string& socket) {
+    std::vector<std::uint32_t> quadlets;
+    try {
+        fwsim::daemon::SimClient client(socket, "person-run resource read");
+        const fwsim::wire::BusView view = client.busView();
+        for (const fwsim::wire::NodeView& node : view.nodes) {
+            if (node.nodeId != view.resourceManagerId || node.nodeId == fwsim::wire::kNoNode) continue;
+            for (std::uint32_t i = 0; i < kResourceQuadlets; ++i) {
+                fwsim::wire::TransactionRequest read;
+                read.kind = static_cast<std::uint8_t>(fwsim::TxKind::ReadQuadlet);
+                read.toNode = true;
+                read.guid = node.guid;
+                read.offset = kSpans[0].offset + 4 * i;
+                read.length = 4;
+                const fwsim::wire::TransactionReply reply = client.transaction(read);
+                if (reply.status != 0) throw std::runtime_error("the resource manager refused a read");
+                quadlets.push_back(reply.quadlet);
+            }
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error("the simulator daemon on " + socket + " did not answer a read of its resources: " +
+                                 e.what());
+    }
+    return quadlets;
+}
+
 std::vector<std::uint8_t> deviceBytes(const std::string& socket, std::uint64_t guid, std::uint64_t offset,
                                       std::uint32_t length) {
     fwsim::wire::TransactionReply reply;

@@ -27,6 +27,12 @@ struct NetworkSnapshot {
     std::vector<std::uint32_t> resources() const;
 };
 
+// The isochronous resource manager's registers (BANDWIDTH_AVAILABLE, CHANNELS_AVAILABLE_HI and _LO) read as a
+// device reads them, a quadlet each from the node the bus names its resource manager (a node whose registers answer
+// no block read, as a KSV's, included); throws std::runtime_error when the daemon does not answer or the node
+// refuses a read.
+std::vector<std::uint32_t> resourceRegisters(const std::string& socket);
+
 // The bytes of a node's address space as the node answers a block read of them (the node named by its GUID, wherever
 // it is on the bus); throws std::runtime_error when the daemon does not answer or the node refuses the read.
 std::vector<std::uint8_t> deviceBytes(const std::string& socket, std::uint64_t guid, std::uint64_t offset,

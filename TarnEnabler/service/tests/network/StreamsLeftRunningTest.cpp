@@ -1,13 +1,16 @@
 // Streams one program started and left running, stopped by another: a service routes a studio and goes (as a
 // program that ends does, its devices still streaming), then a new service disconnects everything. The bus must get
 // back every channel and bandwidth unit but another client's, whichever family's transporter stops the stream, and
-// no device may go on sending. What the resource manager holds and what each device sends are read off the
-// simulated bus.
+// no device may go on sending. The new service tells which devices the program that went left sending, and which of
+// them its disconnection stopped (the enabler's rule of what other programs left running), as the devices' own
+// transmissions show. What the resource manager holds and what each device sends are read off the simulated bus.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "DeviceFamilies.h"
+#include "LeftSending.h"
 #include "ServiceNetworkFixture.h"
 
 using namespace fwsim;
@@ -47,6 +50,14 @@ constexpr UInt64 kSecond = kGuidB;
 // The first device sends to the second, the second to the computer, the computer to the first.
 const std::vector<Route> kRing = {{{0}, {1}}, {{1}, {kComputer}}, {{kComputer}, {0}}};
 
+// Two devices of each family in the ring.
+std::vector<FamilyStudio> familyStudios() {
+    std::vector<FamilyStudio> made;
+    for (const TwoOfAFamily& two : twoOfEachFamily())
+        made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
+    return made;
+}
+
 // Test devices routed by the computer alone and in the ring, then two devices of each family in the ring.
 std::vector<FamilyStudio> studios() {
     const auto testNodes = [] {
@@ -56,9 +67,7 @@ std::vector<FamilyStudio> studios() {
         {"the computer", testNodes, {kFirst, kSecond}, {{{kComputer}, {0}}, {{kComputer}, {1}}}},
         {"test devices", testNodes, {kFirst, kSecond}, kRing},
     };
-    for (const TwoOfAFamily& two : twoOfEachFamily()) {
-        made.push_back({two.family, two.network, {kFirst, kSecond}, kRing});
-    }
+    for (FamilyStudio& family : familyStudios()) made.push_back(std::move(family));
     return made;
 }
 
@@ -141,7 +150,56 @@ TEST_P(StreamsLeftRunning, AnotherServiceThatDisconnectsEverythingGivesBackAllBu
                                 << unsigned{sent().front().channel};
 }
 
+// The GUIDs of the devices, in `guids`, that send now as the simulated bus shows them, sorted.
+std::vector<UInt64> sendingOf(SimNetwork& network, const std::vector<UInt64>& guids) {
+    std::vector<UInt64> sending;
+    for (Node* node : network.bus().nodes()) {
+        if (node->model() == nullptr || node->model()->transmitting().empty()) continue;
+        if (std::find(guids.begin(), guids.end(), node->guid()) != guids.end()) sending.push_back(node->guid());
+    }
+    std::sort(sending.begin(), sending.end());
+    return sending;
+}
+
+std::vector<UInt64> sortedGuids(const std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    std::vector<UInt64> guids;
+    for (VelmorTarn::ITarnDevice* device : devices) guids.push_back(device->getGUID());
+    std::sort(guids.begin(), guids.end());
+    return guids;
+}
+
+// Each family's devices (a test node keeps no transmission of its own on the simulated bus).
+using LeftSendingOfEachFamily = StreamsLeftRunning;
+
+TEST_P(LeftSendingOfEachFamily, TheNextServiceTellsWhatWasLeftSendingAndWhatItsDisconnectionStopped) {
+    startWithoutBusManager(GetParam().network());
+    enumerate();
+    const std::vector<Route>& routes = GetParam().routes;
+    for (std::size_t i = 0; i < routes.size(); ++i) ASSERT_NO_FATAL_FAILURE(route(routes[i], i));
+    computer()->start(false);
+    computer()->start(true);
+
+    serviceGoes();
+    anotherServiceStarts();
+    const std::vector<UInt64> leftSending = sendingOf(net(), GetParam().guids);
+    ASSERT_FALSE(leftSending.empty()) << "the program that went left nothing sending";
+    const VelmorTarn::LeftSending read = VelmorTarn::LeftSending::of({&busManager()});
+    std::vector<UInt64> told = read.guids();
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, leftSending);
+    // Nothing has stopped yet.
+    EXPECT_TRUE(read.stoppedSince({&busManager()}).empty());
+
+    service().disconnectAll();
+
+    EXPECT_TRUE(sendingOf(net(), GetParam().guids).empty());
+    EXPECT_EQ(sortedGuids(read.stoppedSince({&busManager()})), leftSending);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachFamily, StreamsLeftRunning, testing::ValuesIn(studios()),
+                         [](const auto& param) { return testNameOf(param.param.family); });
+INSTANTIATE_TEST_SUITE_P(EachFamily, LeftSendingOfEachFamily,
+                         testing::ValuesIn(familyStudios()),
                          [](const auto& param) { return testNameOf(param.param.family); });
 
 }  // namespace
