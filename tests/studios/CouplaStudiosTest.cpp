@@ -35,6 +35,7 @@
 #include "S200WarningChecker.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
+#include "SendingSpeed.h"
 #include "SlowDevices.h"
 #include "SimulatedDeviceNames.h"
 #include "SimulatedDeviceRates.h"
@@ -73,14 +74,13 @@ UInt32 rateTheStudioRunsAt(const GeneratedStudio& studio, fwsim::SimNetwork& net
 }
 
 // The first bus seen from its other end: the computer past the chain's last node.
-GeneratedStudio fromTheOtherEnd(const GeneratedStudio& studio) {
-    GeneratedStudio reversed;
-    reversed.buses.push_back(studio.buses.front());
-    std::reverse(reversed.buses.front().devices.begin(), reversed.buses.front().devices.end());
+StudioBus fromTheOtherEnd(const StudioBus& bus) {
+    StudioBus reversed = bus;
+    std::reverse(reversed.devices.begin(), reversed.devices.end());
     return reversed;
 }
 
-// The speed each device of the first bus is reached at from the computer, in chain order.
+// The speed each device of the bus is reached at from the computer at the chain's start, in chain order.
 std::vector<int> pathSpeeds(const StudioBus& bus) {
     std::vector<int> speeds;
     int path = bus.computerSpeed;
@@ -88,34 +88,47 @@ std::vector<int> pathSpeeds(const StudioBus& bus) {
     return speeds;
 }
 
-// The devices a plug-in drives that slow a device the enabler sees (SlowDevices.h), by GUID.
-std::set<std::uint64_t> slowingSeen(const GeneratedStudio& studio) {
-    std::set<std::uint64_t> guids;
-    for (const StudioDevice* culprit : slowDevicesTheEnablerSees(studio).culprits) {
-        if (culprit->plugIn()) guids.insert(culprit->guid);
+// The devices a plug-in drives, by GUID, at which the path from the computer at the chain's start falls to a speed
+// that slows a device a plug-in drives behind them: below both that device's own speed and the computer's. (A
+// slower node further on, where the path already runs at its speed, slows nobody.)
+std::set<std::uint64_t> whereThePathFalls(const StudioBus& bus) {
+    const std::vector<int> path = pathSpeeds(bus);
+    const std::vector<StudioDevice>& chain = bus.devices;
+    std::set<std::uint64_t> found;
+    for (std::size_t j = 0; j < chain.size(); ++j) {
+        const int before = j == 0 ? bus.computerSpeed : path[j - 1];
+        if (!chain[j].plugIn() || path[j] >= before) continue;
+        for (std::size_t k = j + 1; k < chain.size(); ++k) {
+            if (chain[k].plugIn() && path[j] < std::min(chain[k].linkSpeed(), bus.computerSpeed)) {
+                found.insert(chain[j].guid);
+                break;
+            }
+        }
     }
-    return guids;
+    return found;
 }
 
 // The devices the slow-device warning names, from the studio file and the chain rule, in the order of their GUIDs
-// (the bus manager's), each as the Devices menu names it. The check reads the chain from the path speeds of the
-// devices it sees; it does not know where on it the computer sits, and names a device only where it slows a device it
-// sees wherever the computer could be. Where it sees every node, the computer sits at an end: at the chain's start,
-// or past its last node where that gives every device the path speed it has (an S200 device at each end). Where it
-// does not see a node, the computer could sit there too: it names some of them (`whole` false).
+// (the bus manager's), each as the Devices menu names it: those a plug-in drives at which the path from the computer
+// falls to a speed that slows a device behind them. The check reads the chain from the path speeds of the devices it
+// sees; it does not know where on it the computer sits, and names a device only where it slows another wherever the
+// computer could be. Where it sees every node, the computer sits at an end: at the chain's start, or past its last
+// node where that gives every device the path speed it has (an S200 device at each end). Where it does not see a
+// node, the computer could sit there too: it names some of them (`whole` false).
 struct Blamed {
     std::vector<std::string> labels;
     bool whole = true;
 };
 Blamed blamedByTheChainRule(const GeneratedStudio& studio) {
+    const StudioBus& bus = studio.buses.front();
     Blamed found;
     found.whole = studio.devicesOnBus(0, false).empty();
-    std::set<std::uint64_t> blamed = slowingSeen(studio);
-    const GeneratedStudio reversed = fromTheOtherEnd(studio);
-    std::vector<int> fromTheEnd = pathSpeeds(reversed.buses.front());
+    std::set<std::uint64_t> blamed = whereThePathFalls(bus);
+    const StudioBus reversed = fromTheOtherEnd(bus);
+    std::vector<int> fromTheEnd = pathSpeeds(reversed);
     std::reverse(fromTheEnd.begin(), fromTheEnd.end());
-    if (found.whole && fromTheEnd == pathSpeeds(studio.buses.front())) {
-        const std::set<std::uint64_t> thereToo = slowingSeen(reversed);
+    if (found.whole && fromTheEnd == pathSpeeds(bus)) {
+        const std::set<std::uint64_t> thereToo = whereThePathFalls(reversed);
         std::erase_if(blamed, [&](std::uint64_t guid) { return thereToo.count(guid) == 0; });
     }
     for (const std::uint64_t guid : blamed) found.labels.push_back(couplaLabel(studio, *studio.device(guid)));
@@ -183,8 +196,8 @@ protected:
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    const ComputerStreams& computer, UInt32 rate, const std::set<UInt64>& joined,
                                    const std::optional<JoinInputs>& inputs, std::optional<std::uint32_t> midiPlace,
-                                   bool sentBefore) {
-        const RefusedJoin join{&candidate, rate, &computer, joined, inputs, midiPlace, sentBefore};
+                                   bool sentBefore, std::optional<int> sendsAt) {
+        const RefusedJoin join{&candidate, rate, &computer, joined, inputs, midiPlace, sentBefore, sendsAt};
         const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
         if (!judged.failure.empty()) {
             ADD_FAILURE() << judged.failure << ", yet: " << said;
@@ -254,6 +267,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         const std::optional<JoinInputs> inputs = joinInputsOf(net(), *candidate, rate);
         const std::optional<std::uint32_t> midiPlace = midiInputPlaceOf(net(), *candidate);
         const bool sentBefore = sendsOnTheBus(net(), *candidate, joined);
+        const std::optional<int> sendsAt = speedItSendsAt(net(), *candidate);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
@@ -284,7 +298,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
             expectRefusedWithItsCause(said.front(), *candidate, computer, networkRate, joined, inputs, midiPlace,
-                                      sentBefore);
+                                      sentBefore, sendsAt);
             // No link of the device's, no stream of the computer's for it and no resource taken stays: the network
             // as the simulator shows it is as it was.
             const NetworkOnTheBus after = readNetworkOnTheBus(net());
