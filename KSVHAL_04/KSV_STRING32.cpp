@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Characters.h"
 #include "KSVRegisterRecords.h"
 
 KSV_STRING32& KSV_STRING32::operator=(const UInt8* image) {
@@ -14,9 +15,10 @@ KSV_STRING32& KSV_STRING32::operator=(const UInt8* image) {
 
 KSV_STRING32 KSV_STRING32::FromText(const std::string& value) {
     KSV_STRING32 record;
-    const std::size_t count = std::min<std::size_t>(value.size(), kTextBytes);
-    record.length = static_cast<UInt8>(count);
-    std::memcpy(record.text, value.data(), count);
+    // A name cut inside a character would come back from the device damaged.
+    const std::string kept = platform::WholeCharactersWithin(value, kTextBytes);
+    record.length = static_cast<UInt8>(kept.size());
+    std::memcpy(record.text, kept.data(), kept.size());
     return record;
 }
 

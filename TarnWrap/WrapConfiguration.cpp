@@ -1,21 +1,27 @@
-// Configurations saved to and loaded from files, the service's last configuration, disconnecting everything,
-// and the preset state that follows what was loaded: the preset metadata and "DisableChanSelectionControls".
+// Configurations saved to and loaded from files, the names a load gave devices shortened, the network put back after
+// a failed load, the service's last configuration, disconnecting everything, and the preset state that follows what
+// was loaded: the preset metadata and "DisableChanSelectionControls".
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <QString>
 
 #include "ApplicableConfiguration.h"
+#include "Characters.h"
 #include "ETarnException.h"
+#include "GuidText.h"
 #include "IApplicationProperties.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "Loader.h"
+#include "PutBack.h"
 #include "Saver.h"
 #include "TarnWrap.h"
 #include "WrapErrors.h"
@@ -59,6 +65,40 @@ void forgetFailedLoad() {
     setMetadata();
     presetInvalid();
     wrapState().m_bLoading = false;
+}
+
+// The wrapper code and message of a load that failed with the enabler's code; the configuration, where it was read.
+int loadFailure(ETarnCode code, const std::optional<std::string>& configuration, std::string& text) {
+    const int result =
+        translateEnablerCode(static_cast<OSStatus>(code), wrapState().m_pItCMS->getOffendingDevice(), text);
+    if (configuration && code == kRefusedConfiguration) {
+        if (std::string reason = refusalReason(*configuration); !reason.empty()) text = std::move(reason);
+    }
+    return result;
+}
+
+// A device as the wrapper's messages quote it: the name the file gives it (its nickname, else its model name) and
+// its GUID, which tells two devices of one name apart.
+std::string quotedDevice(const VelmorTarn::ConfigurationDevice& device) {
+    std::string name = device.nickname.empty() ? device.model : device.nickname;
+    if (name.empty()) name = "(Unknown)";
+    return "'" + name + "' (" + guidText(device.guid) + ")";
+}
+
+// One line per device not put back, as many whole lines as the caller's buffer holds; a first line longer than
+// the buffer alone is cut as every message is.
+void copyNotPutBack(const std::vector<VelmorTarn::DeviceNotPutBack>& devices, char* message) {
+    std::string lines;
+    for (const VelmorTarn::DeviceNotPutBack& device : devices) {
+        const std::string line = quotedDevice(device.device) + ": " + device.why;
+        const std::string longer = lines.empty() ? line : lines + "\n" + line;
+        if (longer.size() >= TARN_WRAP_MESSAGE_SIZE) {
+            if (lines.empty()) lines = line;
+            break;
+        }
+        lines = longer;
+    }
+    copyWrapMessage(lines, message);
 }
 
 }  // namespace
@@ -108,10 +148,7 @@ int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
     } catch (const ETarnCode& code) {
         forgetFailedLoad();
         std::string text;
-        result = translateEnablerCode(static_cast<OSStatus>(code), state.m_pItCMS->getOffendingDevice(), text);
-        if (configuration && code == kRefusedConfiguration) {
-            if (std::string reason = refusalReason(*configuration); !reason.empty()) text = std::move(reason);
-        }
+        result = loadFailure(code, configuration, text);
         copyWrapMessage(text, message);
     } catch (...) {
         forgetFailedLoad();
@@ -120,6 +157,45 @@ int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
     }
     state.m_bLoading = false;
     return result;
+}
+
+int WrapPutConfigurationBack(const char* path, char* message) {
+    WrapState& state = wrapState();
+    std::optional<std::string> kept;  // once the file has been read
+    VelmorTarn::PutBack back;
+    try {
+        kept = readConfigurationFile(path);
+        back = VelmorTarn::putNetworkBack(*state.m_pItCMS, *kept);
+    } catch (const ETarnCode& code) {
+        back.outcome = VelmorTarn::PutBack::Outcome::Failed;
+        back.failure = code;
+    } catch (...) {
+        back.outcome = VelmorTarn::PutBack::Outcome::Failed;
+        back.failure = VelmorTarn::kTarnUnknownException;
+    }
+    state.m_bLoading = false;
+    switch (back.outcome) {
+        case VelmorTarn::PutBack::Outcome::NothingHeld:
+            // The failed load's own state stands: nothing was loaded.
+            return kWrapPutBackNothingHeld;
+        case VelmorTarn::PutBack::Outcome::Whole:
+            // The network is as it was, with its preset metadata.
+            setMetadata();
+            if (state.m_metadataHelper.isMultidevice()) presetValid();
+            return kWrapPutBackWhole;
+        case VelmorTarn::PutBack::Outcome::WithoutSome:
+            // What it held is back but for some devices: no preset holds.
+            setMetadata();
+            presetInvalid();
+            copyNotPutBack(back.notPutBack, message);
+            return kWrapPutBackWithoutSome;
+        case VelmorTarn::PutBack::Outcome::Failed: break;
+    }
+    forgetFailedLoad();
+    std::string text;
+    loadFailure(back.failure, kept, text);
+    copyWrapMessage(text, message);
+    return kWrapPutBackFailed;
 }
 
 bool WrapCheckConfiguration(const char* path, char* why) {
@@ -134,6 +210,23 @@ bool WrapCheckConfiguration(const char* path, char* why) {
     }
     if (why != nullptr) copyWrapMessage(reason, why);
     return false;
+}
+
+UInt32 WrapGetShortenedNicknames(WrapShortenedNickname* names, UInt32 capacity) {
+    VelmorTarn::ItCMS* service = wrapState().m_pItCMS;
+    if (service == nullptr) return 0;
+    const std::vector<VelmorTarn::ShortenedNickname> shortened = service->getShortenedNicknames();
+    const auto copy = [](const std::string& name, char* field) {
+        const std::string fitted = platform::WholeCharactersWithin(name, TARN_WRAP_NAME_SIZE - 1);
+        std::memcpy(field, fitted.data(), fitted.size());
+        field[fitted.size()] = '\0';
+    };
+    for (std::size_t i = 0; i < shortened.size() && i < capacity && names != nullptr; ++i) {
+        names[i].guid = shortened[i].guid;
+        copy(shortened[i].given, names[i].given);
+        copy(shortened[i].kept, names[i].kept);
+    }
+    return static_cast<UInt32>(shortened.size());
 }
 
 void WrapLoadLastConfiguration() {

@@ -99,11 +99,12 @@ public:
                                                       place.subsequence, m_dataType, m_sampleRate,
                                                       remote->getIsochChannel(), remote->getUniqueStreamEndpointId(),
                                                       remote->getPlugName());
-        // A status in place of an id means no plug was made.
-        if (wrap_IsTARNError(static_cast<SInt32>(newID)) != 0) throw std::exception();
-        m_created.push_back(newID);
-        ITarnPlug* local = m_driver->getPlug(!m_isDst, m_plugType, newID);
+        // A status in place of an id means no plug was made. Plug ids count up over the life of the process and
+        // pass through the range of the enabler's statuses, so an answer in that range is a status only where it
+        // names no plug of this direction and type.
+        ITarnPlug* local = driverPlug(newID);
         if (local == nullptr) throw std::exception();
+        m_created.push_back(newID);
         try {
             local->connect(remote, connectFlag);
         } catch (...) {
@@ -127,6 +128,16 @@ private:
     Place placeFor(ITarnPlug* remote) const {
         if (m_isDst) return {VelmorTarn::kNoStreamNumber, VelmorTarn::kNoStreamNumber};
         return {remote->getSequenceNumber(), remote->getSubsequenceNumber()};
+    }
+
+    // The computer's plug of the mirror's direction and type with that id; null where there is none (the computer
+    // has no plugs of that type, or the id is a status).
+    ITarnPlug* driverPlug(UInt32 id) {
+        try {
+            return m_driver->getPlug(!m_isDst, m_plugType, id);
+        } catch (const ETarnCode&) {
+            return nullptr;
+        }
     }
 
     ITarnPlug* devicePlug(UInt32 lookupType, UInt32 plugID) {

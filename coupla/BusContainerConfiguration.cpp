@@ -2,6 +2,7 @@
 // preset state published to the property dialogs.
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "NetworkPresence.h"
+#include "PutBack.h"
 #include "Saver.h"
 #include "TarnTrace.h"
 #include "WriteFailure.h"
@@ -127,7 +129,9 @@ void CTarnBusContainer::tookLoadedNetwork(const std::string& configuration, bool
 void CTarnBusContainer::loadLastConfiguration() {
     handingOffAfter([&] {
         if (CouplaProperties::c_bPersistenceEnabled) {
+            keepNetwork();
             withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
+            m_kept.reset();
             // The service keeps the last configuration as it writes the live one: the live one now lists the
             // devices in the order the restored file did.
             std::string restored;
@@ -155,11 +159,49 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
                 throw VelmorTarn::ETarnFileOperationException();
             }
             m_cms->setConfiguration(text, isTemplate, kKeepPlaceholders, kLastRestoreFlag);
+            m_kept.reset();  // loaded: nothing to put back
             tookLoadedNetwork(text, isTemplate);
             setMetadata();
             if (isPresetLoaded()) presetValid();
         });
     });
+}
+
+void CTarnBusContainer::keepNetwork() { m_kept = VelmorTarn::keepNetwork(*m_cms); }
+
+std::optional<VelmorTarn::PutBack> CTarnBusContainer::putNetworkBack() {
+    if (!m_kept) return std::nullopt;
+    const std::string kept = std::exchange(m_kept, std::nullopt).value();
+    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*m_cms, kept);
+    if (back.outcome == VelmorTarn::PutBack::Outcome::Whole ||
+        back.outcome == VelmorTarn::PutBack::Outcome::WithoutSome) {
+        try {
+            tookLoadedNetwork(kept, false);
+            setMetadata();
+            // The preset holds only where every device of it came back.
+            if (back.outcome == VelmorTarn::PutBack::Outcome::Whole && isPresetLoaded()) presetValid();
+            else presetInvalid();
+        } catch (...) {
+            TarnTrace("CTarnBusContainer::putNetworkBack: the network put back could not be read\n");
+        }
+    }
+    SaveConfigurationForExtensions();
+    return back;
+}
+
+QString CTarnBusContainer::putBackText(const std::optional<VelmorTarn::PutBack>& putBack) {
+    using Outcome = VelmorTarn::PutBack::Outcome;
+    if (!putBack || putBack->outcome == Outcome::NothingHeld) return {};
+    if (putBack->outcome == Outcome::Whole) return QStringLiteral("The network was put back as it was before the load.");
+    if (putBack->outcome == Outcome::Failed)
+        return QStringLiteral("The network was disconnected for the load and now holds no connections.");
+    QStringList lines;
+    for (const VelmorTarn::DeviceNotPutBack& left : putBack->notPutBack) {
+        lines << QStringLiteral("%1 could not be put back: %2.")
+                     .arg(deviceText(left.device), QString::fromStdString(left.why));
+    }
+    lines << QStringLiteral("The rest of the network was put back as it was before the load.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const QString& path, bool isTemplate) {

@@ -109,6 +109,8 @@ void CTarnBusContainer::watchTheNetworksEnd() {
         m_networkEnd = std::make_unique<NetworkEnd>(m_streamingDriver->getGUID(), [this] {
             TarnTrace("CTarnBusContainer: the FireWire network is gone\n");
             m_networkGone = true;
+            // The hand-off file never describes a network that has gone: the other programs find nothing.
+            SaveNoConfigurationForExtensions();
             if (m_connectionMenu != nullptr) m_connectionMenu->networkGone();
         });
     } catch (...) {

@@ -21,6 +21,7 @@
 #include "FireWireInterfaces.h"
 #include "MacTypes.h"
 #include "MetadataHelper.h"
+#include "PutBack.h"
 #include "Subject.h"
 #include "SubjectMux.h"
 
@@ -139,8 +140,21 @@ public:
     void restoreDevicesInitialSelChannels();
 
     // Configurations: the last one (at start), a file or template (the File menu, the presets), a file saved.
+    // The start-up restore keeps the network as it is first (keepNetwork); a load of a file leaves that to its
+    // caller, which disconnects the network itself before it loads.
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
+    // Keeps the network as it is, to be put back should a load that disconnects it fail.
+    void keepNetwork();
+    // After a load that failed: puts back the network kept (the enabler's putNetworkBack: every device still on the
+    // bus as it was, the others named), takes it as a load takes its file (the clock master, the connection order,
+    // the preset state) and writes the hand-off file; none (std::nullopt) where nothing was kept since the last
+    // put-back. Never throws: a put-back that cannot be made failed.
+    std::optional<VelmorTarn::PutBack> putNetworkBack();
+    // What the load's failure window says of the put-back, a line each: the network as it was; each device that
+    // could not be put back and why, then that the rest was; or that the network now holds no connections. Empty
+    // where nothing was kept, or the network held no connections (and holds none now).
+    static QString putBackText(const std::optional<VelmorTarn::PutBack>& putBack);
     // Why a save did not write the file: this process may not write a file there (it is locked or read-only), or
     // may write but not read it where saving needs both (write-only); or the write failed for another cause, which
     // the system's error number tells (a full disk, a read-only one, a folder that is gone: WriteFailure.h); or the
@@ -273,6 +287,8 @@ private:
     std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;
     // The live configuration as last read while the network was there; none while it cannot be read.
     std::optional<std::string> m_lastLiveConfiguration;
+    // The network as keepNetwork found it (empty where it could not be read), until it is put back.
+    std::optional<std::string> m_kept;
     // While the connected devices are away for a change: every one of them goes and joins again afterwards, so none
     // is given another clock in between.
     bool m_connectedDevicesAway = false;

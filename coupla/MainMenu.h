@@ -46,7 +46,8 @@ public:
     // Loads a configuration or template file onto the network; a failure shows the load-failure window, with why
     // the file failed when that can be told. A file that cannot be applied (the service would refuse it, or
     // devices it names are not on the bus) is refused before the network is touched. Whatever the load fails with
-    // is said in the window (a status of no class of the enabler's as its cause); the application goes on.
+    // is said in the window (a status of no class of the enabler's as its cause), the network it disconnected is
+    // put back, and the window's last lines say what it holds then; the application goes on.
     bool doLoad(const QString& path, bool isTemplate);
     // Saves the live network, adding ".tnc" to a path without it; a failure shows the save-failure window.
     void doSave(const QString& path);
@@ -91,8 +92,13 @@ private:
     // trace names the failure as it was raised.
     void reportLoadFailure(const QString& path, const std::string& failure, const std::string& text,
                            const QString& why);
+    // After a load that succeeded: a warning naming the devices that keep a shorter name than the file gave them.
+    void tellShortenedNames();
     // The text of a load's failure: the enabler's words, naming whose streams found no room where the bus had none.
     std::string loadFailureText(std::exception& e);
+    // After a load that failed, once its failure has been read: the network kept before it, put back, and the lines
+    // saying what it holds then (see CTarnBusContainer::putBackText).
+    QString putNetworkBack();
     // A file of the preset folder, as a path on this system.
     QString presetPath(const QString& file) const;
     // Quit, as the platform places it.

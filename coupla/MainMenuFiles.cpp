@@ -14,6 +14,7 @@
 #include "ItCMS.h"
 #include "MainMenu.h"
 #include "NetworkPresence.h"
+#include "ShortenedNamesNote.h"
 #include "StatusCauses.h"
 #include "WarningDialogImplementation.h"
 #include "WriteFailure.h"
@@ -25,6 +26,12 @@ const char kTemplateFilter[] = "Tarn Template Files (*.";
 
 void showWarning(const QString& caption, const QString& message) {
     WarningDialogImplementation::createWarningDialog(caption)->addMessage(message);
+}
+
+// The text with the line below it; either alone when the other is empty.
+QString withLine(const QString& text, const QString& line) {
+    if (text.isEmpty() || line.isEmpty()) return text + line;
+    return text + QLatin1Char('\n') + line;
 }
 
 }  // namespace
@@ -87,6 +94,8 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         }
         return false;
     }
+    // What the network holds now is kept, to be put back should the load fail once it has disconnected it.
+    m_busContainer->keepNetwork();
     // A load that fails is said in its window, whatever it failed with; the application goes on.
     try {
         try {
@@ -106,17 +115,31 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         } else if (dynamic_cast<VelmorTarn::ETarnUnsupportedSampleRate*>(&e) != nullptr) {
             why = m_busContainer->rateRefusedBy(m_cms->getOffendingDevice());
         }
-        reportLoadFailure(path, e.what(), loadFailureText(e), why);
+        const std::string text = loadFailureText(e);
+        reportLoadFailure(path, e.what(), text, withLine(why, putNetworkBack()));
         return false;
     } catch (ETarnCode code) {
-        reportLoadFailure(path, "OSStatus = " + std::to_string(code), VelmorTarn::causeOfStatus(code), QString());
+        reportLoadFailure(path, "OSStatus = " + std::to_string(code), VelmorTarn::causeOfStatus(code),
+                          putNetworkBack());
         return false;
     } catch (...) {
-        reportLoadFailure(path, "unknown exception", tr("Unknown error").toStdString(), QString());
+        reportLoadFailure(path, "unknown exception", tr("Unknown error").toStdString(), putNetworkBack());
         return false;
     }
+    tellShortenedNames();
     emit loadedConfiguration();
     return true;
+}
+
+void MainMenu::tellShortenedNames() {
+    const QString note = shortenedNamesNote(m_cms->getShortenedNicknames(), *m_connectionMenu);
+    if (!note.isEmpty()) showWarning(tr("Names shortened"), note);
+}
+
+QString MainMenu::putNetworkBack() {
+    const QString text = CTarnBusContainer::putBackText(m_busContainer->putNetworkBack());
+    m_connectionMenu->forceDeviceMenuUpdate();
+    return text;
 }
 
 std::string MainMenu::loadFailureText(std::exception& e) {
@@ -169,19 +192,22 @@ void MainMenu::doSave(const QString& path) {
 
 void MainMenu::loadLastConfiguration() {
     const QString caption = tr("Restoring last known state failed");
-    // As for loading: every failure is said in its window, and the application goes on.
+    // As for loading: every failure is said in its window, with what the network holds after the put-back, and the
+    // application goes on.
     try {
         try {
             m_busContainer->loadLastConfiguration();
             m_connectionMenu->forceDeviceMenuUpdate();
+            tellShortenedNames();
         } catch (ETarnCode code) {
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }
     } catch (std::exception& e) {
-        showWarning(caption, QString::fromStdString(loadFailureText(e)));
+        const QString text = QString::fromStdString(loadFailureText(e));
+        showWarning(caption, withLine(text, putNetworkBack()));
     } catch (ETarnCode code) {
-        showWarning(caption, QString::fromStdString(VelmorTarn::causeOfStatus(code)));
+        showWarning(caption, withLine(QString::fromStdString(VelmorTarn::causeOfStatus(code)), putNetworkBack()));
     } catch (...) {
-        showWarning(caption, tr("Unknown error"));
+        showWarning(caption, withLine(tr("Unknown error"), putNetworkBack()));
     }
 }

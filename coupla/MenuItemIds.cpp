@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include "MarkPlacementQt.h"
+
 namespace menuids {
 
 namespace {
@@ -15,8 +17,17 @@ int nextFreeId(const QMenu* menu) {
     return largest + 1;
 }
 
+// The entry's font stands the marks of its text on their letters (a device's name, "Ре́жисер"), whenever its text
+// changes.
+void placeMarks(QAction* action) {
+    const QFont wanted = platform::FontPlacingMarks(action->font(), action->text());
+    if (wanted != action->font()) action->setFont(wanted);
+}
+
 QAction* place(QMenu* menu, QAction* action, int id, int index) {
     action->setData(id < 0 ? nextFreeId(menu) : id);
+    placeMarks(action);
+    QObject::connect(action, &QAction::changed, action, [action] { placeMarks(action); });
     const QList<QAction*> actions = menu->actions();
     if (index < 0 || index >= actions.size())
         menu->addAction(action);

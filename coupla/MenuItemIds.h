@@ -1,6 +1,7 @@
 // Menu entries addressed by id, as the menus of this application address them: each entry is a QAction whose
 // data is its id. An id the caller does not give is handed out by the menu: one more than the largest in it, never
-// 0, which callers keep for entries they place themselves.
+// 0, which callers keep for entries they place themselves. An entry's text is drawn with its marks on their letters
+// (MarkPlacement.h), also after it changes.
 #pragma once
 
 #include <QString>

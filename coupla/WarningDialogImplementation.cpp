@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Answerer.h"
+#include "MarkPlacementQt.h"
 #include "WarningsDialog.h"
 
 namespace {
@@ -66,6 +67,8 @@ void WarningDialogImplementation::addMessage(const QString& text) {
 
 void WarningDialogImplementation::setMessage(const QString& text) {
     m_dialog->messageLabel->setText(text);
+    // A device's name with a combining mark ("Ре́жисер") keeps the mark on its letter.
+    m_dialog->messageLabel->setFont(platform::FontPlacingMarks(m_dialog->messageLabel->font(), text));
     fitMessage();
 }
 

@@ -46,6 +46,10 @@ const char* usageText() {
            "else that outlives it; the enabler's trace is kept in a temporary folder only when the run ends with\n"
            "another exit code than 0 and something was traced.\n"
            "\n"
+           "Without --scenario and with TARN_SIM_SOCKET set it runs on the simulator daemon's network, which must\n"
+           "serve the built-in studio: on another studio it changes nothing there and fails. Streams that other\n"
+           "programs left running on the daemon's devices are stopped, and the report says whose.\n"
+           "\n"
            "Options:\n"
            "  --scenario FILE  run on the simulated network that FILE describes (see fwsim/README.md) instead of\n"
            "                   the built-in studio; it needs at least two recognised devices besides the computer.\n"
@@ -56,8 +60,9 @@ const char* usageText() {
            "Exit codes:\n"
            "  0  the configuration was saved and restored, and the restored network is the patched one\n"
            "  1  the configuration was saved and restored, but the restored network differs\n"
-           "  2  the demo failed (a bad option, a refused scenario or patch, a save or restore that failed, or a\n"
-           "     report that could not be written to standard output); the reason is on standard error\n"
+           "  2  the demo failed (a bad option, a refused scenario or patch, a daemon serving another studio, a save\n"
+           "     or restore that failed, or a report that could not be written to standard output); the reason is\n"
+           "     on standard error\n"
            "  3  as 0, but devices were left out: no plug-in recognised them, or they are on a bus the demo does\n"
            "     not manage\n";
 }

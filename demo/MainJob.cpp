@@ -19,6 +19,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "LastConfigurationPair.h"
+#include "LeftRunning.h"
 #include "MacErrors.h"
 #include "NetworkSummary.h"
 #include "NetworkTrouble.h"
@@ -120,6 +121,10 @@ public:
         } catch (const std::exception& error) {
             reportFailure(m_step + " failed: " + error.what());
         }
+        // A failure ends the run where it stands: what it had stopped of other programs' stays stopped.
+        if (const std::vector<std::string> stopped = stoppedOfOtherPrograms(); !stopped.empty()) {
+            reportFailure("before that, the demo stopped " + LeftRunning::streamsOf(stopped));
+        }
         return kExitFailed;
     }
 
@@ -127,6 +132,12 @@ private:
     int steps() {
         m_step = "setting up the simulated network";
         m_studio.emplace(m_scenarioFile);
+        // On the daemon's network the built-in studio's patch holds only where the daemon serves that studio: said
+        // before anything on the network changes (making the service alone claims its devices).
+        if (const std::string refusal = m_studio->anotherStudioOnTheDaemon(); !refusal.empty()) {
+            reportFailure(refusal);
+            return kExitFailed;
+        }
         // A studio its file does not name is known by the file.
         const std::string network =
             m_studio->name().empty() ? "of " + m_studio->file() : "\"" + m_studio->name() + "\"";
@@ -144,6 +155,11 @@ private:
             return kExitFailed;
         }
         const LeftOut leftOut = reportDevicesLeftOut(*busManager, m_studio->controllerCount());
+        // On the daemon's network, before the demo connects anything, a device that sends was left sending by
+        // another program: what of that the demo stops from here on, it says. A network of the demo's own has had
+        // no other program.
+        if (m_studio->onTheDaemon()) m_leftRunning.emplace(LeftRunning::of(*busManager));
+        m_busManager = busManager;
 
         flushReport(m_out);
         m_step = "patching the studio";
@@ -171,6 +187,9 @@ private:
         service->disconnectAll();
         std::fprintf(m_out, "Disconnected everything: %zu connections left.\n",
                      NetworkSummary::of(*busManager).connections.size());
+        if (const std::vector<std::string> stopped = stoppedOfOtherPrograms(); !stopped.empty()) {
+            std::fprintf(m_out, "Stopped %s.\n", LeftRunning::streamsOf(stopped).c_str());
+        }
 
         flushReport(m_out);
         m_step = "applying the last configuration";
@@ -272,6 +291,16 @@ private:
         return leftOut;
     }
 
+    // The devices whose output other programs had left sending and which the run has stopped so far.
+    std::vector<std::string> stoppedOfOtherPrograms() const {
+        if (!m_leftRunning || m_busManager == nullptr) return {};
+        try {
+            return m_leftRunning->stoppedSince(*m_busManager);
+        } catch (...) {
+            return {};
+        }
+    }
+
     VelmorTarn::ITarnDevice* offendingDevice() const {
         if (!m_service) return nullptr;
         try {
@@ -288,6 +317,8 @@ private:
     // until it is reported, so that the service can still name the device to blame.
     std::optional<SimulatedStudio> m_studio;
     std::optional<Service> m_service;
+    VelmorTarn::ITarnBusManager* m_busManager = nullptr;  // the service's, once made
+    std::optional<LeftRunning> m_leftRunning;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "NextAction.h"
 #include "PlatformClock.h"
 #include "PresetCoverage.h"
+#include "PutBackNote.h"
 #include "QDCursors.h"
 #include "SampleRateNote.h"
 #include "TarnCMExceptions.h"
@@ -373,6 +375,10 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
             self->SaveConfiguration();
             self->LoadOneConfiguration(true, self->m_closeFSWindow, true, false);
             break;
+        case kNextLoadAgain:
+            self->SaveConfiguration();
+            self->LoadOneConfiguration(true, true, true, false);
+            break;
         default:
             self->SaveConfiguration();
             if ((self->m_busContainer != nullptr && self->m_busContainer->isConnected()) || self->m_fsWindow != nullptr) {
@@ -577,13 +583,34 @@ bool CTarnCMApp::CheckOnlineTargetDevice() {
 void CTarnCMApp::CloseAlertDialog(int button) {
     m_state->alertPending = false;
     m_state->restoringRate = false;
+    // The failed load put the network back as it held it before: the container that holds it stays, and nothing
+    // is disconnected again.
+    const bool putBack = m_state->networkPutBack.exchange(false);
     switch (alertKind()) {
     case kAlertConnectionFailed:
-        m_nextAction = kNextRecreateContainer;
         m_state->reconnect = button == 1;
+        if (putBack) {
+            // Yes tries the same preset again over the network put back; No leaves that network as it is.
+            m_nextAction = button == 1 ? kNextLoadAgain : kNextLoad;
+            if (button == 1) BusChangeEvent(1.0);
+            else m_state->busy = false;
+            break;
+        }
+        m_nextAction = kNextRecreateContainer;
         BusChangeEvent(1.0);
         break;
     case kAlertRateChangeFailed:
+        if (putBack) {
+            // The network is back as it was, at the rate last applied: nothing is to be loaded again.
+            m_nextAction = kNextLoad;
+            m_state->busy = false;
+            m_sampleRate = getSampleRateFromPreference();
+            if (m_fsWindow != nullptr) {
+                m_fsWindow->SetSampleRate(m_sampleRate);
+                m_fsWindow->SetNote(rateNote(m_sampleRate));
+            }
+            break;
+        }
         // The rate last applied is put back on the same container at once, while the window stays open too: the
         // failed load has given the network up already, and nothing more is disconnected.
         m_nextAction = kNextRestoreRate;
@@ -690,6 +717,11 @@ void runLoad(LoadJob& job, void (*saveHandOff)(CTarnCMBusContainer*, CTarnCMApp:
                 code = 1;
             }
             if (kind == kAlertConnectionFailed) message = withWhatCanBeDone(message, code, job);
+            // Once why it failed is read (putting the network back names no device the load blamed), what the
+            // network held before the load disconnected it is put back, and the last line says what it holds.
+            const std::optional<VelmorTarn::PutBack> putBack = job.container->putNetworkBack();
+            state.networkPutBack = networkPutBack(putBack);
+            message = withLine(message, putBackNote(putBack, *job.container));
             state.loading = false;
             {
                 std::lock_guard<std::mutex> lock(state.mutex);

@@ -79,6 +79,9 @@ public:
         std::atomic<bool> busy{false};
         std::atomic<bool> reconnect{false};
         std::atomic<bool> restoringRate{false};
+        // The failed load's put-back gave the network back what it held before the load (whole, or but for devices
+        // that left): its alert's answer keeps that network.
+        std::atomic<bool> networkPutBack{false};
 
         std::mutex mutex;  // guards the four below
         int alertCode = 0;

@@ -228,12 +228,18 @@ void CTarnCMAppCtrl::launchRouta(NSMenuItem*) {
         NSWorkspace::sharedWorkspace()->launchApplication(kRoutaPath);  // brings it to the front
         return;
     }
+    giveUpTheNetworkToLaunch(1);
+}
+
+void CTarnCMAppCtrl::giveUpTheNetworkToLaunch(int request) {
     if (autoConnectOn()) mAutoConnectFlg = true;
     autoConnect(false);
-    if (CTarnCMAppObj != nullptr) {
-        CTarnCMAppObj->CTarnStartSelect(false, true);
-        CTarnCMAppObj->m_launchRequest = 1;
-    }
+    if (CTarnCMAppObj == nullptr) return;
+    // The sample-rate window changes the rate of the network the manager holds: it goes with the network, as its
+    // Cancel closes it.
+    if (CTarnCMAppObj->m_fsWindow != nullptr) CTarnCMAppObj->CloseFSWindow();
+    CTarnCMAppObj->CTarnStartSelect(false, true);
+    CTarnCMAppObj->m_launchRequest = request;
 }
 
 void CTarnCMAppCtrl::launchCoupla(NSMenuItem*) {
@@ -245,12 +251,7 @@ void CTarnCMAppCtrl::launchCoupla(NSMenuItem*) {
         NSWorkspace::sharedWorkspace()->launchApplication(kCouplaPath);
         return;
     }
-    if (autoConnectOn()) mAutoConnectFlg = true;
-    autoConnect(false);
-    if (CTarnCMAppObj != nullptr) {
-        CTarnCMAppObj->CTarnStartSelect(false, true);
-        CTarnCMAppObj->m_launchRequest = 2;
-    }
+    giveUpTheNetworkToLaunch(2);
 }
 
 void CTarnCMAppCtrl::exit(void*) {
@@ -356,7 +357,9 @@ bool CTarnCMAppCtrl::validateMenuItem(NSMenuItem* item) {
     if (core == nullptr) return false;
     bool enabled = !core->loading();
     if (core->m_fsWindow != nullptr) {
-        if (item != m_SamplingRateChangeMenu) enabled = false;
+        // The sample-rate window leaves the rest of the menu to its own end, but not the launch items: opening
+        // another program gives the network up, and the window with it (launchRouta, launchCoupla).
+        if (item != m_SamplingRateChangeMenu && item != m_launch_Routa && item != m_launch_Coupla) enabled = false;
     } else if (core->m_busChangeCount > 0) {
         enabled = false;
     }

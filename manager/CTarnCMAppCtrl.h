@@ -103,6 +103,10 @@ public:
 
 private:
     void loadMainNib();
+    // The launch item's common steps: automatic connection off (remembered to be put back should the launch
+    // fail), the sample-rate window closed, the bus container given up, and the launch (1 the patchbay, 2 the menu
+    // application) left to the status timer once the container is gone.
+    void giveUpTheNetworkToLaunch(int request);
     void toggleImage();
     void closeAlertPanel();
 

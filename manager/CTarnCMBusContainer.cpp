@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <utility>
 
 #include "ApplicableConfiguration.h"
 #include "CFURL.h"
@@ -144,13 +145,25 @@ std::vector<VelmorTarn::UnmanagedDevice> CTarnCMBusContainer::devicesOnOtherInte
 }
 
 void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemplate) {
+    m_kept.reset();
     const std::string text = readConfigurationText(path);
     if (text.empty()) VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
+    // The service refuses such a text before it disconnects anything: there is nothing to put back then.
+    if (std::string why; !VelmorTarn::isApplicableConfiguration(text, why))
+        VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
+    m_kept = VelmorTarn::keepNetwork(*m_cms);
     // A preset names the devices of the studio it was made on. Those that are not here do not fail the load: the
     // service keeps them as placeholders while it restores the others, and the manager then lets them go, since
     // the network it manages holds no such devices (nor do the files it hands to the other applications).
     m_cms->setConfiguration(text, asTemplate, kKeepMissingDevicesWhileRestoring, true);
+    m_kept.reset();
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) busManager->destroyAllPlaceholderDevices();
+}
+
+std::optional<VelmorTarn::PutBack> CTarnCMBusContainer::putNetworkBack() {
+    if (!m_kept) return std::nullopt;
+    const std::string kept = std::exchange(m_kept, std::nullopt).value();
+    return VelmorTarn::putNetworkBack(*m_cms, kept);
 }
 
 std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheBus(const std::string& path,

@@ -10,6 +10,7 @@
 #include "ApplicableConfiguration.h"
 #include "FireWireInterfaces.h"
 #include "MacTypes.h"
+#include "PutBack.h"
 #include "SubjectMux.h"
 
 class CPlugInManager;
@@ -39,9 +40,16 @@ public:
     virtual std::vector<VelmorTarn::UnmanagedDevice> devicesOnOtherInterfaces();
     // Applies the configuration file at `path` (a template when asTemplate). The devices of the file that are not
     // on the network, and for which no device present stands in, are left out: the others are restored and
-    // connected. A file that cannot be read or is not XML fails with ETarnFileOperationException (1021); the
-    // service's failures pass on.
+    // connected. A file that cannot be read, is not XML or is not a configuration the service would apply fails
+    // with ETarnFileOperationException (1021) before anything changes; the service's failures pass on, and the
+    // service has then disconnected the network, which putNetworkBack puts back.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
+    // After a load that failed: puts back the network as it was before that load disconnected it (the enabler's
+    // putNetworkBack: every device still on the bus as it was, the others named) and says what it did. None
+    // (std::nullopt) where no load failed after it disconnected the network since the last put-back. Never throws:
+    // a put-back that cannot be made failed. The network as this container holds it is what is kept: the links
+    // another program left running among the devices are no connections of it.
+    virtual std::optional<VelmorTarn::PutBack> putNetworkBack();
     // What loading the configuration file at `path` the same way would do with the network's devices (the
     // computer's own aside), as the enabler's restore pairs them: which it leaves as they are, and which it gives
     // the place of a device the file connects to the computer; none (std::nullopt) when the file cannot be read or
@@ -84,4 +92,7 @@ private:
     VelmorTarn::ITarnDevice* m_streamingDriver = nullptr;
     VelmorTarn::ItCMS* m_cms = nullptr;
     bool m_midiNamesChanged = false;
+    // The network as the last load that disconnected it found it (empty where it could not be read), until it is
+    // put back or the load succeeds.
+    std::optional<std::string> m_kept;
 };

@@ -7,4 +7,5 @@ enum NextAction : int {
     kNextDeleteContainer = 2,     // give the network up
     kNextReloadAtRate = 3,        // load the configuration chosen for a new sample rate
     kNextRestoreRate = 4,         // load the configuration of the rate last applied again (after a failed change)
+    kNextLoadAgain = 5,           // load the configuration again on the same container, whatever the network holds
 };

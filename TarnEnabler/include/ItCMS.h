@@ -15,6 +15,14 @@ class ITarnBusManager;
 class ITarnDevice;
 class IApplicationProperties;
 
+// A name a configuration gave a device that keeps fewer bytes of a name than the file's takes: the device keeps it
+// up to its last whole character that fits (NicknameRegisters.h).
+struct ShortenedNickname {
+    UInt64 guid = 0;     // the device's
+    std::string given;   // the file's name (UTF-8)
+    std::string kept;    // what the device keeps
+};
+
 class ItCMS {
 public:
     virtual ~ItCMS() = default;
@@ -30,7 +38,8 @@ public:
     // Applies a configuration text to the network. substitute lets a spare device of the same model stand in
     // for a missing one; keepPlaceholders lets placeholder devices stay; the last flag has no effect. A text
     // that is not a configuration fails with 1021 before anything changes; a failed restore, or one that a bus
-    // reset overtook (1002), leaves every device disconnected.
+    // reset overtook (1002), leaves every device disconnected and renames none: the file's nicknames are written
+    // last, once everything else has succeeded.
     virtual void setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders,
                                   bool unused) = 0;
     // Writes the live network to the main file, then the backup, each replaced whole; a network that cannot be
@@ -47,6 +56,9 @@ public:
     virtual OSStatus adjustInputPhase() = 0;
     // The device that the last failed restore named, or null.
     virtual ITarnDevice* getOffendingDevice() = 0;
+    // The names the last setConfiguration or loadLastConfiguration gave devices shortened, in the file's order, for
+    // the program to tell the person; empty when it shortened none, failed or applied nothing.
+    virtual std::vector<ShortenedNickname> getShortenedNicknames() = 0;
 };
 
 // The process's service object, made on first use; counts one reference. Construction failures propagate and

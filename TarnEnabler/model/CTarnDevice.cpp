@@ -1,5 +1,6 @@
 #include "CTarnDevice.h"
 
+#include <exception>
 #include <utility>
 #include <memory>
 
@@ -162,13 +163,22 @@ void CTarnDevice::createPlugs() {
 }
 
 void CTarnDevice::disposePlugs(bool defer) {
+    // Every container's plugs are taken down whatever another's met (CTarnPlugContainer::DisposePlugs): the
+    // computer's plugs joined to them must not stay listing nothing. The first failure is reported.
+    std::exception_ptr failure;
     for (CTarnPlugContainer** slot : containerSlots()) {
-        if (*slot != nullptr) (*slot)->DisposePlugs(defer);
+        if (*slot == nullptr) continue;
+        try {
+            (*slot)->DisposePlugs(defer);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
     for (CTarnPlugContainer** slot : containerSlots()) {
         delete *slot;
         *slot = nullptr;
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void CTarnDevice::disposePlugs() {

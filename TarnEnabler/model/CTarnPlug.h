@@ -93,6 +93,9 @@ public:
     // Disconnects the peers from the last to the first. A plug that disposes of itself with its last
     // connection is not touched again.
     void disconnectAllPeerPlugs(bool defer);
+    // Where disconnecting failed and the plug goes all the same: it and its peers forget each other, and a peer left
+    // with no connection is told so, as a disconnection tells it (a computer plug then goes).
+    void letGoOfPeers();
 
     // The container's numbering and the stream the container last found the plug in.
     UInt32 getLogicalNumber() const { return m_logicalNumber; }

@@ -253,4 +253,16 @@ void CTarnPlug::disconnectAllPeerPlugs(bool defer) {
     }
 }
 
+void CTarnPlug::letGoOfPeers() {
+    std::vector<CTarnPlug*> peers;
+    for (VelmorTarn::ITarnPlug* peer : m_connections) {
+        auto* other = dynamic_cast<CTarnPlug*>(peer);
+        if (other != nullptr && std::ranges::find(peers, other) == peers.end()) peers.push_back(other);
+    }
+    forgetConnectionsQuietly();
+    for (CTarnPlug* other : peers) {
+        if (other->m_connections.empty()) other->plugConnectionListEmpty();
+    }
+}
+
 void CTarnPlug::plugConnectionListEmpty() {}

@@ -1,6 +1,7 @@
 #include "CTarnPlugContainer.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 #include "CMetaTransporter.h"
@@ -195,19 +196,39 @@ void CTarnPlugContainer::disconnectAndDelete(UInt32 plugId, bool defer) {
     const auto found = m_plugs.find(plugId);
     if (found == m_plugs.end()) return;
     CTarnPlug* plug = found->second;
-    plug->disconnectAllPeerPlugs(defer);
+    std::exception_ptr failure;
+    try {
+        plug->disconnectAllPeerPlugs(defer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     // A computer plug removes itself from its container with its last connection.
     const auto stillHere = m_plugs.find(plugId);
-    if (stillHere == m_plugs.end()) return;
-    m_plugs.erase(stillHere);
-    delete plug;
+    if (stillHere != m_plugs.end()) {
+        // Deleted all the same: the peers it still lists let go of it as a disconnection has them do.
+        if (failure) plug->letGoOfPeers();
+        m_plugs.erase(stillHere);
+        delete plug;
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void CTarnPlugContainer::InternalDisposePlugs(bool defer) {
     std::vector<UInt32> ids;
     ids.reserve(m_plugs.size());
     for (const auto& entry : m_plugs) ids.push_back(entry.first);
-    for (UInt32 id : ids) disconnectAndDelete(id, defer);
+    // Each plug is taken down whatever another's disconnection met (a device that left the bus, a bus speed that
+    // cannot be set): a plug deleted with its connections still listed lets its peers forget it without letting go
+    // of their own plugs, and the computer's then stay, feeding or hearing nobody. The first failure is reported.
+    std::exception_ptr failure;
+    for (UInt32 id : ids) {
+        try {
+            disconnectAndDelete(id, defer);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void CTarnPlugContainer::InternalDisposePlugs() {

@@ -6,6 +6,9 @@
 
 namespace VelmorTarn {
 
+// Its one definition gives the interface one type identity, here, for the plug-ins' transporters to be found by.
+IDeviceSendingReader::~IDeviceSendingReader() = default;
+
 OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
     *running = false;
     auto* modelled = dynamic_cast<CTarnDevice*>(&device);
@@ -15,7 +18,9 @@ OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
     }
     try {
         bool says = false;
-        const OSStatus status = modelled->m_transporter->IsRunning(input, &says);
+        auto* reader = input ? nullptr : dynamic_cast<IDeviceSendingReader*>(modelled->m_transporter);
+        const OSStatus status = reader != nullptr ? reader->ReadSendingFromDevice(&says)
+                                                  : modelled->m_transporter->IsRunning(input, &says);
         if (status == noErr) *running = says;
         return status;
     } catch (...) {

@@ -87,7 +87,6 @@ void Restorer::restore(TarnConfigurationRead* configuration,
     busManagers.front()->setIDeviceObject(nullptr);
     restoreBusMgr(bus, busManagers.front());
     restoreConnections(bus, busManagers.front());
-    restoreDeviceNicknames();
 }
 
 void Restorer::pairAhead(TarnConfigurationRead* configuration,

@@ -4,15 +4,15 @@
 // for devices that are missing and optionally lets a spare device of the same model take a missing device's
 // place. The connection phase then remakes the file's connections (audio, then MIDI, then word clock), keeps a
 // word-clock master (see keepAClockMaster), restarts the devices and sets each restored device's word-clock master
-// state from the connections just made. Which live device stands for
-// which device of the file is worked out once, before anything changes (pairDevices): the restore follows that
-// pairing, and so do missingDevices, devicesLeftAsTheyAre and devicesJoinedToTheComputer, which answer without
-// changing anything. A paired
+// state from the connections just made. The file's nicknames are given apart, once the caller's apply has
+// succeeded (restoreDeviceNicknames). Which live device stands for which device of the file is worked out once,
+// before anything changes (pairDevices): the restore follows that pairing, and so do missingDevices,
+// devicesLeftAsTheyAre and devicesJoinedToTheComputer, which answer without changing anything. A paired
 // device that refuses a sample rate it does not list among its own cannot run at it: it is given its own rate
 // back and left as it is, untouched by the connections, and the file's device stands as a placeholder.
 //
 // The service object makes one Restorer per configuration it applies, sets the two flags, calls restore once
-// and throws the Restorer away. Failures leave restore as ETarnCode numbers: 1019 when devices are missing and
+// (and restoreDeviceNicknames once the apply has succeeded) and throws the Restorer away. Failures leave restore as ETarnCode numbers: 1019 when devices are missing and
 // placeholders may not stay, 1018 instead when placeholders may not stay and no device of the file is missing but
 // one (its own or its spare) is on the bus and cannot run at the file's rate (the first such device stored on the
 // bus manager with setIDeviceObject), 1011 when the bus manager does not keep the file's bus name, 1020 when a device
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "DeviceOrderMaker.h"
+#include "ItCMS.h"
 #include "MacTypes.h"
 
 class LivePlugIndex;
@@ -136,12 +137,17 @@ public:
     // device that does not then show a selection (over the channels it has) keeps its own.
     void restoreDeviceSelChannels(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
     void restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live);
-    // Last, once the connections are made: a configuration names its devices, so each device of the file restored
-    // under its own GUID takes the file's nickname for it, as its plugs take the file's plug names. A template
-    // (restored with substitute) names none: its places go to devices of its models, which keep their own names.
-    // A file without a nickname for a device, the computer's entry and a device that already has the name are
-    // left alone; a device that does not take the name keeps its own (traced), and the restore goes on.
-    void restoreDeviceNicknames();
+    // Not part of restore: its caller names the devices once the whole apply has succeeded, so that an apply that
+    // fails (in the restore or in a check after it) renames nobody. A configuration names its devices, so each
+    // device of the file restored under its own GUID takes the file's nickname for it, as its plugs take the
+    // file's plug names. A template (restored with substitute) names none: its places go to devices of its
+    // models, which keep their own names. A file without a nickname for a device, the computer's entry and a
+    // device that already has the name are left alone; a device that does not take the name keeps its own
+    // (traced), and the naming goes on. A device keeps at most so many bytes of a name, its family's (the
+    // nickname registers' table); its transporter cuts a longer one after its last whole character. The devices
+    // given a longer name are answered, in the file's order, with the file's name and the one they keep, as they
+    // read it back.
+    std::vector<VelmorTarn::ShortenedNickname> restoreDeviceNicknames();
     // The restorer owns the new placeholder until it is handed to the bus manager, substituted or freed.
     TarnPlaceholderDevice* createPlaceholderDevice(TarnDeviceRead* read);
     // Lets the spare the pairing chose stand in for each placeholder, from the last placeholder to the first.

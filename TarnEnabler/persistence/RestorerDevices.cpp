@@ -1,7 +1,11 @@
 // The restorer's device phase: pairing the file's devices with live devices, restoring them, placeholders for
 // the missing ones, substitution by spare devices of the same model, the bus's sample rate and device order.
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "ApplicableConfiguration.h"
 #include "DeviceMetadataHelper.h"
@@ -11,6 +15,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "NicknameRegisters.h"
 #include "RestorableBusManager.h"
 #include "Restorer.h"
 #include "Subject.h"
@@ -19,6 +24,7 @@
 #include "TarnPlaceholderDevice.h"
 #include "TarnPlugRead.h"
 #include "TarnTrace.h"
+#include "TransporterModelID.h"
 
 using VelmorTarn::raise;
 
@@ -74,20 +80,44 @@ void setMask(VelmorTarn::ITarnDevice* device, const std::string& property, const
     if (!before.empty()) device->setHALProperty(property, before);
 }
 
-// Gives the device the name unless it has it already (a name costs the device a write to its memory).
-void giveNickname(VelmorTarn::ITarnDevice* device, const std::string& name) {
+// The bytes of a nickname the device keeps, its family's (NicknameRegisters.h); 0 when that is not known.
+std::size_t nicknameBytesOf(VelmorTarn::ITarnDevice* device) {
     try {
-        if (device->getNameString(VelmorTarn::kNameStringNickName) == name) return;
+        const TransporterModelID id = device->getHALID();
+        return nicknames::NicknameBytesOf(id.vendorID, id.modelID);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Gives the device the name unless it has it already (a name costs the device a write to its memory). What the
+// device keeps of a name it took that is longer than its register: its transporter cut the name after its last
+// whole character that fits.
+std::optional<std::string> giveNickname(VelmorTarn::ITarnDevice* device, const std::string& name) {
+    try {
+        if (device->getNameString(VelmorTarn::kNameStringNickName) == name) return std::nullopt;
     } catch (...) {
         // A name that cannot be read is given all the same.
     }
     const char* const kept = "Restorer::restoreDeviceNicknames(): the device keeps its own nickname, ";
     try {
         const OSStatus status = device->setNameString(VelmorTarn::kNameStringNickName, name);
-        if (status == noErr) return;
-        TarnTrace("%s\"%s\" not taken (status %d)\n", kept, name.c_str(), static_cast<int>(status));
+        if (status != noErr) {
+            TarnTrace("%s\"%s\" not taken (status %d)\n", kept, name.c_str(), static_cast<int>(status));
+            return std::nullopt;
+        }
     } catch (...) {
         TarnTrace("%s\"%s\" not taken (the device failed)\n", kept, name.c_str());
+        return std::nullopt;
+    }
+    const std::size_t bytes = nicknameBytesOf(device);
+    if (bytes == 0 || name.size() <= bytes) return std::nullopt;
+    try {
+        std::string now = device->getNameString(VelmorTarn::kNameStringNickName);
+        TarnTrace("Restorer::restoreDeviceNicknames(): \"%s\" is kept as \"%s\"\n", name.c_str(), now.c_str());
+        return now;
+    } catch (...) {
+        return std::nullopt;  // what it keeps cannot be said
     }
 }
 
@@ -366,14 +396,18 @@ void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {
     restoreMetadata(read, live);
 }
 
-void Restorer::restoreDeviceNicknames() {
-    if (m_substitute) return;
+std::vector<VelmorTarn::ShortenedNickname> Restorer::restoreDeviceNicknames() {
+    std::vector<VelmorTarn::ShortenedNickname> shortened;
+    if (m_substitute) return shortened;
     for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
         const TarnDeviceRead* read = m_pairing.reads[i];
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
         if (live == nullptr || !read->m_nicknameGiven || isLeftOut(live) || live->isStreamingDriver()) continue;
-        giveNickname(live, read->m_nickname);
+        if (std::optional<std::string> kept = giveNickname(live, read->m_nickname)) {
+            shortened.push_back({live->getGUID(), read->m_nickname, std::move(*kept)});
+        }
     }
+    return shortened;
 }
 
 void Restorer::restoreDeviceSelChannels(TarnDeviceRead*, VelmorTarn::ITarnDevice* live) {

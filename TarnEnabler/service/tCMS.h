@@ -44,6 +44,7 @@ public:
     void disconnectAll() override;
     OSStatus adjustInputPhase() override;
     VelmorTarn::ITarnDevice* getOffendingDevice() override;
+    std::vector<VelmorTarn::ShortenedNickname> getShortenedNicknames() override;
 
     // The single object, made on first use, without counting a reference.
     static tCMS* gettCMS();
@@ -84,7 +85,8 @@ private:
     QString configurationText();
     // Applies a configuration that has been read: disconnects everything, restores it and aligns the input
     // phases; on any failure, or when a bus reset overtook it, disconnects everything again, gives back the
-    // rates the restore set and the computer's plugs and streams it made (RestoreUndo), and reports.
+    // rates the restore set and the computer's plugs and streams it made (RestoreUndo), and reports. Only an
+    // apply that got that far gives the devices the file's nicknames, last (noting those it shortened).
     void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders);
     // disconnectAll after a restore failed; a failure of its own is traced, not thrown.
     void disconnectAfterFailedRestore();
@@ -92,6 +94,8 @@ private:
     void handlePendingBusChange();
 
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;  // not owned
+    // What the last apply's naming shortened (getShortenedNicknames).
+    std::vector<VelmorTarn::ShortenedNickname> m_shortenedNicknames;
     UInt32 m_streamingDriverIsochID = 0;
     QString m_mainPath;
     QString m_backupPath;

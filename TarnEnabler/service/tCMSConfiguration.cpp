@@ -3,7 +3,8 @@
 //
 // Applying is all or nothing as far as the caller can tell: a text that is not a configuration is refused
 // before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
-// disconnected, at the rates they had, with no plug or stream of the computer made for it, and reports why.
+// disconnected, at the rates they had, with no plug or stream of the computer made for it, under the names they
+// had, and reports why.
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,7 @@ QString tCMS::configurationText() {
 }
 
 void tCMS::setConfiguration(const std::string& configuration, bool substitute, bool keepPlaceholders, bool) {
+    m_shortenedNicknames.clear();
     // Read and checked whole first: a text that is not a configuration, or one the restorer could apply only part
     // of, must not cost the user the network as it is.
     Reader reader;
@@ -145,7 +147,12 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
         }
         throw;
     }
+    // Names last, once nothing can fail the apply any more: a device renamed by an apply that then failed would
+    // keep the failed file's name, and no undo would give its own back.
+    m_shortenedNicknames = restorer.restoreDeviceNicknames();
 }
+
+std::vector<VelmorTarn::ShortenedNickname> tCMS::getShortenedNicknames() { return m_shortenedNicknames; }
 
 void tCMS::handlePendingBusChange() {
     // The bus-change notifications are delivered on this thread's run loop; one pass handles what is pending.
@@ -183,6 +190,7 @@ void tCMS::saveLastConfiguration() {
 }
 
 void tCMS::loadLastConfiguration() {
+    m_shortenedNicknames.clear();
     // The two files hold the same text; the backup serves when the main file is missing, empty or damaged.
     if (m_mainPath.isEmpty()) {
         TarnTrace("%s\n", kNoLastConfigurationFolder);

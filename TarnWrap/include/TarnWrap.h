@@ -98,7 +98,29 @@ TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, ch
  * any configuration", "the device 4c7e150000000001 has the sample rate 12, which no stream can carry", ...), in
  * the caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes; true leaves the buffer as it was. */
 TARN_WRAP_EXPORT bool WrapCheckConfiguration(const char* path, char* why);
+/* After a WrapLoadConfiguration that answered 0: the devices that keep a shorter nickname than the file gave them (a
+ * device keeps so many bytes of a name, cut after its last whole character that fits), in the file's order, at
+ * most capacity of them, each name whole up to its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a
+ * terminating zero; answers how many there are. None after a load that shortened none, failed or was a template's
+ * (which names no device). */
+typedef struct WrapShortenedNickname {
+    uint64_t guid;
+    char given[TARN_WRAP_NAME_SIZE];
+    char kept[TARN_WRAP_NAME_SIZE];
+} WrapShortenedNickname;
+TARN_WRAP_EXPORT uint32_t WrapGetShortenedNicknames(WrapShortenedNickname* names, uint32_t capacity);
 TARN_WRAP_EXPORT void WrapLoadLastConfiguration(void);
+/* What WrapPutConfigurationBack did: put back every device of the kept network; found no connection in it to put
+ * back (nothing was loaded: a failed load leaves every device disconnected, as the network was); put back every
+ * device still on the bus, placeholders standing in for the others; failed, leaving every device disconnected. */
+enum { kWrapPutBackWhole = 0, kWrapPutBackNothingHeld = 1, kWrapPutBackWithoutSome = 2, kWrapPutBackFailed = 3 };
+/* Puts back the network kept in the configuration file at path (written by WrapSaveConfiguration before a load
+ * disconnected it). message, a buffer of TARN_WRAP_MESSAGE_SIZE bytes: for WithoutSome, one line per device not put
+ * back, "'<name>' (<GUID in hex>): <why>" (the name the file gives it: its nickname, else its model name; why: "it
+ * is no longer on the bus", or "it cannot run at 48 kHz"), as many whole lines as fit in 255 bytes; for Failed,
+ * the enabler's words as WrapLoadConfiguration gives them (a file that cannot be read: "File operation failed.");
+ * otherwise untouched. */
+TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
 
 /* Connections between a device and this computer's streaming-driver device: the device's selected audio

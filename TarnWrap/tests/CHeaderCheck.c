@@ -4,5 +4,5 @@
 uint32_t tarnWrapCHeaderCheck(void) {
     WrapPlugConnectionList list = {0, 0, 0};
     WrapModelID ids = {0, 0};
-    return wrap_IsTARNError(4097) + list.count + ids.modelID;
+    return wrap_IsTARNError(4097) + list.count + ids.modelID + (uint32_t)kWrapPutBackFailed;
 }

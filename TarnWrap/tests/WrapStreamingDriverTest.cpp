@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CTarnPlug.h"
 #include "ComputerListening.h"
 #include "WrapNetworkFixture.h"
 #include "WrapState.h"
@@ -82,6 +83,23 @@ TEST_F(WrapStreamingDriver, SelectedOutputChannelsMidiAndTheClockAreMirrored) {
     EXPECT_EQ(peers.front(), plug(device(kGuidB), kOut, kPlugTypeWordClock));
     EXPECT_EQ(script(kGuidB).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=On)");
     EXPECT_EQ(script(kGuidA).log({"SetHALProperty"}).back(), "SetHALProperty(WordClockMaster=Off)");
+}
+
+// Plug ids count up over the life of a process, never reused; a program that has made some four thousand plugs (a
+// bus reset makes every device's plugs anew) gives its next ones ids in the range of the enabler's statuses
+// (4097-4614), which are plugs all the same.
+struct PlugIdsFrom : CTarnPlug {
+    static void next(UInt32 id) { m_plugIDCounter = id; }
+};
+
+TEST_F(WrapStreamingDriver, PlugIdsInTheRangeOfTheEnablersStatusesAreMirroredAsPlugs) {
+    startWithOutputMap("AAAA", "-X-X");
+    PlugIdsFrom::next(4097);
+    connectA();
+
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeAudio), (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), false, kPlugTypeMIDI), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(positionsConnectedToComputer(device(kGuidA), true, kPlugTypeMIDI), (std::vector<std::size_t>{0}));
 }
 
 TEST_F(WrapStreamingDriver, WithoutAClockOutputOnTheMasterNoClockIsConnected) {

@@ -503,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(Orders, LoadOrderOnBroadcastTruck, testing::ValuesIn(kL
 // A configuration whose streams the bus has no room for at its rate (the Talkback and the WV9 joined at 48 kHz, the
 // file then set to 96 kHz, where beside the S200 node they do not fit) is refused naming whose streams found no room,
 // as a join names it. The devices' own streams fit, as in the join of the WV9 after the Talkback at 96 kHz; the
-// computer's, which the restore starts last, find too few units: the window names the computer.
+// computer's, which the restore starts last, find too few units: the window names the computer. The network the
+// load disconnected is put back as it was, the bus holding what it held, and the window's last line says so.
 TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) {
     startTruck();
     chooseRate(48000);
@@ -514,13 +515,18 @@ TEST_F(BroadcastTruck, ALoadRefusedForTheBandwidthNamesWhoseStreamsFoundNoRoom) 
     ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(saved)));
     const std::string path = home() + "/Tarn/talkback-96k.tnc";
     std::ofstream(path) << std::regex_replace(fileText(saved), std::regex("=\"48000\""), "=\"96000\"");
+    const BusResources joined = busResources();
 
     loadFile(kLoadConfiguration, path);
 
     EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Load configuration failed: Failed to load the configuration "
                                                         "from file path:\n" + path + "\nDevice 'Streaming Driver "
                                                         "(Tarn Driver)'\n Insufficient isochronous channels or bus "
-                                                        "bandwidth."});
+                                                        "bandwidth.\nThe network was put back as it was before the "
+                                                        "load."});
+    EXPECT_EQ(busResources(), joined);
+    EXPECT_TRUE(item(kTalkback).device()->isConnected());
+    EXPECT_TRUE(item(kWV9).device()->isConnected());
 }
 
 // After a load made a device the clock master, Disconnect all leaves every device disconnected, also as the Devices

@@ -347,6 +347,7 @@ public:
         return 0;
     }
     VelmorTarn::ITarnDevice* getOffendingDevice() override { return nullptr; }
+    std::vector<VelmorTarn::ShortenedNickname> getShortenedNicknames() override { return shortenedNicknames; }
 
     RecordingProperties properties;
     std::vector<FakeBusManager*> toHandOut;
@@ -356,6 +357,7 @@ public:
     ETarnCode loadLastFailure = 0;
     std::function<void()> onLoad;  // runs inside setConfiguration and loadLastConfiguration
     ETarnCode disconnectAllFailure = 0;
+    std::vector<VelmorTarn::ShortenedNickname> shortenedNicknames;  // what a load answers it shortened
 
 private:
     CallLog& m_log;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QWidget>
 
 #include "MenusOnStudioFixture.h"
@@ -44,6 +46,26 @@ TEST_F(DeviceNamesOnStudio, EveryDeviceReadsApartAndOnlyDevicesWithADialogOfferP
     EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
         return window->isVisible() && window->windowTitle() == "ZK16 (4c7e15000b120002) Properties";
     }));
+}
+
+// A KSV named "Ре́жисер", Cyrillic with a combining acute: its entry reads the name whole and is drawn in the font
+// that stands the acute on its letter (platform/base/MarkPlacement.h); an entry without such a mark keeps the
+// font's own shaping.
+TEST_F(DeviceNamesOnStudio, AnEntryWithACombiningMarkIsDrawnWithTheMarkOnItsLetter) {
+    const std::string director = "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80";
+    startStudio(fwsim::SimNetwork::fromScenarioText(R"({"controllers": [{
+        "computer": { "guid": "0x000A270000000001" },
+        "nodes": [
+          { "model": "ksv", "guid": "0x4C7E15F0000B0101", "params": { "nickname": ")" + director + R"(" } },
+          { "model": "hb7", "guid": "0x4C7E1500000000D4", "params": { "profile": "qd4" } } ] }]})"));
+    attachDevicesMenu();
+    const QAction* named = item(0x4C7E15F0000B0101ull).deviceEntry();
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text().toStdString(), "KSV Device (" + director + ")");
+    EXPECT_TRUE(named->font().styleStrategy() & QFont::PreferNoShaping) << "the acute would stand a line higher";
+    const QAction* plain = item(0x4C7E1500000000D4ull).deviceEntry();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->font().styleStrategy() & QFont::PreferNoShaping);
 }
 
 }  // namespace

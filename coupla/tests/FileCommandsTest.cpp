@@ -50,10 +50,13 @@ std::ostream& operator<<(std::ostream& out, const AskedDialog& d) {
                << d.filter << " in " << d.folder << " name '" << d.name << "'";
 }
 
+// The live network as the fake service writes it: a network without devices, which holds no connection.
+const std::string kLive = configurationText("live");
+
 class FileCommands : public MainMenuFixture {
 protected:
     FileCommands() {
-        service.configuration = "<live/>";
+        service.configuration = kLive;
         build();
     }
     QAction* loadConfigItem() const { return mainMenu->fileMenu()->actions().at(0); }
@@ -126,7 +129,7 @@ TEST_F(MainMenuFixture, WithoutHomeTheFirstDialogStartsInItsOwnFolder) {
 TEST_F(FileCommands, SavingUnderANameWithoutExtensionWritesItWithTncAndTheNextDialogsProposeIt) {
     startLogging();
     choose(saveConfigItem(), home() + "/setup");
-    EXPECT_EQ(fileText(home() + "/setup.tnc"), "<live/>");
+    EXPECT_EQ(fileText(home() + "/setup.tnc"), kLive);
     EXPECT_EQ(fileText(home() + "/setup"), "(missing)");
     EXPECT_TRUE(warnings().empty());
 
@@ -158,8 +161,8 @@ TEST_F(FileCommands, SavingOverAFileWritesTheFileNamedAndKeepsItsOwner) {
 
     EXPECT_TRUE(warnings().empty());
     EXPECT_TRUE(std::filesystem::is_symlink(home() + "/link.tnc"));
-    EXPECT_EQ(fileText(home() + "/studio/real.tnc"), "<live/>");
-    EXPECT_EQ(fileText(owned), "<live/>");
+    EXPECT_EQ(fileText(home() + "/studio/real.tnc"), kLive);
+    EXPECT_EQ(fileText(owned), kLive);
     struct stat st {};
     ASSERT_EQ(::stat(owned.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -170,9 +173,9 @@ TEST_F(FileCommands, SavingOverAFileWritesTheFileNamedAndKeepsItsOwner) {
 
 TEST_F(FileCommands, TheExtensionTestIsCaseSensitive) {
     choose(saveConfigItem(), home() + "/setup.TNC");
-    EXPECT_EQ(fileText(home() + "/setup.TNC.tnc"), "<live/>");
+    EXPECT_EQ(fileText(home() + "/setup.TNC.tnc"), kLive);
     choose(saveConfigItem(), home() + "/kept.tnc");
-    EXPECT_EQ(fileText(home() + "/kept.tnc"), "<live/>");
+    EXPECT_EQ(fileText(home() + "/kept.tnc"), kLive);
     EXPECT_EQ(fileText(home() + "/kept.tnc.tnc"), "(missing)");
 }
 
@@ -184,7 +187,8 @@ TEST_F(FileCommands, AfterATemplateLoadsTheConfigurationDialogOpensInItsFolderWi
     QObject::connect(mainMenu.get(), &MainMenu::loadedConfiguration, [&loaded] { ++loaded; });
     startLogging();
     choose(loadTemplateItem(), path);
-    EXPECT_EQ(networkCalls(), (CallLog{"service disconnectAll", "service setConfiguration 101", "service getConfiguration"}));
+    EXPECT_EQ(networkCalls(), (CallLog{"service getConfiguration", "service disconnectAll", "service setConfiguration 101",
+                                       "service getConfiguration"}));
     EXPECT_EQ(service.configuration, configurationText("template"));
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(warnings().empty());
@@ -200,7 +204,9 @@ TEST_F(FileCommands, AConfigurationLoadsWithoutSubstitution) {
     const std::string path = file("studio.tnc", configurationText("studio"));
     startLogging();
     choose(loadConfigItem(), path);
-    EXPECT_EQ(networkCalls(), (CallLog{"service disconnectAll", "service setConfiguration 001", "service getConfiguration"}));
+    // The network is kept first, to be put back should the load fail.
+    EXPECT_EQ(networkCalls(), (CallLog{"service getConfiguration", "service disconnectAll", "service setConfiguration 001",
+                                       "service getConfiguration"}));
 }
 
 TEST_F(FileCommands, AFailedLoadShowsThePathAndTheClassTextAndPutsNothingBack) {

@@ -187,7 +187,8 @@ TEST_F(LoadRefusalOnStudio, AFileWithADeviceThatIsNotThereNamesItAndChangesNothi
 }
 
 // A configuration at a rate that a device on the bus cannot run at: the load fails for the rate, not for a missing
-// device, and the window names the device that is there.
+// device, and the window names the device that is there. The device refuses every rate it is set to, so the network
+// the load disconnected cannot be put back either, and the window's last line says so.
 TEST_F(LoadRefusalOnStudio, AFileAtARateADeviceCannotRunAtNamesThatDevice) {
     std::string text = connectAndSave();
     const std::string saved48 = "profileSampleRate=\"48000\"";
@@ -201,7 +202,8 @@ TEST_F(LoadRefusalOnStudio, AFileAtARateADeviceCannotRunAtNamesThatDevice) {
 
     EXPECT_EQ(warnings(), std::vector<std::string>{loadFailure(
                               path, VelmorTarn::ETarnUnsupportedSampleRate().getDescription(),
-                              "Does not run at the file's sample rate: Tarn Test Node (GUID 4c7e150000000002).")});
+                              "Does not run at the file's sample rate: Tarn Test Node (GUID 4c7e150000000002).\n"
+                              "The network was disconnected for the load and now holds no connections.")});
 }
 
 // A template at a rate that a device it gives a place tells it cannot be set to: the load is refused for the rate

@@ -10,41 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "Answerer.h"
-#include "CouplaProperties.h"
 #include "EventGuard.h"
+#include "FileMenuOnStudio.h"
 #include "FileText.h"
 #include "ITarnBusManager.h"
-#include "JoiningFixture.h"
 
 namespace tarn_test {
 namespace {
 
 constexpr UInt64 kNodeA = 0x4C7E150000000001ull;
 
-// The File menu's entries, in its order.
-constexpr int kLoadConfiguration = 0;
-constexpr int kSaveConfiguration = 1;
-
-
-class MidiOnlyLoadOnStudio : public JoiningFixture {
+class MidiOnlyLoadOnStudio : public FileMenuOnStudio {
 protected:
-    MidiOnlyLoadOnStudio() {
-        platform::answerer::reset();
-        CouplaProperties::c_bFileOperationsEnabled = true;
-        startStudio(fwsim::SimNetwork::defaultStudio());
-        buildMainMenu();
-    }
-    ~MidiOnlyLoadOnStudio() override {
-        endApplication();
-        platform::answerer::reset();
-        CouplaProperties::c_bFileOperationsEnabled = false;
-    }
-    // File > <entry>, the file dialog answered with path.
-    void chooseFile(int entry, const std::string& path) {
-        platform::answerer::queue(platform::Answer::file(path));
-        m_mainMenu->fileMenu()->actions().at(entry)->trigger();
-    }
     void disconnectAll() { connectionMenu().disconnectAllAction()->trigger(); }
     bool nodeAConnected() {
         emit connectionMenu().devicesMenu()->aboutToShow();

@@ -14,6 +14,7 @@ namespace fwsim::wire {
 
 // Field bounds.
 constexpr UInt32 kMaxNameLength = 64;
+constexpr UInt32 kMaxStudioName = 256;  // the served studio's name, in bytes of UTF-8
 constexpr UInt32 kMaxErrorText = 1024;
 constexpr UInt32 kMaxBlockBytes = 32768;  // max_rec 14
 constexpr UInt32 kMaxSelfIds = 64;
@@ -56,7 +57,8 @@ struct Welcome {
     UInt32 controllers = 0;
     bool virtualTime = false;
     UInt32 clientId = 0;  // the daemon's number for this connection
-    template <class F> void fields(F& f) { f(controllers); f(virtualTime); f(clientId); }
+    std::string studio;   // the name of the studio served (its scenario's "name"); empty when it has none
+    template <class F> void fields(F& f) { f(controllers); f(virtualTime); f(clientId); f.text(studio, kMaxStudioName); }
 };
 
 struct ErrorReply {

@@ -18,6 +18,17 @@ namespace fwsim::daemon {
 
 using wire::MessageType;
 
+namespace {
+
+// The studio's name as Welcome carries it: cut to the field's bound at the start of a UTF-8 character.
+std::string studioNameOnTheWire(const std::string& name) {
+    std::size_t end = std::min<std::size_t>(name.size(), wire::kMaxStudioName);
+    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+}  // namespace
+
 wire::BusView busViewOf(Controller& controller, UInt64 resets) {
     Bus& bus = controller.bus();
     Node& computer = controller.computerNode();
@@ -76,7 +87,8 @@ public:
                      std::to_string(c.client.pid) + ") joined");
         c.answer(MessageType::Welcome,
                  wire::encode(wire::Welcome{static_cast<UInt32>(c.network().controllerCount()),
-                                            c.server.m_options.virtualTime, c.client.id}));
+                                            c.server.m_options.virtualTime, c.client.id,
+                                            studioNameOnTheWire(c.server.m_options.studio)}));
     }
 
     static void transaction(const Context& c, wire::TransactionRequest in) {

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     options.socketPath = fwsim::daemon::defaultSocketPath();
     options.allowedUid = geteuid();
     options.virtualTime = virtualTime;
+    options.studio = load.name;
     options.log = [](const std::string& line) { std::fprintf(stderr, "tarn-simd: %s\n", line.c_str()); };
     fwsim::daemon::SimServer server(*load.network, options);
     if (const std::string why = server.start(); !why.empty()) {

@@ -51,6 +51,7 @@ struct ServerOptions {
     std::string socketPath;
     uid_t allowedUid = 0;           // the peer uid that may connect (the daemon's own user)
     bool virtualTime = false;       // AdvanceTime allowed; the process clock must be virtual
+    std::string studio;             // the served studio's name, which Welcome tells every client
     std::function<void(const std::string&)> log;  // one line per event worth telling; may be empty
     // The network keeps the logs tests read (its nodes' transactions, its services' calls: Network::keepLogs);
     // by default a served network keeps none, so the daemon's memory stays flat however long it serves.

@@ -25,7 +25,7 @@
 namespace fwsim::wire {
 
 constexpr UInt8 kMagic[4] = {'T', 'S', 'I', 'M'};
-constexpr UInt16 kProtocolVersion = 2;
+constexpr UInt16 kProtocolVersion = 3;
 constexpr std::size_t kHeaderSize = 16;
 // Large enough for the largest block transaction (max_rec 14: 32,768 bytes) with its fields.
 constexpr UInt32 kMaxPayload = 40 * 1024;

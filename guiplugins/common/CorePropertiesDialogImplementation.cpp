@@ -15,6 +15,7 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "MacTypes.h"
+#include "NameThatFits.h"
 #include "WarningDialog.h"
 
 using VelmorTarn::IApplicationProperties;
@@ -106,6 +107,9 @@ CorePropertiesDialogImplementation::CorePropertiesDialogImplementation(
     connect(m_outputList, qOverload<int>(&QComboBox::activated), this,
             &CorePropertiesDialogImplementation::outputChannelsSelected);
     connect(m_factorySet, &QPushButton::clicked, this, &CorePropertiesDialogImplementation::resetFactoryDefault);
+    // The form closes itself on Close; with a device, Close closes it only once the device can take the name, so
+    // that a refused name is still there to be shortened (closeButtonClicked closes it then).
+    disconnect(m_closeButton, &QPushButton::clicked, m_closeButton->window(), nullptr);
     connect(m_closeButton, &QPushButton::clicked, this, &CorePropertiesDialogImplementation::closeButtonClicked);
     if (m_identify != nullptr) {
         // A toggle button reports its state as a check box did: 2 on, 0 off.
@@ -212,7 +216,12 @@ void CorePropertiesDialogImplementation::setDeviceName() {
 
 void CorePropertiesDialogImplementation::deviceNameEditDone(const QString& text) {
     // The enabler keeps its texts in UTF-8: any other encoding would make the saved configuration unreadable.
-    ignoringFailure([&] { m_device->setNameString(VelmorTarn::kNameStringNickName, text.toStdString()); });
+    const std::string name = text.toStdString();
+    if (nameFitsTheDevice(m_device, name)) writeName(name);
+}
+
+void CorePropertiesDialogImplementation::writeName(const std::string& name) {
+    ignoringFailure([&] { m_device->setNameString(VelmorTarn::kNameStringNickName, name); });
 }
 
 void CorePropertiesDialogImplementation::identifyToggled(int state) {
@@ -226,7 +235,16 @@ void CorePropertiesDialogImplementation::switchIdentifyOff() {
 }
 
 void CorePropertiesDialogImplementation::closeButtonClicked() {
-    deviceNameEditDone(m_nameField->text());
+    const std::string name = m_nameField->text().toStdString();
+    if (!nameFitsTheDevice(m_device, name)) {
+        // The dialog stays, the name chosen in its field, for a shorter one; nothing is written.
+        m_nameField->setFocus();
+        m_nameField->selectAll();
+        return;
+    }
+    // Closed first, as the form closed itself before: its closing switches Identify off.
+    m_nameField->window()->close();
+    writeName(name);
     switchIdentifyOff();
 }
 

@@ -1,6 +1,8 @@
 // What every property dialog shares: the device's name, the lists of analog channel configurations in both
-// directions, Identify, Close and Factory Set with its confirmation. It follows the device's state changes and the
-// application properties for as long as it lives. The widgets belong to the form, which outlives the core.
+// directions, Identify, Close and Factory Set with its confirmation. Close writes the name and closes the dialog; a
+// name longer than the device keeps is refused with a message, and the dialog stays for a shorter one. It follows
+// the device's state changes and the application properties for as long as it lives. The widgets belong to the
+// form, which outlives the core.
 #pragma once
 
 #include <memory>
@@ -86,6 +88,8 @@ public slots:
     void closeButtonClicked();
 
 private:
+    // Writes the name (UTF-8) to the device; a failure leaves the device's own.
+    void writeName(const std::string& name);
     void channelsSelected(ChannelMap& map, const std::vector<unsigned>& configurations, int index);
     void switchIdentifyOff();
 

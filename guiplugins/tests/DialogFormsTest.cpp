@@ -1,5 +1,6 @@
-// The forms of the property dialogs: caption, fixed size, widgets with their geometry, tab order and the name's
-// length, one table per form.
+// The forms of the property dialogs: caption, fixed size, widgets with their geometry and tab order, one table per
+// form. How much of a name each device keeps is judged in the device's memory (GuiPluginStudioTest.cpp): the field
+// itself takes a name of any length, so that a longer one is refused with a message instead of cut while typed.
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -35,7 +36,6 @@ struct FormCase {
     const char* caption;
     QSize size;
     const char* nameField;
-    int nameLength;
     std::vector<Placed> widgets;
     std::vector<const char*> tabOrder;
 };
@@ -65,9 +65,7 @@ TEST_P(DialogFormTest, KeepsItsLayout) {
         EXPECT_EQ(widget->geometry(), placed.geometry) << placed.name;
         EXPECT_EQ(widget->parentWidget()->objectName(), placed.parent) << placed.name;
     }
-    auto* nameField = dialog->findChild<QLineEdit*>(form.nameField);
-    ASSERT_NE(nameField, nullptr);
-    EXPECT_EQ(nameField->maxLength(), form.nameLength);
+    ASSERT_NE(dialog->findChild<QLineEdit*>(form.nameField), nullptr);
 
     QWidget* current = dialog->findChild<QWidget*>(form.tabOrder.front());
     for (std::size_t i = 1; i < form.tabOrder.size(); ++i) {
@@ -103,7 +101,7 @@ TEST_P(DialogFormTest, ClosedGivesTheKeyboardBackToTheWindowThatHadIt) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, DialogFormTest,
     ::testing::Values(
-        FormCase{"qd4", maker<qd4::PropertiesDialog>(), "PropertiesDialog", "QD4 Configuration", {410, 310}, "deviceName", 31,
+        FormCase{"qd4", maker<qd4::PropertiesDialog>(), "PropertiesDialog", "QD4 Configuration", {410, 310}, "deviceName",
                  {{"factoryReset", "PropertiesDialog", {10, 270, 112, 32}},
                   {"identify", "PropertiesDialog", {130, 270, 94, 32}},
                   {"closeButton", "PropertiesDialog", {310, 270, 94, 32}},
@@ -120,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"deviceName", "PropertiesDialog", {54, 12, 340, 22}}},
                  {"closeButton", "identify", "factoryReset", "deviceName", "inputChannels", "enableMonitoring",
                   "outputChannels", "wordClockTransSpeedComboBox"}},
-        FormCase{"wv9", maker<wv9::PropertiesDialog>(), "PropertiesDialog", "TarnWV9 Configuration", {390, 300}, "deviceName", 31,
+        FormCase{"wv9", maker<wv9::PropertiesDialog>(), "PropertiesDialog", "TarnWV9 Configuration", {390, 300}, "deviceName",
                  {{"textLabel1", "PropertiesDialog", {12, 12, 36, 22}},
                   {"groupBox1", "PropertiesDialog", {10, 40, 370, 108}},
                   {"textLabel2", "groupBox1", {10, 30, 160, 27}},
@@ -136,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"closeButton", "PropertiesDialog", {290, 260, 94, 32}}},
                  {"closeButton", "identify", "factoryReset", "deviceName", "inputChannels", "outputChannels",
                   "wordClockTransSpeedComboBox"}},
-        FormCase{"vtr08", maker<vtr08::ControlPanel>(), "ControlPanel", "Control Panel", {340, 240}, "deviceName", 32,
+        FormCase{"vtr08", maker<vtr08::ControlPanel>(), "ControlPanel", "Control Panel", {340, 240}, "deviceName",
                  {{"textLabel1", "ControlPanel", {12, 12, 36, 22}},
                   {"groupBox1", "ControlPanel", {10, 42, 320, 130}},
                   {"inputChanConLabel", "groupBox1", {10, 30, 136, 27}},
@@ -148,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"deviceName", "ControlPanel", {56, 12, 270, 23}}},
                  {"closeButton", "factoryReset", "deviceName", "inputChannels", "outputChannels"}},
         FormCase{"rj6", maker<rj6::PropertiesDialog>(), "PropertiesDialog", "RJ6 Configuration", {500, 300},
-                 "deviceName", 31,
+                 "deviceName",
                  {{"textLabel1", "PropertiesDialog", {13, 13, 36, 22}},
                   {"groupBox3", "PropertiesDialog", {10, 40, 480, 120}},
                   {"textLabel2", "groupBox3", {10, 30, 190, 27}},
@@ -165,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"closeButton", "identifyButton", "factoryReset", "deviceName", "inputChannels", "outputChannels",
                   "wordClockTransSpeedComboBox"}},
         FormCase{"zk16", maker<zk16::PropertiesDialog>(), "PropertiesDialog", "ZK16-Tarn Configuration", {420, 330},
-                 "deviceName", 31,
+                 "deviceName",
                  {{"textLabel1", "PropertiesDialog", {12, 11, 50, 22}},
                   {"buttonGroup1", "PropertiesDialog", {10, 39, 400, 48}},
                   {"radioButtonOthers", "buttonGroup1", {220, 20, 150, 20}},

@@ -1,5 +1,6 @@
 // Each property dialog bundle on its simulated device: loaded the way the menu application loads it, bound to
-// the enabler's device, and a choice in a channel list reaches the device.
+// the enabler's device, a choice in a channel list reaches the device, and a name typed reaches the device's memory
+// whole, or is refused with a message before anything is written where the device cannot keep it whole.
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -9,20 +10,24 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "Answerer.h"
 #include "CPlugInManager.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "CouplaProperties.h"
 #include "MainMenu.h"
+#include "NicknameCases.h"
 #include "Preferences.h"
 #include "PropertyDialogLoader.h"
 #include "ServiceStudioFixture.h"
+#include "SimulatedDeviceNames.h"
 
 namespace tarn_test {
 namespace {
@@ -35,6 +40,9 @@ struct StudioCase {
     const char* caption;
     unsigned firstItem;
     unsigned secondItem;
+    // The bytes of a nickname the device's memory keeps: the HB7 family's 32-byte field holds a name and the NUL
+    // that ends it, the VTR08's is filled whole.
+    std::size_t nicknameBytes;
 };
 
 // ctest names stay readable and stable.
@@ -66,17 +74,29 @@ QDialog* shownDialog() {
 
 class GuiPluginStudioTest : public ServiceStudioFixture, public ::testing::WithParamInterface<StudioCase> {
 protected:
-    GuiPluginStudioTest() { installStagedBundles("/Library/Application Support/Tarn/GUI"); }
-    ~GuiPluginStudioTest() override { releasePropertyDialog(plugin); }
+    GuiPluginStudioTest() {
+        installStagedBundles("/Library/Application Support/Tarn/GUI");
+        platform::answerer::reset();
+    }
+    ~GuiPluginStudioTest() override {
+        releasePropertyDialog(plugin);
+        platform::answerer::reset();
+    }
+
+    void startStudio() {
+        startService(fwsim::SimNetwork::fromScenarioText(
+            std::string(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": ")") +
+            GetParam().model + R"(", "guid": ")" + guidText(GetParam().guid) + R"(", "params": {)" +
+            GetParam().params + "}}]}]}"));
+    }
+    // The nickname the device's own memory holds.
+    std::string nameInTheDevice() { return nicknamesOnTheDevices(net())[GetParam().guid]; }
 
     IHALGUIPlugin* plugin = nullptr;
 };
 
 TEST_P(GuiPluginStudioTest, TheDialogLoadsForItsDeviceAndAChoiceReachesIt) {
-    startService(fwsim::SimNetwork::fromScenarioText(
-        std::string(R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [{"model": ")") + GetParam().model +
-        R"(", "guid": ")" +
-        guidText(GetParam().guid) + R"(", "params": {)" + GetParam().params + "}}]}]}"));
+    startStudio();
     VelmorTarn::ITarnDevice* device = this->device(GetParam().guid);
     ASSERT_NE(device, nullptr);
 
@@ -99,14 +119,56 @@ TEST_P(GuiPluginStudioTest, TheDialogLoadsForItsDeviceAndAChoiceReachesIt) {
     EXPECT_EQ(inputs->currentIndex(), 1);
 }
 
+// Each case of the model's limit typed into "Name", then Close: a name the device keeps whole reaches its memory
+// and the dialog closes; a longer one is refused with a message saying how many bytes it takes and how many the
+// device keeps, the dialog stays with the name chosen, and the device keeps the name it had.
+TEST_P(GuiPluginStudioTest, ANameTypedReachesTheDeviceWholeOrIsRefusedBeforeAnythingIsWritten) {
+    startStudio();
+    VelmorTarn::ITarnDevice* device = this->device(GetParam().guid);
+    ASSERT_NE(device, nullptr);
+    CPlugInManager manager = makePropertyDialogPlugInManager();
+    ASSERT_TRUE(attemptToCreatePluginPropertiesDialog(manager, device, m_service->getApplicationProperties(), plugin));
+    for (const NicknameCase& c : nicknameCasesAt(GetParam().nicknameBytes)) {
+        SCOPED_TRACE(c.what);
+        platform::answerer::reset();
+        plugin->show();
+        QDialog* dialog = shownDialog();
+        ASSERT_NE(dialog, nullptr);
+        const std::string before = nameInTheDevice();
+        auto* name = dialog->findChild<QLineEdit*>("deviceName");
+        // Typed over the old name: the field takes what typing gives it.
+        name->selectAll();
+        name->insert(QString::fromStdString(c.name));
+        dialog->findChild<QPushButton*>("closeButton")->click();
+        if (c.fits()) {
+            EXPECT_EQ(nameInTheDevice(), c.name);
+            EXPECT_TRUE(platform::answerer::asked().empty());
+            EXPECT_FALSE(dialog->isVisible());
+            continue;
+        }
+        EXPECT_EQ(nameInTheDevice(), before);
+        ASSERT_EQ(platform::answerer::asked().size(), 1u);
+        EXPECT_EQ(platform::answerer::asked()[0].text,
+                  "The name \"" + c.name + "\" takes " + std::to_string(c.name.size()) +
+                      " bytes, and the device keeps " + std::to_string(GetParam().nicknameBytes) +
+                      ": it would be cut on the device. Shorten it, then click Close.");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(name->text().toStdString(), c.name);
+        EXPECT_EQ(name->selectedText(), name->text());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Models, GuiPluginStudioTest,
-    ::testing::Values(StudioCase{"qd4", "hb7", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration", 2, 4},
+    ::testing::Values(StudioCase{"qd4", "hb7", 0x4C7E1500000000D4ull, R"("profile": "qd4")", "QD4 Configuration", 2, 4,
+                                 31},
                       StudioCase{"wv9", "hb7", 0x4C7E1500000000F9ull, R"("profile": "wv9", "hostSerial": false)",
-                                 "TarnWV9 Configuration", 2, 4},
-                      StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel", 2, 4},
-                      StudioCase{"rj6", "hb7", 0x4C7E1500000000E6ull, R"("profile": "rj6")", "RJ6 Configuration", 2, 4},
-                      StudioCase{"zk16", "hb7", 0x4C7E150000120001ull, R"("profile": "zk16")", "ZK16-Tarn Configuration", 8, 16}),
+                                 "TarnWV9 Configuration", 2, 4, 31},
+                      StudioCase{"vtr08", "vtr08", 0x7A30080000000001ull, "", "Control Panel", 2, 4, 32},
+                      StudioCase{"rj6", "hb7", 0x4C7E1500000000E6ull, R"("profile": "rj6")", "RJ6 Configuration", 2, 4,
+                                 31},
+                      StudioCase{"zk16", "hb7", 0x4C7E150000120001ull, R"("profile": "zk16")",
+                                 "ZK16-Tarn Configuration", 8, 16, 31}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 // "Properties" in a device's submenu of the Devices menu loads the dialog of its model, bound to that device and

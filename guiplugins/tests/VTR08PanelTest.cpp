@@ -1,4 +1,5 @@
-// The VTR08 control panel over a recording device: a 32-character name, and no Identify.
+// The VTR08 control panel over a recording device: the name written on Close, and no Identify. (What the VTR08
+// keeps of a name is judged in its memory: GuiPluginStudioTest.cpp.)
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@ TEST(VTR08PanelTest, AThirtyTwoCharacterNameIsWrittenOnCloseAndIdentifyNever) {
     vtr08::ControlPanelImplementation implementation(&panel, &studio.device, &studio.properties);
     panel.show();
     panel.deviceName->clear();
-    // Typing goes through the same length limit.
-    panel.deviceName->insert("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    EXPECT_EQ(panel.deviceName->text().size(), 32);
+    panel.deviceName->insert("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
     panel.close();
     EXPECT_TRUE(entriesStartingWith(studio.log, {"Desk name"}).empty());
     panel.show();

@@ -339,7 +339,8 @@ struct ValidationCase {
     void (*set)(CTarnCMAppCtrl&, CTarnCMApp&);
     bool switchItems;
     bool rateItem;
-    bool others;  // the launch items and Quit
+    bool launchItems;
+    bool quit;
 };
 
 class ControllerValidation : public ControllerTest, public testing::WithParamInterface<ValidationCase> {};
@@ -356,9 +357,10 @@ TEST_P(ControllerValidation, EnablesTheStatusMenuByTheCoresState) {
     EXPECT_EQ(controller->m_StatusAutoConnectOn->isEnabled(), c.switchItems);
     EXPECT_EQ(controller->m_StatusAutoConnectOff->isEnabled(), c.switchItems);
     EXPECT_EQ(controller->m_SamplingRateChangeMenu->isEnabled(), c.rateItem);
-    for (NSMenuItem* item : {controller->m_launch_Routa, controller->m_launch_Coupla, controller->m_quit}) {
-        EXPECT_EQ(item->isEnabled(), c.others) << item->title();
+    for (NSMenuItem* item : {controller->m_launch_Routa, controller->m_launch_Coupla}) {
+        EXPECT_EQ(item->isEnabled(), c.launchItems) << item->title();
     }
+    EXPECT_EQ(controller->m_quit->isEnabled(), c.quit);
     core().CloseFSWindow();
     core().CloseDeterWindow();
     core().loadState().loading = false;
@@ -367,29 +369,36 @@ TEST_P(ControllerValidation, EnablesTheStatusMenuByTheCoresState) {
 INSTANTIATE_TEST_SUITE_P(
     States, ControllerValidation,
     testing::Values(
-        ValidationCase{"Idle", [](CTarnCMAppCtrl&, CTarnCMApp&) {}, true, true, true},
+        ValidationCase{"Idle", [](CTarnCMAppCtrl&, CTarnCMApp&) {}, true, true, true, true},
         ValidationCase{"OneDevice", [](CTarnCMAppCtrl&, CTarnCMApp& core) { core.m_devices.resize(1); }, true, false,
-                       true},
+                       true, true},
         ValidationCase{"Loading", [](CTarnCMAppCtrl&, CTarnCMApp& core) { core.loadState().loading = true; }, false,
-                       false, false},
+                       false, false, false},
+        // Opening another program gives the network up, and the window with it.
         ValidationCase{"RateWindowOpen",
                        [](CTarnCMAppCtrl&, CTarnCMApp& core) {
                            core.m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
                        },
-                       false, true, false},
+                       false, true, true, false},
+        ValidationCase{"RateWindowOpenWhileItsChangeLoads",
+                       [](CTarnCMAppCtrl&, CTarnCMApp& core) {
+                           core.m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
+                           core.loadState().loading = true;
+                       },
+                       false, false, false, false},
         ValidationCase{"ChecksPending", [](CTarnCMAppCtrl&, CTarnCMApp& core) { core.m_busChangeCount = 1; }, false,
-                       false, false},
+                       false, false, false},
         ValidationCase{"AlertPending", [](CTarnCMAppCtrl&, CTarnCMApp& core) { core.loadState().alertPending = true; },
-                       false, false, false},
+                       false, false, false, false},
         ValidationCase{"AlertOnScreen", [](CTarnCMAppCtrl& controller, CTarnCMApp&) { controller.alertFlg = true; },
-                       false, false, false},
+                       false, false, false, false},
         ValidationCase{"Busy", [](CTarnCMAppCtrl&, CTarnCMApp& core) { core.loadState().busy = true; }, false, true,
-                       true},
+                       true, true},
         ValidationCase{"NoticeOpen",
                        [](CTarnCMAppCtrl&, CTarnCMApp& core) {
                            core.m_deterWindow = makeDialogWindow<CTarnCMDeterWindow>(CFSTR("DeterDialog"));
                        },
-                       false, false, false}),
+                       false, false, false, false}),
     [](const testing::TestParamInfo<ValidationCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ControllerTest, ValidationRecordsWhichOtherProgramRuns) {
@@ -673,6 +682,22 @@ TEST_P(ControllerLaunch, OnlyOnceTheContainerIsGone) {
     EXPECT_EQ(launcher.launched.size(), 1u);
     EXPECT_FALSE(containerAlive());
     EXPECT_FALSE(controller->autoConnectOn());
+}
+
+// With the sample-rate window open, as a person has it while choosing a rate: the item closes the window, gives the
+// network up and launches the program, as it does without the window.
+TEST_P(ControllerLaunch, FromTheSampleRateWindowItClosesTheWindowAndLaunches) {
+    connected();
+    core().m_devices.resize(2);
+    ASSERT_TRUE(choose(controller->m_SamplingRateChangeMenu));
+    ASSERT_NE(core().m_fsWindow, nullptr);
+    EXPECT_TRUE(choose(item()));
+    EXPECT_EQ(core().m_fsWindow, nullptr);
+    EXPECT_FALSE(controller->autoConnectOn());
+    tick(4);
+    EXPECT_EQ(launcher.launched, std::vector<std::string>{GetParam().path});
+    EXPECT_EQ(launcher.containersAtLaunch, std::vector<int>{0});
+    EXPECT_FALSE(containerAlive());
 }
 
 TEST_P(ControllerLaunch, AFailedLaunchTakesTheNetworkBack) {

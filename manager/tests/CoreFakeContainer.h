@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CTarnCMBusContainer.h"
@@ -41,6 +43,8 @@ public:
         return true;
     }
     void disconnectAll() override { ++disconnects; }
+    // What the next put-back after a failed load answers, once.
+    std::optional<VelmorTarn::PutBack> putNetworkBack() override { return std::exchange(putBack, std::nullopt); }
 
     // Lets held loads go on.
     void release() {
@@ -58,6 +62,7 @@ public:
     int populates = 0;
     int disconnects = 0;
     std::function<void()> failure;  // thrown from a load after it is let go
+    std::optional<VelmorTarn::PutBack> putBack;
 
     std::mutex mutex;
     std::condition_variable changed;

@@ -2,6 +2,7 @@
 // check does, how a load runs on the worker with the progress window, and how failures reach the alert members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -420,6 +421,49 @@ TEST_F(CoreTest, PuttingTheRateBackLoadsThoughNothingIsConnected) {
     EXPECT_EQ(container->loads, std::vector<std::string>{"/presets/Studio.tnx"});
     EXPECT_FALSE(core->loadState().restoringRate.load());
     core->CloseFSWindow();
+}
+
+// A failed load that put the network back as it was leaves it so: the alert's No keeps the container that holds it
+// and disconnects nothing; Yes loads the preset again on it, connected as it is; a failed rate change loads nothing
+// more, the rate last applied being back already. Each alert says so on its last line.
+TEST_F(CoreTest, AFailedLoadThatPutTheNetworkBackKeepsItsContainerAndItsNetwork) {
+    struct Case {
+        const char* what;
+        bool rateChange;
+        int button;
+        int kind;
+        std::size_t loads;
+    };
+    for (const Case& c : {Case{"No", false, 0, 4, 1}, Case{"Yes", false, 1, 4, 2}, Case{"a rate change", true, 1, 6, 1}}) {
+        SCOPED_TRACE(c.what);
+        core = make();
+        core->CreateBusContainer(false);
+        run(1.5);
+        ASSERT_NE(container, nullptr);
+        container->connected = true;
+        container->failure = [] { throw ETarnCode{1017}; };
+        container->putBack = VelmorTarn::PutBack{VelmorTarn::PutBack::Outcome::Whole, {}, 0};
+        if (c.rateChange) core->m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
+        const int made = CoreFakeContainer::s_made;
+        core->LoadOneConfiguration(true, false, true, false);
+        endWorker();
+        run(0.1);
+        ASSERT_TRUE(core->alertPending());
+        EXPECT_EQ(core->alertKind(), c.kind);
+        const std::string message = core->errorMessage();
+        const std::string putBack = "\nThe network was put back as it was before the load.";
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), putBack.size())), putBack) << message;
+
+        container->failure = nullptr;
+        core->CloseAlertDialog(c.button);
+        run(3.0);
+        endWorker();
+        EXPECT_EQ(CoreFakeContainer::s_made, made);
+        EXPECT_EQ(container->disconnects, 0);
+        EXPECT_EQ(container->loads.size(), c.loads);
+        EXPECT_FALSE(core->alertPending());
+        if (c.rateChange) core->CloseFSWindow();
+    }
 }
 
 TEST_F(CoreTest, AcknowledgedAlertsSetTheNextStep) {

@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
             core.m_fsWindow->SetNote(
                 "The change loads the preset \"Studio 96000\".\nAt 96 kHz the VTR08, the VTR08 \"Drums\" and the "
                 "VTR08 \"Keys\" are left out: they run at 44.1 and 48 kHz only.\nAt 96 kHz the QD4 (4c7e1500000a0d42) "
-                "and the KSV Device \"Bravo Rack\" are left out: the preset for that rate has no place for them.");
+                "and the KSV Device \"\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80\" are left "
+                "out: the preset for that rate has no place for them.");
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNote.png");
             // A rate no preset holds the network's devices at.
             core.m_fsWindow->SetNote(noPresetNote(96000, PresetCoverage(), {}));
@@ -140,8 +141,9 @@ int main(int argc, char** argv) {
         written &= save(panel->window(), out, "AlertPanel.png");
         NSReleaseAlertPanel(panel);
         NSPanel* notes = createAlertPanel(kAlertNotice, kNoticePresetLeavesDevicesOut, "",
-                                           "The preset \"Studio 48000\" was made for other devices: the VTR08 "
-                                           "\"Drums\" is not in it and keeps its own settings.\nDevices on another "
+                                           "The preset \"Studio 48000\" was made for other devices: the KSV "
+                                           "Device \"\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80\" is not in it "
+                                           "and keeps its own settings.\nDevices on another "
                                            "FireWire interface are not managed: the ZK16 and the Second.");
         written &= save(notes->window(), out, "AlertPanelNotice.png");
         NSReleaseAlertPanel(notes);

@@ -21,9 +21,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
@@ -32,6 +34,7 @@
 #include "FileText.h"
 #include "ITarnDevice.h"
 #include "LocalizedText.h"
+#include "BusView.h"
 #include "ManagerOnStudioFixture.h"
 #include "MoreVTR08sStudio.h"
 #include "NSImage.h"
@@ -42,6 +45,8 @@
 
 namespace {
 
+using tarn_test::BusView;
+using tarn_test::busViewOf;
 using tarn_test::kStudioVTR08s;
 
 // The trial studio's devices.
@@ -55,6 +60,7 @@ constexpr const char* kPresets = "/Library/Application Support/Tarn/Manager/Pres
 
 class OtherStudiosTest : public ManagerOnStudioFixture {
 protected:
+    BusView busView() { return busViewOf(net()); }
     // The routing the scenario's patch section gives, made as the demo makes it, before the manager starts.
     void patchAsTheScenarioSays(const std::string& scenarioFile) {
         tarn_test::patchAsTheScenarioSays(m_plugInManager, scenarioFile);
@@ -361,8 +367,8 @@ TEST_F(OtherStudiosTest, ARateTheOnlyDeviceCannotRunAtIsRefusedSayingNoPresetCon
 }
 
 // A change that fails on the way (the test device refuses the new rate, or finds no room on the bus for its streams,
-// and is named) is told as such, and acknowledging it puts the rate last applied back at once, with the window still
-// open: the studio ends connected as it was.
+// and is named) puts the network back as it was at once, at the rate last applied, and is told as such, the put-back
+// on the last line; acknowledging it leaves the studio connected as it was, with the window still open.
 TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudioStaysConnected) {
     struct Case {
         const char* what;
@@ -372,10 +378,11 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         const char* message;
     };
     const Case cases[] = {
-        {"a refused rate", "SetSFC", ioErr, "String.after.Chang.SR.Failed", "Unabled to communicate with device."},
+        {"a refused rate", "SetSFC", ioErr, "String.after.Chang.SR.Failed",
+         "Unabled to communicate with device.\nThe network was put back as it was before the load."},
         {"no room on the bus", "Start", kIOReturnNoBandwidth, "String.Bandwidth.Failed",
          "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the streams of the "
-         "Mix Sender."},
+         "Mix Sender.\nThe network was put back as it was before the load."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,6 +392,8 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         const std::vector<std::string> connectionsBefore = handedOffConnections();
         ASSERT_FALSE(connectionsBefore.empty());
         const std::map<UInt64, UInt32> ratesBefore = tarn_test::ratesOnTheDevices(net());
+        const BusView busBefore = busView();
+        ASSERT_FALSE(busBefore.computerStreams.empty());
 
         script(kMixSender).fail(c.step, c.status, 1);
         WindowRef window = chooseRate(manager, 3);
@@ -394,6 +403,10 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         ASSERT_NE(manager.alertPanel(), nullptr);
         EXPECT_EQ(manager.alertPanel()->headline(), localizedString(c.headlineKey));
         EXPECT_EQ(manager.alertPanel()->message(), c.message);
+        // Back while the alert is up, as the hand-off file, the devices' rate registers and the bus show.
+        EXPECT_EQ(handedOffConnections(), connectionsBefore);
+        EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(busView(), busBefore);
         manager.alertPanel()->buttons()[0]->performClick();
         ASSERT_TRUE(settle(manager));
 
@@ -402,6 +415,7 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         EXPECT_TRUE(core.m_busContainer->isConnected());
         EXPECT_EQ(handedOffConnections(), connectionsBefore);
         EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
+        EXPECT_EQ(busView(), busBefore);
         EXPECT_EQ(saved("SamplingRate"), "48000");
         EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
         ASSERT_NE(core.m_fsWindow, nullptr);  // the window stays, at the rate put back

@@ -145,7 +145,9 @@ void CRoutaApp::SpendTime(const EventRecord&) {
         }
     }
     m_startUp = false;
-    if (m_splash != nullptr) m_splash->Select();
+    // The document's window takes the keyboard and the commands at once (a note the document gave as it read the
+    // network has gone); the splash, a floating window, goes on fading in front of it.
+    BringDocumentToFront();
 }
 
 void CRoutaApp::RefuseToRun(const std::string& text) {

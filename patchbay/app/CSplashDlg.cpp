@@ -180,9 +180,12 @@ void CSplashDlg::DrawPictureInto(GWorldPtr world, SInt16 pictureID, const Rect& 
 
 namespace {
 
+// The splash fades in front of the first document's window, which the program makes at once: a floating window,
+// so that it stays in front without taking the keyboard or the commands from the document, nor keeping the
+// window system's keys from it (as a modal window would) while the person works on.
 void BuildSplashWindow(PPobLayout& l) {
     l.Window(CSplashDlg::class_ID, "", Rect{254, 302, 514, 722},
-             windAttr_Modal | windAttr_Targetable | windAttr_GetSelectClick | windAttr_CloseBox);
+             windAttr_Floating | windAttr_GetSelectClick | windAttr_CloseBox);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // The note, once a run, naming the devices on the computer's other FireWire interfaces: the patchbay shows and
 // applies the network of one interface, and the others' devices are not managed.
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
+#include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
 
@@ -22,13 +21,6 @@ constexpr UInt16 kNoteStyle = 0x40;
 // Whether this run of the program has named the devices it does not manage. Main thread only, as every message box.
 bool sNotManagedTold = false;
 
-// A device as the patchbay's notes name one: its model (or "Device" when its ROM names none) and its GUID.
-std::string DeviceText(const WrapUnmanagedDevice& device) {
-    char guid[32];
-    std::snprintf(guid, sizeof guid, "%016" PRIx64, device.guid);
-    return std::string(device.model[0] != '\0' ? device.model : "Device") + " (GUID " + guid + ")";
-}
-
 }  // namespace
 
 void CTarnAppMgr::NoteDevicesNotManaged() {
@@ -38,7 +30,7 @@ void CTarnAppMgr::NoteDevicesNotManaged() {
     devices.resize(std::min(WrapGetUnmanagedDevices(devices.data(), kMostDevices), kMostDevices));
     if (devices.empty()) return;
     std::vector<std::string> named;
-    for (const WrapUnmanagedDevice& device : devices) named.push_back(DeviceText(device));
+    for (const WrapUnmanagedDevice& device : devices) named.push_back(TarnUnboxedDeviceName(device.model, device.guid));
     TarnMessageBox(TarnAlertListText(kNotManagedMessage, named), kNoteStyle);
 }
 

@@ -3,9 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "TarnAudioNode.h"
 #include "TarnBaseNode.h"
 #include "TarnBusList.h"
 #include "TarnInterfaceList.h"
+#include "TarnMIDINode.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
 
@@ -35,6 +37,19 @@ bool AnotherShows(const CTarnNodeList& list, const std::string& name) {
     return false;
 }
 
+std::uint64_t GuidOf(const CTarnNodeList& list) {
+    if (const CTarnAudioNode* audio = list.GetAudioNode()) return audio->GetGuid();
+    if (const CTarnMIDINode* midi = list.GetMIDINode()) return midi->GetGuid();
+    return 0;
+}
+
+// The name with its model (where that says more) and its GUID in brackets.
+std::string WithGuid(const std::string& name, const std::string& model, std::uint64_t guid) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%016" PRIx64, guid);
+    return name + " (" + (model.empty() || model == name ? std::string() : model + ", ") + "GUID " + digits + ")";
+}
+
 }  // namespace
 
 std::string TarnShownName(const char* nickname, const char* moduleName, bool computer) {
@@ -42,18 +57,26 @@ std::string TarnShownName(const char* nickname, const char* moduleName, bool com
     return nickname;
 }
 
-std::string TarnDeviceName(const CTarnBaseNode* node) {
-    if (node == nullptr) return {};
-    const CTarnNodeList* list = node->GetOwner();
-    if (list == nullptr) return TarnShownName(node->GetNickname(), node->GetModuleName(), false);
-    const std::string name = ShownName(*list);
-    if (!AnotherShows(*list, name)) return name;
-    char guid[24];
-    std::snprintf(guid, sizeof guid, "%" PRIx64, node->GetGuid());
+std::string TarnDeviceName(const CTarnNodeList& list, TarnGuidShown guid) {
+    const std::string name = ShownName(list);
+    if (list.IsTemplateNode()) return name;
+    if (guid == TarnGuidShown::WhereAlike && !AnotherShows(list, name)) return name;
     // The model as its table entry names it (the module name of a second device of a model carries a number).
-    std::string model = Text(list->GetSubModuleName());
-    if (model.empty()) model = Text(list->GetModuleName());
-    return name + " (" + (model.empty() || model == name ? std::string() : model + ", ") + guid + ")";
+    std::string model = Text(list.GetSubModuleName());
+    if (model.empty()) model = Text(list.GetModuleName());
+    return WithGuid(name, model, GuidOf(list));
+}
+
+std::string TarnDeviceName(const CTarnBaseNode* node, TarnGuidShown guid) {
+    if (node == nullptr) return {};
+    if (const CTarnNodeList* list = node->GetOwner()) return TarnDeviceName(*list, guid);
+    const std::string name = TarnShownName(node->GetNickname(), node->GetModuleName(), false);
+    return guid == TarnGuidShown::Always ? WithGuid(name, Text(node->GetSubModuleName()), node->GetGuid()) : name;
+}
+
+std::string TarnUnboxedDeviceName(const char* model, std::uint64_t guid) {
+    const std::string name = model != nullptr && *model != '\0' ? std::string(model) : std::string("Device");
+    return WithGuid(name, name, guid);
 }
 
 std::string TarnPlugName(const CTarnBasePlug* plug) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CFString.h"
+#include "Characters.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "TarnText.h"
@@ -19,31 +20,34 @@ constexpr char kMacRomanEllipsis[] = "\xC9";
 // The same in Unicode.
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
-// The text's characters, each as its UTF-8 bytes; none when the text is not UTF-8.
-std::vector<std::string> Utf8Characters(const std::string& text) {
+// The characters of a text (Characters.h: a letter with its marks, joined emoji), each as its bytes.
+std::vector<std::string> EachCharacter(const std::string& text) {
     std::vector<std::string> characters;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                   : (lead & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return {};
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return {};
-        }
-        characters.push_back(text.substr(i, length));
-        i += length;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = platform::CharacterEnd(text, at);
+        characters.push_back(text.substr(at, end - at));
+        at = end;
     }
     return characters;
 }
 
-// The text as an alert holds it, every character kept: whole where it fits, else cut where the alert's fitting cuts
-// its Mac Roman form, which has one byte for each character, and an ellipsis after it.
+// Whether a character ends a word, as the alert's fitting cuts at words.
+bool EndsAWord(const std::string& character) {
+    return character == " " || character == "\t" || character == "\n" || character == "\r" || character == "\r\n";
+}
+
+// The text as an alert holds it, every character kept: whole where it fits, else its words up to the last one that
+// fits whole and an ellipsis, the characters counted as a person counts them. The fitting is the framework's, done
+// on a stand-in of one byte for each character (a word's end as itself), and the text is cut after as many
+// characters as it kept.
 std::string AlertText(const std::string& text) {
-    const std::string macRoman = TarnMacRomanOf(text);
-    const std::string fitted = TarnAlertFitted(macRoman);
-    if (fitted == macRoman) return text;
+    const std::vector<std::string> characters = EachCharacter(text);
+    std::string standIn;
+    for (const std::string& character : characters) standIn += EndsAWord(character) ? character.back() : 'x';
+    const std::string fitted = TarnAlertFitted(standIn);
+    if (fitted == standIn) return text;
     const std::size_t kept = fitted.size() - (sizeof kMacRomanEllipsis - 1);
-    return TarnFirstCharacters(text, kept) + kEllipsis;
+    return platform::FirstCharacters(text, kept) + kEllipsis;
 }
 
 // What goes before every alert, and whose it is.
@@ -151,16 +155,10 @@ std::string TarnAlertFitted(const std::string& macRoman) {
     return platform::WholeWordsWithin(macRoman, kTarnAlertCharacters, kMacRomanEllipsis);
 }
 
-std::size_t TarnAlertLength(const std::string& text) {
-    const std::vector<std::string> characters = Utf8Characters(text);
-    return characters.empty() ? text.size() : characters.size();
-}
+std::size_t TarnAlertLength(const std::string& text) { return platform::CharacterCount(text); }
 
 std::string TarnShortenedName(const std::string& name, std::size_t characters) {
-    std::vector<std::string> each = Utf8Characters(name);
-    if (each.empty()) {
-        for (char c : name) each.emplace_back(1, c);
-    }
+    const std::vector<std::string> each = EachCharacter(name);
     if (each.size() <= characters || characters < 3) return name;
     const std::size_t head = (characters - 1) / 2;
     const std::size_t tail = characters - 1 - head;

@@ -1,50 +1,47 @@
 #include "TarnNicknameRegisters.h"
 
+#include <charconv>
+#include <cinttypes>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "NicknameRegisters.h"
+#include "TarnAlertLists.h"
+#include "TarnAppMgr.h"
+#include "TarnBaseNode.h"
+#include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnWrap.h"
 
 namespace {
 
-// The register every family but one keeps its nickname in: a KSV device's name record of a length byte and 31
-// text bytes, and the 32-byte field of the HAL EEPROM area of the HB7 family (the QD4, RJ6, WV9 and ZK16), which
-// their transporters always end with a NUL.
-constexpr std::size_t kNicknameRegisterBytes = 31;
-
-struct NicknameRegister {
-    const char* vendorID;
-    const char* modelID;
-    std::size_t bytes;
-};
-
-// Devices whose register holds more: the VTR08's HAL EEPROM field of 32 bytes, filled whole without a NUL.
-constexpr NicknameRegister kNicknameRegisters[] = {
-    {"8007688", "8", 32},
-};
-
 constexpr short kMsgNicknameTooLong = 122;
+constexpr short kMsgNicknamesShortened = 124;
+constexpr UInt16 kNote = 0;
 constexpr UInt16 kCaution = 0x30;
-
-bool Same(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
 
 void Replace(std::string& text, const std::string& mark, const std::string& by) {
     if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), by);
 }
 
-// The bytes of a nickname the device keeps whole.
-std::size_t NicknameBytes(const char* vendorID, const char* modelID) {
-    for (const NicknameRegister& row : kNicknameRegisters) {
-        if (Same(vendorID, row.vendorID) && Same(modelID, row.modelID)) return row.bytes;
-    }
-    return kNicknameRegisterBytes;
+// A vendor or model ID text as the device tables and the files hold it (decimal); 0 when it is none.
+std::uint32_t IDOf(const char* text) {
+    std::uint32_t id = 0;
+    if (text == nullptr) return 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, id);
+    return error == std::errc{} && stop == end ? id : 0;
 }
 
 }  // namespace
 
 bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const char* modelID) {
-    const std::size_t bytes = NicknameBytes(vendorID, modelID);
-    if (nickname.size() <= bytes) return true;
+    // A device the registers do not know keeps what it is given, as far as the patchbay can tell.
+    const std::size_t bytes = nicknames::NicknameBytesOf(IDOf(vendorID), IDOf(modelID));
+    if (bytes == 0 || nickname.size() <= bytes) return true;
     // The counts first: the name may hold anything, "^1" too.
     std::string text = TarnMessageText(kMsgNicknameTooLong);
     Replace(text, "^1", std::to_string(nickname.size()));
@@ -52,4 +49,22 @@ bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const c
     Replace(text, "^0", TarnNameBeside(nickname, TarnAlertLength(text) - 2));
     TarnMessageBox(text, kCaution);
     return false;
+}
+
+void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
+    std::vector<WrapShortenedNickname> names(WrapGetShortenedNicknames(nullptr, 0));
+    if (names.empty()) return;
+    names.resize(WrapGetShortenedNicknames(names.data(), static_cast<std::uint32_t>(names.size())));
+    std::vector<std::string> items;
+    for (const WrapShortenedNickname& name : names) {
+        // As its box names it; a device the document does not show (it went meanwhile) by its GUID.
+        std::string device = TarnDeviceName(manager.SearchNode(name.guid, nullptr, nullptr, nullptr));
+        if (device.empty()) {
+            char guid[24];
+            std::snprintf(guid, sizeof guid, "%" PRIx64, name.guid);
+            device = guid;
+        }
+        items.push_back(device + " keeps \"" + name.kept + "\"");
+    }
+    TarnMessageBox(TarnAlertListText(kMsgNicknamesShortened, items), kNote);
 }

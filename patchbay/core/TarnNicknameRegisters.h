@@ -1,10 +1,18 @@
-// How much of a nickname each device keeps. A device holds its nickname in a register of its own, as the bytes the
-// enabler gives it (the name's UTF-8), cut where the register ends: a longer name comes back shortened, and a cut
-// inside a character comes back damaged. The patchbay says so before it writes such a name.
+// How much of a nickname a device keeps, weighed before the patchbay writes a name, and what a load shortened. A device holds its nickname in a
+// register of its own, as the bytes the enabler gives it (the name's UTF-8); its transporter cuts a longer name
+// after the last whole character that fits, so a longer name would come back shortened. The sizes are the
+// families' own (halshared's NicknameRegisters.h), the table every program reads.
 #pragma once
 
 #include <string>
 
-// True when the nickname fits the device of these vendor and model ID texts; otherwise an alert says how many
-// bytes it takes and how many the device keeps, before anything changes, so that the person can shorten it.
+class CTarnAppMgr;
+
+// True when the nickname fits the device of these vendor and model ID texts (decimal, as the device tables and the
+// files give them), or when the registers do not know the device; otherwise an alert says how many bytes it takes
+// and how many the device keeps, before anything changes, so that the person can shorten it.
 bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const char* modelID);
+
+// After a load that answered 0: a note of the devices that keep a shorter nickname than the loaded file gave them,
+// each named as its box names it (by the document's name), with the name it keeps; nothing when none was shortened.
+void TarnTellShortenedNicknames(const CTarnAppMgr& manager);

@@ -29,6 +29,7 @@
 #include "TarnLeftStreams.h"
 #include "TarnMessageBox.h"
 #include "TarnModelWalk.h"
+#include "TarnNicknameRegisters.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 #include "WholeWords.h"
@@ -410,6 +411,8 @@ bool CRoutaDoc::ApplyToNetwork() {
         // The connections the person drew that the network, read back, does not hold: each named with why, below
         // the patchbay's sentence; the window shows what the network holds.
         TellConnections(kMsgConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));
+        // And the names the devices keep shorter than the document gives them.
+        TarnTellShortenedNicknames(m_manager);
         return true;
     }
     StopProgress();

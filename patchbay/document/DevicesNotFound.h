@@ -9,8 +9,8 @@
 class CTarnAppMgr;
 class CTarnNodeList;
 
-// A device as a person tells it from others: its model, the name the user gave it where that says more, and its
-// GUID, which tells two devices of one model apart; a template's device, which names its model alone, without one.
+// A device as a person tells it from others: as its box names it, with its GUID (TarnDeviceNames.h); a template's
+// device, which names its model alone, without one.
 std::string DeviceText(const CTarnNodeList& list);
 
 // Which of the document's devices a list names: those it names by GUID, or its template's devices named by their

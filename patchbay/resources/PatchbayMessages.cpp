@@ -100,6 +100,9 @@ const std::map<int, std::string>& Texts() {
               "Shorten it, then click OK."},
         // Apply's refusal of a document that gives devices a rate they cannot run at, each named below it.
         {123, "These devices cannot run at the document's sample rate; the network was not changed:"},
+        // After Apply: the devices that keep fewer bytes of a name than the document gives them, each named below
+        // as its box names it, with the name it keeps (cut after its last whole character).
+        {124, "These devices keep a shorter name than the document gives them:"},
     };
     return texts;
 }

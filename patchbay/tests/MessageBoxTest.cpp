@@ -83,11 +83,11 @@ TEST_F(PatchbayMessageBoxes, AnErrorReportNamesTheDeviceAsItsBoxDoes) {
         {"ANameAnotherShows",
          {{.guid = 0x4c7e15f000077001, .module = "KSV Device", .nickname = "Keys"},
           {.guid = 0x4c7e15000a127002, .module = "ZK16", .nickname = "Keys"}},
-         message + "\rKeys (KSV Device, 4c7e15f000077001)"},
+         message + "\rKeys (KSV Device, GUID 4c7e15f000077001)"},
         {"AModelNameAnotherShows",
          {{.guid = 0x4c7e15000a127001, .module = "ZK16", .nickname = ""},
           {.guid = 0x4c7e15000a127002, .module = "ZK16", .nickname = "ZK16"}},
-         message + "\rZK16 (4c7e15000a127001)"},
+         message + "\rZK16 (GUID 4c7e15000a127001)"},
         {"ANameBeyondMacRoman", {{.guid = 1, .module = "RJ6", .nickname = "Sal\xC4\x83 Mare"}},
          message + "\rSal\xC4\x83 Mare"},
         {"ANameOfMacRomanLetters", {{.guid = 1, .module = "QD4", .nickname = "B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Ost"}},
@@ -135,18 +135,62 @@ TEST_F(PatchbayMessageBoxes, ATextLongerThanAnAlertHoldsEndsWithAWholeWord) {
               "word30 word31 word32 word33 word34 word35 word36\xE2\x80\xA6");
 }
 
-// Letters beyond ASCII and beyond Mac Roman count one character each: the text is cut where the same text in
-// ASCII letters is, and keeps every letter it shows.
-TEST_F(PatchbayMessageBoxes, ALongTextIsCutByCharactersNotBytes) {
-    TarnMessageBox(tarn_test::numberedWords("Sala", 400), 0x30);
-    const std::string ascii = Only().text;
-    platform::answerer::reset();
-    TarnMessageBox(tarn_test::numberedWords("Sal\xC4\x83", 400), 0x30);
-    std::string shown = Only().text;
-    for (std::size_t at = shown.find("\xC4\x83"); at != std::string::npos; at = shown.find("\xC4\x83", at)) {
-        shown.replace(at, 2, "a");
+// The text with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
     }
-    EXPECT_EQ(shown, ascii);
+    return text;
+}
+
+// A word of four characters as a person counts them, in several scripts.
+const struct FourCharacterWord {
+    const char* why;
+    std::string word;
+} kFourCharacterWords[] = {
+    {"a letter beyond Mac Roman", "Sal\xC4\x83"},
+    {"a Cyrillic letter with its combining acute", "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8"},  // "Ре́жи"
+    {"a character beyond the first 65,536", "Sal\xF0\x9F\x8E\x99"},
+    {"right-to-left letters with their points", "\xD7\xA9\xD7\x81\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D"},
+};
+
+// Letters beyond ASCII count one character each, a letter with its marks and a character of two UTF-16 units
+// too: the text is cut where the same text in ASCII letters is, and keeps every character it shows whole.
+TEST_F(PatchbayMessageBoxes, ALongTextIsCutByCharactersNotBytes) {
+    // Far more words than an alert holds, in every script.
+    constexpr std::size_t kBytes = 2000;
+    TarnMessageBox(tarn_test::numberedWords("Sala", kBytes), 0x30);
+    const std::string ascii = Only().text;
+    for (const FourCharacterWord& c : kFourCharacterWords) {
+        platform::answerer::reset();
+        TarnMessageBox(tarn_test::numberedWords(c.word, kBytes), 0x30);
+        EXPECT_EQ(Replaced(Only().text, c.word, "Sala"), ascii) << c.why;
+        EXPECT_EQ(Characters(c.word), 4u) << c.why;
+    }
+}
+
+// A name shortened in its middle so that an alert keeps the rest of its text keeps its characters whole: a letter
+// goes with its marks or stays with them, an emoji is kept or left whole.
+TEST_F(PatchbayMessageBoxes, AShortenedNameKeepsWholeCharacters) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string director = "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8";  // "Ре́жи"
+    const std::string microphone = "\xF0\x9F\x8E\x99";
+    struct Case {
+        const char* why;
+        std::string name;
+        std::string shortened;  // to 7 characters
+    };
+    const Case cases[] = {
+        {"ASCII", "SalaSalaSala", "Sal" + ellipsis + "ala"},
+        {"a letter with its combining acute", director + director + director,
+         "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6" + ellipsis + "\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8"},
+        {"a character beyond the first 65,536", "ab" + microphone + "defgh" + microphone + "j",
+         "ab" + microphone + ellipsis + "h" + microphone + "j"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TarnShortenedName(c.name, 7), c.shortened) << c.why;
+        EXPECT_EQ(Characters(TarnNameBeside(c.name, kTarnAlertCharacters - 7)), 7u) << c.why;
+    }
 }
 
 // A list longer than an alert holds (the connections Apply could not make, the devices a change leaves out) shows

@@ -1,6 +1,6 @@
-// The model's texts are the UTF-8 that files, the enabler and the devices hold: cut only between characters,
-// shown in the framework's Mac Roman with "?" for what it lacks, and a nickname weighed against the device's
-// register before it is written.
+// The model's texts are the UTF-8 that files, the enabler and the devices hold: cut only between characters, and
+// shown in the framework's Mac Roman with "?" for what it lacks. (How much of a nickname each device keeps is
+// judged in the devices' memory: patchbay/document/tests/PatchbayNicknameLimitsTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "Answerer.h"
 #include "PatchbayMessages.h"
 #include "TarnMessageBox.h"
-#include "TarnNicknameRegisters.h"
 #include "TarnResources.h"
 #include "TarnText.h"
 
@@ -59,26 +58,6 @@ protected:
         TarnForgetResources();
     }
 };
-
-TEST_F(WithMessages, ANicknameOfTheBytesTheDeviceKeepsFitsWithoutAWord) {
-    // 31 bytes: 29 characters, two of them of two bytes each.
-    const std::string name = "B\xC3\xBChne S\xC3\xBC" "d Empore Links 123456";
-    ASSERT_EQ(name.size(), 31u);
-    EXPECT_TRUE(TarnNicknameFits(name, "5013013", "15728647"));  // a KSV device
-    EXPECT_TRUE(TarnNicknameFits(name + "x", "8007688", "8"));   // the VTR08 keeps 32
-    EXPECT_TRUE(platform::answerer::asked().empty());
-}
-
-TEST_F(WithMessages, ALongerNicknameIsRefusedWithItsBytesAndTheDevicesBytes) {
-    const std::string name = "Orgel \xE2\x80\x93 Empore, linke Seite 12";  // 30 characters, 32 bytes
-    ASSERT_EQ(name.size(), 32u);
-    EXPECT_FALSE(TarnNicknameFits(name, "5013013", "230"));  // an RJ6
-    ASSERT_EQ(platform::answerer::asked().size(), 1u);
-    EXPECT_EQ(platform::answerer::asked()[0].text,
-              "The nickname \"Orgel \xE2\x80\x93 Empore, linke Seite 12\" takes 32 bytes, and the device keeps 31: it would "
-              "be cut on the device. Shorten it, then click OK.");
-    EXPECT_FALSE(TarnNicknameFits(name + "x", "8007688", "8"));
-}
 
 TEST_F(WithMessages, MessagesPutTogetherWithNamesShowBothWhole) {
     // The message list keeps its texts in Mac Roman; a name beside one stays the name it is.

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <map>
 #include <mutex>
 
+#include "MarkPlacementQt.h"
 #include "MenuTypeSelect.h"
 
 namespace platform::detail {
@@ -60,6 +62,10 @@ QMessageBox::Icon iconOf(AlertIcon icon) {
 Answer askAlert(const Question& q) {
     QMessageBox box(iconOf(q.icon), qs(q.caption), qs(q.text));
     if (!q.detail.empty()) box.setInformativeText(qs(q.detail));
+    // Each text in the font that stands its marks on their letters.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) label->setFont(FontPlacingMarks(label->font(), label->text()));
+    }
     std::vector<QPushButton*> buttons;
     for (const Choice& c : q.choices) buttons.push_back(box.addButton(qs(c.text), QMessageBox::ActionRole));
     if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));
@@ -78,6 +84,7 @@ Answer askMenu(const Question& q) {
     std::vector<QAction*> actions;
     for (const Choice& c : q.choices) {
         QAction* action = c.separator ? menu.addSeparator() : menu.addAction(qs(c.text));
+        if (!c.separator) action->setFont(FontPlacingMarks(menu.font(), action->text()));
         action->setEnabled(c.enabled && !c.separator);
         if (c.checked) {
             action->setCheckable(true);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Answerer.h"
+#include "MarkPlacementQt.h"
 
 namespace {
 
@@ -77,10 +78,11 @@ NSPanel::NSPanel(const std::string& headline, const std::string& message,
     headlineLabel->setWordWrap(true);
     QFont bold = headlineLabel->font();
     bold.setBold(true);
-    headlineLabel->setFont(bold);
+    headlineLabel->setFont(platform::FontPlacingMarks(bold, headlineLabel->text()));
     auto* messageLabel = new QLabel(QString::fromStdString(message), m_window.get());
     messageLabel->setObjectName("message");
     messageLabel->setWordWrap(true);
+    messageLabel->setFont(platform::FontPlacingMarks(messageLabel->font(), messageLabel->text()));
     messageLabel->setVisible(!message.empty());
     layout->addWidget(headlineLabel);
     layout->addWidget(messageLabel);

@@ -1,6 +1,6 @@
 #include "DisplayWidth.h"
 
-#include <cstdint>
+#include "Characters.h"
 
 namespace platform {
 
@@ -11,11 +11,11 @@ struct Range {
     char32_t last;
 };
 
-// Characters that take no column of their own: combining marks, which stand on the letter before them, and the
-// zero-width characters.
+// Characters that take no column and stand on nothing: the zero-width space and the other invisible formatting
+// characters (marks and joiners are part of the character before them).
 constexpr Range kZeroWidth[] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x1AB0, 0x1AFF},
-    {0x1DC0, 0x1DFF}, {0x200B, 0x200F}, {0x2060, 0x2064}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    {0x200B, 0x200F},
+    {0x2060, 0x2064},
     {0xFEFF, 0xFEFF},
 };
 
@@ -34,33 +34,14 @@ bool within(char32_t c, const Range (&ranges)[N]) {
     return false;
 }
 
-// The character that starts at `at` and the bytes it takes; a byte that starts none is one character of its own.
-char32_t decode(const std::string& text, std::size_t at, std::size_t& length) {
-    const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) {
-        length = 1;
-        return lead;
-    }
-    char32_t c = length == 1 ? lead : static_cast<char32_t>(lead & (0x7Fu >> length));
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            length = 1;
-            return lead;
-        }
-        c = c << 6 | (byte(at + i) & 0x3F);
-    }
-    return c;
-}
-
 }  // namespace
 
 std::size_t DisplayWidth(const std::string& utf8) {
     std::size_t columns = 0;
-    for (std::size_t at = 0, length = 0; at < utf8.size(); at += length) {
-        const char32_t c = decode(utf8, at, length);
-        columns += within(c, kZeroWidth) ? 0u : within(c, kDoubleWidth) ? 2u : 1u;
+    // A character takes the columns of its first code point: the marks and joined emoji after it stand on it.
+    for (std::size_t at = 0, length = 0; at < utf8.size(); at = CharacterEnd(utf8, at)) {
+        const char32_t c = DecodeUTF8(utf8, at, length);
+        columns += within(c, kZeroWidth) || ExtendsACharacter(c) ? 0u : within(c, kDoubleWidth) ? 2u : 1u;
     }
     return columns;
 }

@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// The columns the text takes: one per character, none for a combining mark or a zero-width character, two for a
-// wide character of East Asian scripts. A byte that begins no valid UTF-8 character takes one column.
+// The columns the text takes: one per character (Characters.h: a letter and its marks, joined emoji), none for a
+// zero-width character, two for a wide character of East Asian scripts or an emoji. A byte that begins no valid
+// UTF-8 character takes one column.
 std::size_t DisplayWidth(const std::string& utf8);
 
 // The text followed by as many spaces as bring it to `columns`; the text alone where it takes that many or more.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <random>
 
+#include "Characters.h"
+
 namespace platform {
 namespace {
 
@@ -54,11 +56,7 @@ std::string TemporaryStem(const std::string& file) {
     const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     const std::size_t longest = static_cast<std::size_t>(limit > kTemporaryCharacters + 1 ? limit : NAME_MAX) -
                                 kTemporaryCharacters - 1;
-    if (name.size() > longest) {
-        std::size_t cut = longest;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        name.resize(cut);
-    }
+    name = WholeCharactersWithin(name, longest);
     return (folder / name).string() + kTemporarySeparator;
 }
 

@@ -1,13 +1,12 @@
 #include "WholeWords.h"
 
+#include "Characters.h"
+
 namespace platform {
 
 namespace {
 
 bool EndsAWord(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// A byte that continues a UTF-8 character begun before it.
-bool ContinuesACharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ std::string WholeWordsWithin(const std::string& text, std::size_t room, const st
         while (wordEnd < text.size() && !EndsAWord(text[wordEnd])) ++wordEnd;
         if (wordEnd - start > kept) {
             // A word no room of this size shows whole keeps what fits of it, up to a whole character.
-            while (end > start && ContinuesACharacter(text[end])) --end;
+            end = WholeCharactersWithin(text, kept).size();
         } else {
             end = start;
         }

@@ -10,8 +10,8 @@ namespace platform {
 
 // The text in at most `room` bytes: as it is where it fits; otherwise its words up to the last one that fits whole
 // with `ellipsis` after it (the room holds the ellipsis too; the space or line break before it goes). A word longer
-// than the room, which no room of this size could show whole, gives up its end instead, after the last whole UTF-8
-// character that leaves room for the ellipsis. Empty when the room does not hold the ellipsis. Words end at spaces,
+// than the room, which no room of this size could show whole, gives up its end instead, after the last whole
+// character (Characters.h: a letter with its marks) that leaves room for the ellipsis. Empty when the room does not hold the ellipsis. Words end at spaces,
 // tabs and line breaks (line feeds and the Mac's carriage returns).
 std::string WholeWordsWithin(const std::string& text, std::size_t room, const std::string& ellipsis);
 

@@ -28,6 +28,7 @@
 #include "CFDictionary.h"
 #include "CFURL.h"
 #include "HostPath.h"
+#include "MarkPlacementQt.h"
 
 // An interface file is the folder "<name>.nib" in the bundle's resources, one Designer file per window.
 struct OpaqueIBNibRef {
@@ -358,8 +359,10 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(text);
+        label->setFont(platform::FontPlacingMarks(label->font(), text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
+        button->setFont(platform::FontPlacingMarks(button->font(), text));
     } else {
         return errDataNotSupported;
     }

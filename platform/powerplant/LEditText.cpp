@@ -182,7 +182,7 @@ bool LEditText::HandleKeyPress(const EventRecord& keyEvent) {
     bool passUp = false;
     switch (status) {
         case keyStatus_Input:
-            if (TooManyCharacters(1)) {
+            if (TooManyCharacters(TarnTEKeyLength())) {
                 SysBeep(1);
             } else {
                 if (LTETypingAction* action = EnsureTypingAction()) {
@@ -214,10 +214,7 @@ bool LEditText::HandleKeyPress(const EventRecord& keyEvent) {
                     if (LTETypingAction* action = EnsureTypingAction()) {
                         action->ForwardErase();
                     }
-                    if (mTE.selStart == mTE.selEnd) {
-                        TESetSelect(mTE.selStart, mTE.selStart + 1, GetMacTEH());
-                    }
-                    TEDelete(GetMacTEH());
+                    TEKey(char_FwdDelete, GetMacTEH());
                     changed = true;
                 }
             } else {

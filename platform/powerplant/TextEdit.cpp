@@ -1,15 +1,55 @@
 #include "TextEdit.h"
 
 #include <algorithm>
+#include <vector>
 
+#include <QChar>
+#include <QString>
+
+#include "Characters.h"
 #include "detail/MacRomanText.h"
 
 namespace {
 
 constexpr std::size_t kMaxTextBytes = 32767;
 
-// The key being handled stands for this character (0: none).
-char16_t sKeyCharacter = 0;
+// The key being handled stands for these characters (empty: none).
+std::u16string sKeyCharacters;
+
+// Where each character of the text begins, in UTF-16 units, and the text's end: the characters a person counts
+// (Characters.h), found on the text's UTF-8 form. Half a surrogate pair on its own counts as one character.
+std::vector<std::size_t> CharacterBoundaries(const std::u16string& units) {
+    std::string utf8;
+    std::vector<std::size_t> unitOfByte;
+    for (std::size_t i = 0; i < units.size();) {
+        const bool pair = QChar::isHighSurrogate(units[i]) && i + 1 < units.size() && QChar::isLowSurrogate(units[i + 1]);
+        const char32_t c = pair ? QChar::surrogateToUcs4(units[i], units[i + 1])
+                                : QChar::isSurrogate(units[i]) ? char32_t{QChar::ReplacementCharacter} : units[i];
+        utf8 += QString::fromUcs4(&c, 1).toStdString();
+        unitOfByte.resize(utf8.size(), i);
+        i += pair ? 2 : 1;
+    }
+    std::vector<std::size_t> boundaries;
+    for (std::size_t at = 0; at < utf8.size(); at = platform::CharacterEnd(utf8, at)) {
+        boundaries.push_back(unitOfByte[at]);
+    }
+    boundaries.push_back(units.size());
+    return boundaries;
+}
+
+// The start of the character before the offset, and the end of the character after it (the offset itself at the
+// text's start or end).
+SInt16 CharacterBefore(const TERec& r, SInt16 offset) {
+    const std::vector<std::size_t> b = CharacterBoundaries(r.characters);
+    const auto after = std::lower_bound(b.begin(), b.end(), static_cast<std::size_t>(std::max<SInt16>(offset, 0)));
+    return after == b.begin() ? 0 : static_cast<SInt16>(*(after - 1));
+}
+
+SInt16 CharacterAfter(const TERec& r, SInt16 offset) {
+    const std::vector<std::size_t> b = CharacterBoundaries(r.characters);
+    const auto after = std::upper_bound(b.begin(), b.end(), static_cast<std::size_t>(std::max<SInt16>(offset, 0)));
+    return after == b.end() ? static_cast<SInt16>(r.characters.size()) : static_cast<SInt16>(*after);
+}
 
 SInt16 clampOffset(SInt32 offset, const TERec& te) {
     return static_cast<SInt16>(std::clamp<SInt32>(offset, 0, static_cast<SInt32>(te.text.size())));
@@ -25,7 +65,12 @@ void Insert(const std::u16string& characters, const std::string& bytes, TERec& r
     r.characters.erase(at, static_cast<std::size_t>(r.selEnd - r.selStart));
     r.selEnd = r.selStart;
     const std::size_t room = kMaxTextBytes - std::min(r.text.size(), kMaxTextBytes);
-    const std::size_t n = std::min(bytes.size(), room);
+    std::size_t n = std::min(bytes.size(), room);
+    if (n < characters.size()) {
+        // As much as the room holds in whole characters.
+        const std::vector<std::size_t> b = CharacterBoundaries(characters);
+        n = *(std::upper_bound(b.begin(), b.end(), n) - 1);
+    }
     r.text.insert(at, bytes, 0, n);
     r.characters.insert(at, characters, 0, n);
     r.selStart = static_cast<SInt16>(r.selStart + static_cast<SInt16>(n));
@@ -96,7 +141,9 @@ void TarnTESetCharacters(const std::u16string& characters, TEHandle te) {
     r.selStart = r.selEnd = static_cast<SInt16>(r.text.size());
 }
 
-void TarnTESetKeyCharacter(char16_t character) { sKeyCharacter = character; }
+void TarnTESetKeyCharacters(const std::u16string& characters) { sKeyCharacters = characters; }
+
+SInt32 TarnTEKeyLength() { return sKeyCharacters.empty() ? 1 : static_cast<SInt32>(sKeyCharacters.size()); }
 
 void TEKey(SInt16 key, TEHandle te) {
     if (te == nullptr || *te == nullptr) {
@@ -105,17 +152,23 @@ void TEKey(SInt16 key, TEHandle te) {
     TERec& r = **te;
     switch (key) {
         case char_Backspace:
-            if (r.selStart == r.selEnd && r.selStart > 0) {
-                --r.selStart;
-            }
+            if (r.selStart == r.selEnd) r.selStart = CharacterBefore(r, r.selStart);
             TEDelete(te);
             break;
-        case char_LeftArrow:
-            TESetSelect(r.selStart == r.selEnd ? r.selStart - 1 : r.selStart, r.selStart == r.selEnd ? r.selStart - 1 : r.selStart, te);
+        case char_FwdDelete:
+            if (r.selStart == r.selEnd) r.selEnd = CharacterAfter(r, r.selEnd);
+            TEDelete(te);
             break;
-        case char_RightArrow:
-            TESetSelect(r.selStart == r.selEnd ? r.selEnd + 1 : r.selEnd, r.selStart == r.selEnd ? r.selEnd + 1 : r.selEnd, te);
+        case char_LeftArrow: {
+            const SInt16 to = r.selStart == r.selEnd ? CharacterBefore(r, r.selStart) : r.selStart;
+            TESetSelect(to, to, te);
             break;
+        }
+        case char_RightArrow: {
+            const SInt16 to = r.selStart == r.selEnd ? CharacterAfter(r, r.selEnd) : r.selEnd;
+            TESetSelect(to, to, te);
+            break;
+        }
         case char_UpArrow:
             TESetSelect(0, 0, te);
             break;
@@ -124,8 +177,8 @@ void TEKey(SInt16 key, TEHandle te) {
             break;
         default: {
             const char c = static_cast<char>(key & 0xFF);
-            if (c == '?' && sKeyCharacter != 0) {
-                Insert(std::u16string(1, sKeyCharacter), "?", r);
+            if (c == '?' && !sKeyCharacters.empty()) {
+                Insert(sKeyCharacters, MacRomanOf(sKeyCharacters), r);
             } else {
                 TEInsert(&c, 1, te);
             }

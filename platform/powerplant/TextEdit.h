@@ -21,7 +21,9 @@ using TEHandle = TERec**;
 
 // Character 8 deletes the selection or the character before the insertion point; 28 and 29 move the insertion
 // point left and right (collapsing a selection); 30 and 31 move it to the start and the end; any other
-// character replaces the selection (a "?" that stands for the character of the key being handled, as that).
+// character replaces the selection (a "?" that stands for the characters of the key being handled, as those).
+// A character here is what a person counts as one (platform/base/Characters.h): a letter with its marks, an emoji
+// of two UTF-16 units, joined emoji; deleting and moving never part one, so no half of a surrogate pair is left.
 void TEKey(SInt16 key, TEHandle te);
 // Deletes the selection.
 void TEDelete(TEHandle te);
@@ -35,7 +37,11 @@ void TESetText(const void* text, SInt32 length, TEHandle te);
 // Stand-in extensions for text of any characters (UTF-16): set as the whole text, or inserted as TEInsert does.
 void TarnTESetCharacters(const std::u16string& characters, TEHandle te);
 void TarnTEInsertCharacters(const std::u16string& characters, TEHandle te);
-// The character the key being handled stands for where Mac Roman lacks it, as the Mac's key events carry the
-// typed Unicode text beside the character code (which is "?" then); 0 when there is none. The windowing layer
-// sets it while it hands such a key to a field.
-void TarnTESetKeyCharacter(char16_t character);
+// The text the key being handled stands for where Mac Roman lacks it, as the Mac's key events carry the typed
+// Unicode text beside the character code (which is "?" then): one character, which may take two UTF-16 units (an
+// emoji beyond the first 65,536 code points); empty when there is none. The windowing layer sets it while it
+// hands such a key to a field.
+void TarnTESetKeyCharacters(const std::u16string& characters);
+// How many bytes (UTF-16 units) the key being handled puts into a text: those of the characters it stands for,
+// else 1. A field that limits its length asks this before it takes the key.
+SInt32 TarnTEKeyLength();

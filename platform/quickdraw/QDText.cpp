@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "CFString.h"
+#include "MarkPlacementQt.h"
 #include "detail/Coverage.h"
 #include "detail/Port.h"
 #include "detail/Transfer.h"
@@ -26,7 +27,8 @@ bool HaveFonts() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QFont FontOf(const OpaqueGrafPtr& port) {
+// The port's font for a text: its marks placed on their letters (MarkPlacement.h).
+QFont FontOf(const OpaqueGrafPtr& port, const QString& text = QString()) {
     QFont font{QString::fromLatin1(kFontFamily)};
     font.setPixelSize(port.txSize > 0 ? port.txSize : kDefaultSize);
     font.setBold((port.txFace & bold) != 0);
@@ -34,7 +36,7 @@ QFont FontOf(const OpaqueGrafPtr& port) {
     font.setUnderline((port.txFace & underline) != 0);
     font.setStyleStrategy(QFont::NoAntialias);
     font.setKerning(false);
-    return font;
+    return platform::FontPlacingMarks(font, text);
 }
 
 // Mac OS Roman bytes as Unicode, through the CoreFoundation conversion.
@@ -71,13 +73,13 @@ QString UTF8Text(const char* text, std::size_t byteCount) {
 SInt16 Width(const QString& text) {
     const OpaqueGrafPtr* port = CurrentPort();
     if (port == nullptr || !HaveFonts() || text.isEmpty()) return 0;
-    return static_cast<SInt16>(QFontMetrics(FontOf(*port)).horizontalAdvance(text));
+    return static_cast<SInt16>(QFontMetrics(FontOf(*port, text)).horizontalAdvance(text));
 }
 
 void Draw(const QString& text) {
     OpaqueGrafPtr* port = CurrentPort();
     if (port == nullptr || !HaveFonts() || text.isEmpty()) return;
-    const QFont font = FontOf(*port);
+    const QFont font = FontOf(*port, text);
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(text);
     // Room on the right for slanted and overhanging glyphs.

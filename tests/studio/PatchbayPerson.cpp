@@ -31,6 +31,12 @@ const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/
 std::set<std::string> scenarioGuids(const std::string& file) {
     std::set<std::string> found;
     std::string text = readFile(file);
+    // The devices of the first interface, which the patchbay manages: those of a second one follow its computer.
+    if (const std::size_t first = text.find("\"computer\""); first != std::string::npos) {
+        if (const std::size_t second = text.find("\"computer\"", first + 1); second != std::string::npos) {
+            text.erase(second);
+        }
+    }
     text = std::regex_replace(text, std::regex("\"computer\"\\s*:\\s*\\{[^}]*\\}"), "");
     const std::regex pattern("\"guid\"\\s*:\\s*\"0[xX]([0-9A-Fa-f]+)\"");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
@@ -65,11 +71,11 @@ PatchbayPerson::~PatchbayPerson() {
 }
 
 std::string PatchbayPerson::start(const std::string& scenario, std::size_t fewestDevices,
-                                  const std::vector<std::string>& before) {
+                                  const std::vector<std::string>& before, const AfterNote& afterNote) {
     becomeSubreaper();
     open();
     if (const std::string why = startDaemon(scenario, fewestDevices); !why.empty()) return why;
-    return startRouta(before);
+    return startRouta(before, afterNote);
 }
 
 std::string PatchbayPerson::startDaemon(const std::string& scenario, std::size_t fewestDevices) {
@@ -90,7 +96,7 @@ std::string PatchbayPerson::startDaemon(const std::string& scenario, std::size_t
     return {};
 }
 
-std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
+std::string PatchbayPerson::startRouta(const std::vector<std::string>& before, const AfterNote& afterNote) {
     if (!before.empty()) {
         Process first(before, programEnvironment(), log("before-TarnRouta"));
         const int status = first.waitForExit(kStartMs);
@@ -118,8 +124,9 @@ std::string PatchbayPerson::startRouta(const std::vector<std::string>& before) {
         if (!activate(w)) return "the note did not take the keyboard";
         m_x->typeKey(kKeyReturn);
         if (!gone(w)) return "Return did not acknowledge the note:\n" + windowList();
+        if (afterNote) afterNote(w);
     }
-    // While the splash shows it has the keyboard, and every command is disabled: a key sent then does nothing.
+    // The splash fades in front of the document's window; the pictures are taken once it has gone.
     const auto isSplash = [&](const XWindow& w) { return hasLayoutSize(w, panes().splash); };
     if (!m_x->waitUntil([&] { return !windowOf(m_routaPid, isSplash).has_value(); }, kStartMs))
         return "the splash stays:\n" + windowList();

@@ -49,18 +49,22 @@ public:
     explicit PatchbayPerson(std::string artifacts) : StudioSession(std::move(artifacts)) {}
     ~PatchbayPerson();
 
+    // What a person does right after acknowledging a note the patchbay shows as it starts, while its splash may
+    // still fade: the note's window (gone now) is given.
+    using AfterNote = std::function<void(const XWindow& note)>;
+
     // The session opened, startDaemon, then startRouta. Empty when the patchbay started, else why not.
     std::string start(const std::string& scenario, std::size_t fewestDevices,
-                      const std::vector<std::string>& before = {});
-    // The daemon serving the scenario (empty: the built-in studio), of at least `fewestDevices` devices (kept in
-    // m_studio and m_computer), in place of the daemon that served before, which is stopped first: a fresh studio,
+                      const std::vector<std::string>& before = {}, const AfterNote& afterNote = {});
+    // The daemon serving the scenario (empty: the built-in studio), of at least `fewestDevices` devices on the
+    // patchbay's interface (kept in m_studio and m_computer: the first interface's), in place of the daemon that served before, which is stopped first: a fresh studio,
     // each device as it powers up. Empty when it serves, else why not.
     std::string startDaemon(const std::string& scenario, std::size_t fewestDevices);
     // `before` (a command line, none when empty) run to its end on the studio, as a program that went before the
     // patchbay, then the patchbay started on it as a person starts it: a note it shows first is read and
-    // acknowledged, until its main window shows the network it read anew; its first screenshot. Empty when it
-    // started, else why not.
-    std::string startRouta(const std::vector<std::string>& before = {});
+    // acknowledged (and `afterNote` done), until its main window shows the network it read anew; its first
+    // screenshot. Empty when it started, else why not.
+    std::string startRouta(const std::vector<std::string>& before = {}, const AfterNote& afterNote = {});
     // Ctrl+Q on the document, whose changes are saved: the patchbay ends with status 0 and the daemon sees it go.
     // Empty, else why not.
     std::string quitRouta();

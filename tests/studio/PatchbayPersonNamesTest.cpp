@@ -6,7 +6,8 @@
 // saved; the QD4 made the only word-clock master and Apply, the network read back and the devices' own name
 // registers holding every name; the document saved as "Routa Sală – März.tnc", its name in the title bar; and the
 // VTR08 named "Sală Mică" from the keyboard; a name typed for the "Sală Mare" KSV that it cannot keep, named whole
-// by the alert that says so.
+// by the alert that says so; and that KSV renamed "Στούντιο Β 🎙" from the keyboard, an emoji of two UTF-16 units
+// among the keys, applied, its name record holding the name whole.
 // Screenshots of each step stay in person-run/PatchbayNames.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ const std::string kBuhneNord = "B\xC3\xBChne Nord";
 const std::string kSalaMica = "Sal\xC4\x83 Mic\xC4\x83";
 const std::string kKonzert = "Konzert M\xC3\xA4rz.tnc";
 const std::string kRouta = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+// "Στούντιο Β 🎙": Greek letters and U+1F399, a character beyond the first 65,536 (23 bytes of UTF-8).
+const std::string kStudioB = "\xCE\xA3\xCF\x84\xCE\xBF\xCF\x8D\xCE\xBD\xCF\x84\xCE\xB9\xCE\xBF \xCE\x92 \xF0\x9F\x8E\x99";
 // 32 bytes of UTF-8: one more than a KSV's name record keeps.
 const std::string kTooLong = "Sal\xC4\x83 Mare Orgelempore Nord S\xC3\xBC" "d";
 
@@ -76,6 +79,26 @@ protected:
         person().clickInBox(*box, nodeview::kAttributeArea);
         return person().newWindow(person().otherThanMain());
     }
+    // Opens the device's attribute dialog and types `name` over its nickname as a person does (a click in the
+    // Nickname field, Ctrl+A, the keys); the dialog, or none (with a failure saying which part did not happen).
+    std::optional<XWindow> typeNickname(const std::string& guid, const std::string& name) {
+        const std::optional<XWindow> dialog = attributesOf(guid);
+        if (!dialog) {
+            ADD_FAILURE() << "no attribute dialog for " << guid << ":\n" << person().windowList();
+            return std::nullopt;
+        }
+        const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
+        person().x().click(field.centreX(), field.centreY());
+        if (!person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs)) {
+            ADD_FAILURE() << "the attribute dialog did not take the keyboard";
+            return std::nullopt;
+        }
+        person().x().pressKeys({kKeyControl, 'a'});
+        person().x().typeText(name);
+        if (!person().settle("typing the nickname")) return std::nullopt;
+        shot("nickname-typed");
+        return dialog;
+    }
 
     static inline ByColour s_byColour;
     static inline bool s_renamed = false;  // the QD4 renamed "Bühne Nord" and the document saved
@@ -97,16 +120,8 @@ TEST_F(PatchbayNames, SavesUnderAGermanNameWhichTheTitleBarShows) {
 // opened and closed with OK, its name untouched; the document saved in place.
 TEST_F(PatchbayNames, RenamesTheQD4TypingUmlautsAndKeepsTheNameMacRomanLacks) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kQD4);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the QD4:\n" << person().windowList();
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kBuhneNord);
-    ASSERT_TRUE(person().settle("typing the nickname"));
-    shot("nickname-typed");
+    const std::optional<XWindow> dialog = typeNickname(kQD4, kBuhneNord);
+    ASSERT_TRUE(dialog.has_value());
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
 
     const std::optional<XWindow> hall = attributesOf(kHall);
@@ -170,16 +185,8 @@ TEST_F(PatchbayNames, SavesAsANameMacRomanLacksWhichTheTitleBarShows) {
 // Ctrl+S: the file names the device so.
 TEST_F(PatchbayNames, TypesALetterMacRomanLacksIntoANickname) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kVTR08);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the VTR08:\n" << person().windowList();
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kSalaMica);
-    ASSERT_TRUE(person().settle("typing the nickname"));
-    shot("nickname-typed");
+    const std::optional<XWindow> dialog = typeNickname(kVTR08, kSalaMica);
+    ASSERT_TRUE(dialog.has_value());
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
     ASSERT_TRUE(person().save(path(kRouta))) << "Ctrl+S did not write the document again";
     EXPECT_EQ(nicknameOf(Configuration::of(path(kRouta)), kVTR08), kSalaMica);
@@ -189,15 +196,8 @@ TEST_F(PatchbayNames, TypesALetterMacRomanLacksIntoANickname) {
 // brings the alert that says so, which names it whole, "ă" too; the dialog stays, and Cancel changes nothing.
 TEST_F(PatchbayNames, TheAlertAboutATypedNameNamesItWhole) {
     NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
-    const std::optional<XWindow> dialog = attributesOf(kHall);
-    ASSERT_TRUE(dialog.has_value()) << "no attribute dialog for the KSV named " << kSalaMare;
-    const PaneBox field = person().paneOnScreen(*dialog, person().panes().audioAttributes, CAudioAttrDlog::kNickname);
-    person().x().click(field.centreX(), field.centreY());
-    ASSERT_TRUE(person().x().waitUntil([&] { return person().x().focus() == dialog->id; }, kWindowMs))
-        << "the attribute dialog did not take the keyboard";
-    person().x().pressKeys({kKeyControl, 'a'});
-    person().x().typeText(kTooLong);
-    ASSERT_TRUE(person().settle("typing the nickname"));
+    const std::optional<XWindow> dialog = typeNickname(kHall, kTooLong);
+    ASSERT_TRUE(dialog.has_value());
     EXPECT_FALSE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK took a name the KSV cannot keep";
     const std::optional<XWindow> note = person().newWindow([&](const XWindow& w) { return person().isNote(w); });
     shot("name-too-long");
@@ -211,6 +211,28 @@ TEST_F(PatchbayNames, TheAlertAboutATypedNameNamesItWhole) {
     ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_Cancel)) << "Cancel did not close the attribute dialog";
     ASSERT_TRUE(person().settle("Cancel"));
     EXPECT_EQ(person().mainWindow().title, kRouta) << "Cancel left the document changed";
+}
+
+// The "Sală Mare" KSV's Nickname field given "Στούντιο Β 🎙" from the keyboard, Greek letters and a microphone
+// beyond the first 65,536 characters (two UTF-16 units, one key); OK and Apply: the network read back and the KSV's
+// own name record hold the name whole, the microphone too; Ctrl+S and the file names it so.
+TEST_F(PatchbayNames, TypesAnEmojiIntoANicknameAndTheDeviceKeepsIt) {
+    NEEDS(!s_byColour.empty(), "SavesUnderAGermanNameWhichTheTitleBarShows");
+    const std::optional<XWindow> dialog = typeNickname(kHall, kStudioB);
+    ASSERT_TRUE(dialog.has_value());
+    ASSERT_TRUE(person().closeAttributeDialog(*dialog, msg_OK)) << "OK did not close the attribute dialog";
+    const std::size_t before = person().writesSoFar();
+    person().clickApply();
+    const bool named = person().handOffSays(
+        before, [&](const Configuration& network) { return nicknameOf(network, kHall) == kStudioB; }, kApplyMs);
+    shot("applied");
+    ASSERT_TRUE(named) << "the network read back after Apply names the KSV otherwise:\n"
+                       << readFile(person().handOff());
+    ASSERT_TRUE(person().x().waitUntil(
+        [&] { return !person().windowOf(person().routaPid(), PatchbayPerson::isWorking); }, kWindowMs));
+    EXPECT_EQ(registerOf(person().studioSocket(), kHall), kStudioB);
+    ASSERT_TRUE(person().save(path(kRouta))) << "Ctrl+S did not write the document again";
+    EXPECT_EQ(nicknameOf(Configuration::of(path(kRouta)), kHall), kStudioB);
 }
 
 }  // namespace

@@ -372,11 +372,13 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
         const bool named = saved.nicknames.count(guid) != 0 && !saved.nicknames.at(guid).empty();
         return named ? saved.nicknames.at(guid) : saved.models.at(guid);
     };
+    // A GUID as the messages give it: 16 hexadecimal digits.
     const auto guidText = [](const std::string& guid) {
-        return guid.substr(std::min(guid.find_first_not_of('0'), guid.size() - 1));
+        return std::string(16 - std::min<std::size_t>(guid.size(), 16), '0') + guid;
     };
     // The message, then on a line of its own one of the two devices the cable joins (both carry audio now), as
-    // its box names it, with its GUID where another box of the studio shows the same name.
+    // its box names it, with its model (where that says more) and GUID where another box of the studio shows the
+    // same name.
     const std::vector<std::string> told = person().toldByRouta(m_since);
     ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
     std::vector<std::string> named;
@@ -386,7 +388,7 @@ TEST_F(PatchbayLargeStudio, RefusesApplyBeforeTheNetworkIsTouched) {
         for (const auto& [guid, model] : saved.models) shared |= guid != device && guid != "0" && shownName(guid) == name;
         const std::string said = "TarnRouta: A device carries audio but its word clock is not connected. / " + name;
         const std::string model = saved.models.at(device) == name ? "" : saved.models.at(device) + ", ";
-        named.push_back(shared ? said + " (" + model + guidText(device) + ")" : said);
+        named.push_back(shared ? said + " (" + model + "GUID " + guidText(device) + ")" : said);
     }
     EXPECT_NE(std::find(named.begin(), named.end(), told[0]), named.end())
         << told[0] << " names neither " << testing::PrintToString(named);

@@ -3,7 +3,8 @@
 // studio; the menu application launched from it, keeping the studio connected, its keys working with no click on
 // its menu bar (which takes the keyboard as it shows and gets it back from a warning), connecting devices one by one
 // (the VTR08 refused beside the QD4 and the RJ6, the bus's bandwidth spent, in a window that names it), disconnecting
-// one, changing a device's name in its property dialog, and quitting; the manager taking the network back and the
+// one, changing a device's name in its property dialog (a name longer than the device keeps refused with a message
+// first, the dialog staying for a shorter one), and quitting; the manager taking the network back and the
 // patchbay reading it; a change to 96 kHz that leaves the VTR08 out and says so; a second manager that cannot work and says
 // why. A person's clicks and keys reach the programs through the X server's XTEST extension, menu items are
 // picked by typing their text, and controls are clicked where the forms the programs load put them. The network
@@ -266,13 +267,36 @@ TEST_F(StudioEndToEnd, APersonsPathThroughTheSuiteOnOneStudio) {
     clickWidget(dialog, qd4Form, "deviceName");
     ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kWindowMs))
         << "the property dialog did not take the keyboard";
+    // A name of 31 characters that takes 36 bytes of UTF-8, more than the QD4 keeps: Close (Return) refuses it with
+    // a message before anything is written, and the dialog stays for a shorter one.
+    const std::string tooLong = "B\xC3\xBChne S\xC3\xBC" "d \xE2\x80\x93 Orgel Empore L\xC3\xBC" "fter";
+    m_x->pressKeys({kKeyControl, 'a'});
+    m_x->typeText(tooLong);
+    m_x->typeKey(kKeyReturn);
+    const auto isNameRefusal = [&](const XWindow& w) { return w.pid == coupla->pid() && w.title == "Name"; };
+    const XWindow nameRefusal = m_x->waitForWindow(isNameRefusal, kWindowMs);
+    ASSERT_NE(nameRefusal.id, 0u) << "no message refused a name the QD4 cannot keep:\n" << windowList();
+    screenshot("3-TarnCoupla-QD4-name-too-long");
+    EXPECT_EQ(toldBy(coupla->pid(), sinceRefusal),
+              std::vector<std::string>{"Name: The name \"" + tooLong +
+                                       "\" takes 36 bytes, and the device keeps 31: it would be cut on the device. "
+                                       "Shorten it, then click Close."});
+    ASSERT_TRUE(activate(nameRefusal)) << "the message did not take the keyboard";
+    m_x->typeKey(kKeyReturn);
+    EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isNameRefusal).has_value(); }, kWindowMs))
+        << "Return did not acknowledge the message";
+    const auto isDialog = [&](const XWindow& w) { return w.id == dialog.id; };
+    ASSERT_TRUE(windowOf(coupla->pid(), isDialog).has_value()) << "the property dialog closed on a refused name";
+    const std::size_t sinceNameRefusal = journalLines();
+    clickWidget(dialog, qd4Form, "deviceName");
+    ASSERT_TRUE(m_x->waitUntil([&] { return m_x->focus() == dialog.id; }, kWindowMs))
+        << "the property dialog did not take the keyboard back";
     m_x->pressKeys({kKeyControl, 'a'});
     m_x->typeText("booth");
     m_x->typeKey(kKeyReturn);  // Close, the dialog's default button, which writes the name
-    const auto isDialog = [&](const XWindow& w) { return w.id == dialog.id; };
     EXPECT_TRUE(m_x->waitUntil([&] { return !windowOf(coupla->pid(), isDialog).has_value(); }, kWindowMs))
         << "the property dialog did not close";
-    EXPECT_EQ(toldBy(coupla->pid(), sinceRefusal), std::vector<std::string>{});
+    EXPECT_EQ(toldBy(coupla->pid(), sinceNameRefusal), std::vector<std::string>{});
 
     // 4. Quit (Ctrl+Q): the menu application keeps its connections as the last configuration, named device and
     // all, takes them down and empties its hand-off file.

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "Characters.h"
 #include "HB7HALEEPROMLayout.h"
 #include "HB7OutputPort.h"
 #include "HB7Status.h"
+#include "NicknameRegisters.h"
 #include "TarnTrace.h"
 
 using namespace hb7;
@@ -38,7 +40,9 @@ constexpr RateBucket kRateBuckets[] = {{46050, 44100}, {68100, 48000}, {92100, 8
 constexpr UInt32 kHighestBucketRate = 96000;
 constexpr UInt32 kNoPeriodRate = 44100;
 
-constexpr UInt32 kNicknameCharacters = eeprom::kNicknameBytes - 1;
+// The family's row of the nickname registers: the field less the NUL that always ends the name.
+constexpr std::size_t kNicknameBytes = nicknames::kHB7NicknameBytes;
+static_assert(kNicknameBytes + 1 == eeprom::kNicknameBytes, "the name and its NUL fill the field");
 
 constexpr UInt32 kAudio = 0;
 constexpr UInt32 kMIDI = 1;
@@ -201,14 +205,15 @@ OSStatus CHB7CustomTransporter::GetSequenceInfoRxStatus(UInt32 id, UInt32 seqTyp
 
 void CHB7CustomTransporter::HALEEPROMGetNickname(std::string& name) {
     const UInt8* field = m_halEEPROM + eeprom::kNickname;
-    const UInt8* end = std::find(field, field + kNicknameCharacters, UInt8{0});
+    const UInt8* end = std::find(field, field + kNicknameBytes, UInt8{0});
     name.append(field, end);
 }
 
 void CHB7CustomTransporter::HALEEPROMSetNickname(const std::string& name) {
-    const std::size_t length = std::min<std::size_t>(name.size(), kNicknameCharacters);
-    std::memcpy(m_halEEPROM + eeprom::kNickname, name.data(), length);
-    m_halEEPROM[eeprom::kNickname + length] = 0;
+    // Cut after the last whole character that fits: a character cut in two would come back damaged.
+    const std::string kept = platform::WholeCharactersWithin(name, kNicknameBytes);
+    std::memcpy(m_halEEPROM + eeprom::kNickname, kept.data(), kept.size());
+    m_halEEPROM[eeprom::kNickname + kept.size()] = 0;
 }
 
 OSStatus CHB7CustomTransporter::HALEEPROMInitialize() {

@@ -65,7 +65,7 @@ public:
     // 0 nothing, bit 0 (LQ6 streams) and bit 1 flag what the device saw since the stream's last query.
     OSStatus GetSequenceInfoRxStatus(UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32* status,
                                      bool cached) override;
-    // The nickname holds at most 31 characters and always ends in a NUL.
+    // The nickname holds at most 31 bytes, up to its last whole character, and always ends in a NUL.
     void HALEEPROMGetNickname(std::string& name) override;
     void HALEEPROMSetNickname(const std::string& name) override;
     // As the family's, with the device's own overhead.

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CTransporter.h"
+#include "DeviceRunning.h"
 #include "HALPlugInInterfaces.h"
 #include "HALPropertyList.h"
 #include "HB7AddressMap.h"
@@ -38,7 +39,7 @@ class Subject;
 class IApplicationProperties;
 }  // namespace VelmorTarn
 
-class CHB7Transporter : public CTransporter {
+class CHB7Transporter : public CTransporter, public VelmorTarn::IDeviceSendingReader {
 public:
     // The board variant, found by Initialize.
     enum EModel : UInt32 {
@@ -87,6 +88,9 @@ public:
     // The sized sequence-information forms below are operations of their own; the interface's stay the base's.
     using CTransporter::GetSequenceInfo;
     using CTransporter::SetSequenceInfo;
+
+    // Whether the device transmits now: bit 0 of its TX control, read once; the running memos stay as they are.
+    OSStatus ReadSendingFromDevice(bool* sending) override;
 
     // --- Operations of the family, in table order ---
     virtual OSStatus GetTransporterMode(UInt32* mode, bool cached);

@@ -5,6 +5,7 @@
 
 #include "ByteOrder.h"
 #include "CHB7Transporter.h"
+#include "Characters.h"
 #include "HB7HALEEPROMLayout.h"
 #include "HB7Status.h"
 
@@ -94,10 +95,12 @@ void CHB7Transporter::HALEEPROMGetNickname(std::string& name) {
     name.append(field, end);
 }
 
-// Up to and including the name's NUL; a name of 32 characters or more fills the field without one.
+// Up to and including the name's NUL; a name of 32 bytes or more fills the field without one, cut after its last
+// whole character that fits (a character cut in two would come back from the device damaged).
 void CHB7Transporter::HALEEPROMSetNickname(const std::string& name) {
-    const UInt32 length = static_cast<UInt32>(std::min<std::size_t>(name.size() + 1, area::kNicknameBytes));
-    std::memcpy(m_halEEPROM + area::kNickname, name.c_str(), length);
+    const std::string kept = platform::WholeCharactersWithin(name, area::kNicknameBytes);
+    const std::size_t length = std::min<std::size_t>(kept.size() + 1, area::kNicknameBytes);
+    std::memcpy(m_halEEPROM + area::kNickname, kept.c_str(), length);
 }
 
 void CHB7Transporter::HALEEPROMGetRxEnableFlag(bool* enable) {

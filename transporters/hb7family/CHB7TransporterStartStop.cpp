@@ -1,7 +1,8 @@
 // CHB7Transporter: starting and stopping the device's receiving and transmitting as wholes. Receiving starts in
 // the chips themselves. Transmitting is the firmware's: the transporter asks for each stream's bandwidth in the
 // Tarn space, allocates it at the bus's isochronous resource manager, and sets TX control to 1. Both directions
-// are recorded in the init table so the device resumes them after power-up.
+// are recorded in the init table so the device resumes them after power-up. Whether the device transmits is also
+// read from it alone, for clients that must know what it does now rather than what this transporter last did.
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -47,6 +48,16 @@ OSStatus CHB7Transporter::IsRunning(bool input, bool* running, bool cached) {
     }
     memo = found;
     *running = found;
+    return noErr;
+}
+
+OSStatus CHB7Transporter::ReadSendingFromDevice(bool* sending) {
+    *sending = false;
+    if (!IsUnderControl()) return kNotUnderControl;
+    // Unlike the uncached IsRunning, a TX control that cannot be read is no answer: the device said nothing.
+    UInt8 state = 0;
+    if (OSStatus status = GetTARNTxControlRegister(&state); status != noErr) return status;
+    *sending = (state & kTxActiveBit) != 0;
     return noErr;
 }
 

@@ -5,7 +5,9 @@
 
 #include "ByteOrder.h"
 #include "CVTR08Transporter.h"
+#include "Characters.h"
 #include "MacErrors.h"
+#include "NicknameRegisters.h"
 #include "TarnTrace.h"
 #include "VTR08AddressMap.h"
 
@@ -18,6 +20,10 @@ namespace {
 bool mustReset(UInt16 major, UInt16 minor) { return major == 0 || (major > 2 && minor > 2); }
 
 constexpr UInt8 kFirstPrintable = 0x20;
+
+// The family's row of the nickname registers: the whole field, without a NUL when full.
+constexpr std::size_t kNicknameBytes = nicknames::kVTR08NicknameBytes;
+static_assert(kNicknameBytes == kEEPROMNicknameBytes, "a full name fills the field");
 
 }  // namespace
 
@@ -76,9 +82,11 @@ OSStatus CVTR08Transporter::HALEEPROMGetNickname(std::string& name) {
 }
 
 OSStatus CVTR08Transporter::HALEEPROMSetNickname(std::string name) {
-    // The terminating NUL is stored when it fits; a name of 32 characters or more fills the field without one.
-    const std::size_t count = std::min<std::size_t>(name.size() + 1, kEEPROMNicknameBytes);
-    std::memcpy(m_halEEPROM + kEEPROMNickname, name.c_str(), count);
+    // The terminating NUL is stored when it fits; a name of 32 bytes or more fills the field without one, cut after
+    // its last whole character that fits (a character cut in two would come back damaged).
+    const std::string kept = platform::WholeCharactersWithin(name, kNicknameBytes);
+    const std::size_t count = std::min<std::size_t>(kept.size() + 1, kNicknameBytes);
+    std::memcpy(m_halEEPROM + kEEPROMNickname, kept.c_str(), count);
     return noErr;
 }
 

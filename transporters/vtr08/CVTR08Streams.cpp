@@ -1,6 +1,6 @@
-// CVTR08Transporter: running state, start and stop with the bus resources they take and give back, channels,
-// the SYT synchronisation channel, the device's sample rate, the Tarn requests, the TX control byte and the
-// stream status queries.
+// CVTR08Transporter: running state (and whether the board transmits, read from it alone), start and stop with the
+// bus resources they take and give back, channels, the SYT synchronisation channel, the device's sample rate, the
+// Tarn requests, the TX control byte and the stream status queries.
 #include <array>
 #include <utility>
 
@@ -62,6 +62,16 @@ OSStatus CVTR08Transporter::IsRunning(bool input, bool* running, bool cached) {
         state = found;
     }
     *running = state;
+    return noErr;
+}
+
+OSStatus CVTR08Transporter::ReadSendingFromDevice(bool* sending) {
+    *sending = false;
+    // TX control alone says whether the board transmits: a bandwidth request left behind, which the uncached
+    // IsRunning also takes for running, is what a program asked for, not what the board does.
+    UInt8 control = 0;
+    if (OSStatus status = GetTxControlRegister(&control); status != noErr) return status;
+    *sending = (control & kTxRunning) != 0;
     return noErr;
 }
 

@@ -17,6 +17,7 @@
 
 #include "CTransporter.h"
 #include "ChannelMap.h"
+#include "DeviceRunning.h"
 #include "HALPropertyList.h"
 #include "PlugHALIDMaps.h"
 #include "TransporterOperations.h"
@@ -29,7 +30,7 @@ class IApplicationProperties;
 class Subject;
 }  // namespace VelmorTarn
 
-class CVTR08Transporter : public CTransporter {
+class CVTR08Transporter : public CTransporter, public VelmorTarn::IDeviceSendingReader {
 public:
     // 0: no model recognised; 1..5: the unit's model id 8..12 minus 7.
     enum EModel : UInt32 { kModelUnknown = 0, kModel1, kModel2, kModel3, kModel4, kModel5 };
@@ -68,6 +69,9 @@ public:
     // The sized sequence-information forms below are operations of their own; the interface's stay the base's.
     using CTransporter::GetSequenceInfo;
     using CTransporter::SetSequenceInfo;
+
+    // Whether the device transmits now: bit 0 of its TX control, read once; the running states stay as they are.
+    OSStatus ReadSendingFromDevice(bool* sending) override;
 
     // --- Added operations ---
     virtual OSStatus GetTransporterMode(UInt32* mode, bool cached);

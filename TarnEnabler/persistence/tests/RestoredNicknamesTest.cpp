@@ -1,9 +1,12 @@
-// The names a restore gives the devices: a configuration's nickname goes to each device of its GUID, a
-// template's to none; a file without a name for a device, the computer's entry and a device that has the name
-// already are left alone, and a device that will not take the name fails nothing.
+// The names a restore gives the devices, once its caller's apply has succeeded (restoreDeviceNicknames, apart from
+// restore): a configuration's nickname goes to each device of its GUID, a template's to none; a file without a name
+// for a device, the computer's entry and a device that has the name already are left alone, and a device that will
+// not take the name fails nothing. What the devices of each family keep of a name too long for them is judged on the
+// simulated devices (TarnEnabler/service/tests/network/RestoredNamesTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FailureOf.h"
@@ -61,6 +64,10 @@ TEST(RestoredNicknames, AConfigurationNamesEachDeviceOfItsGuidATemplateNone) {
         restorer.m_substitute = c.asTemplate;
         std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
         EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
+        // The restore itself names nobody: its caller may still fail the apply.
+        EXPECT_EQ(desk.fake().log({"SetNameString"}), Log{});
+        // The device keeps what it is given whole: nothing was shortened.
+        EXPECT_TRUE(restorer.restoreDeviceNicknames().empty());
 
         EXPECT_EQ(desk.fake().log({"SetNameString"}), c.namings);
         EXPECT_EQ(desk.getNameString(5), c.after);
@@ -69,6 +76,44 @@ TEST(RestoredNicknames, AConfigurationNamesEachDeviceOfItsGuidATemplateNone) {
         EXPECT_EQ(bus.computer->getNameString(5), computersName);
         EXPECT_EQ(rack.fake().log({"SetNameString"}), Log{});
     }
+}
+
+// A name longer than its device's register (a KSV's 31 bytes) is answered with both names, the one the device keeps
+// as it reads it back; a name that fits is not, nor one given to a device whose register is not known (a test
+// node's, which keeps no name of the user's).
+TEST(RestoredNicknames, TheNamesLongerThanTheirDevicesKeepAreAnswered) {
+    RestoreBusManager bus;
+    RestoreTestDevice& desk = bus.addDevice(kDesk);
+    RestoreTestDevice& rack = bus.addDevice(kRack);
+    constexpr UInt64 kStage = 0x0001F2FFFE000013ull;
+    RestoreTestDevice& stage = bus.addDevice(kStage);
+    // The desk and the stage answer a KSV's ids (the fake's own); the rack a test node's.
+    desk.fake().nameBytes = 31;
+    rack.fake().modelID = {0x4C7E15, 0x00F0FF};
+    rack.fake().ignoresNames = true;
+    rack.fake().names[5] = "Rack";
+    const std::string deskName = "Desk, left of the stage, upper shelf";  // 36 bytes
+    ReadNetwork file;
+    for (const auto& [guid, name] : {std::pair{kDesk, deskName},
+                                     std::pair{kRack, std::string("Rack B, upper shelf, left of the stage")},
+                                     std::pair{kStage, std::string("Stage")}}) {
+        TarnDeviceRead& saved = file.addDevice(guid);
+        saved.m_nickname = name;
+        saved.m_nicknameGiven = true;
+    }
+
+    Restorer restorer;
+    std::vector<VelmorTarn::ITarnBusManager*> busManagers{&bus};
+    ASSERT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
+    const std::vector<VelmorTarn::ShortenedNickname> shortened = restorer.restoreDeviceNicknames();
+
+    ASSERT_EQ(shortened.size(), 1u);
+    EXPECT_EQ(shortened[0].guid, kDesk);
+    EXPECT_EQ(shortened[0].given, deskName);
+    EXPECT_EQ(shortened[0].kept, "Desk, left of the stage, upper ");
+    EXPECT_EQ(desk.getNameString(5), "Desk, left of the stage, upper ");
+    EXPECT_EQ(rack.getNameString(5), "Rack");
+    EXPECT_EQ(stage.getNameString(5), "Stage");
 }
 
 // A restore that fails names nobody: the devices keep their names with the rest of the network.

@@ -44,6 +44,7 @@ TEST_F(DaemonProcessTest, NamesItsSocketRefusesASecondDaemonAndStopsCleanlyOnSig
 
     {
         SimClient client(m_socket, "test");  // the first daemon still serves
+        EXPECT_EQ(client.welcome().studio, "Two test nodes");
         EXPECT_EQ(client.busInfo().selfIds.size(), 3u);
     }
     ASSERT_EQ(kill(daemon.pid(), SIGTERM), 0);

@@ -195,7 +195,7 @@ private:
         wire::Message hello;
         wire::Message request;
         if (nextFrame(connection, decoder, hello)) {
-            const wire::Welcome welcome{1, false, 1};
+            const wire::Welcome welcome{1, false, 1, ""};
             send(connection, wire::Message{wire::MessageType::Welcome, hello.id, wire::encode(welcome)});
             if (nextFrame(connection, decoder, request)) sendEvents(connection);
         }

@@ -561,6 +561,31 @@ TEST_F(SimServerTest, TheCountsBesideTheSocketAreTheOwnersAloneAndGoWithTheDaemo
     EXPECT_EQ(DaemonCountsReader(counts).resets(), std::optional<UInt64>(0)) << "made again by the next daemon";
 }
 
+// Welcome tells each client the name of the studio served, so that a program can say which studio it reached; a name
+// longer than the field carries is cut where a character begins, never inside one.
+TEST(SimServerWelcome, NamesTheStudioServedCutWhereACharacterBegins) {
+    platform::VirtualTimeScope virtualTime;
+    auto network = twoNodeNetwork();
+    TempFolder folder;
+    const std::string straddling = std::string(wire::kMaxStudioName - 1, 'a') + "\xC3\xB6";  // "ö" across the bound
+    const struct {
+        std::string served;
+        std::string told;
+    } cases[] = {{"H\xC3\xB6rspielstudio", "H\xC3\xB6rspielstudio"},
+                 {"", ""},
+                 {straddling, std::string(wire::kMaxStudioName - 1, 'a')},
+                 {std::string(wire::kMaxStudioName, 'b') + "c", std::string(wire::kMaxStudioName, 'b')}};
+    int served = 0;
+    for (const auto& c : cases) {
+        ServerOptions options = optionsFor(folder.path() + "/simd" + std::to_string(++served) + ".sock");
+        options.studio = c.served;
+        ServerThread server(*network, options);
+        ASSERT_EQ(server.startError(), "");
+        SimClient client(options.socketPath, "test");
+        EXPECT_EQ(client.welcome().studio, c.told) << c.served;
+    }
+}
+
 TEST(SimServerFolder, AFolderOpenToOthersOrALinkIsRefused) {
     platform::VirtualTimeScope virtualTime;
     auto network = twoNodeNetwork();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -212,8 +213,10 @@ TEST_F(RoutaApp, TheLastFrameIsTheLastPictureUnblended) {
 }
 
 // Nothing waits for the splash: the first idle time runs the checks and makes the first document while the
-// splash fades on in front of it; once the splash ends (here at a click), the document's window takes the front
-// again at the next idle time.
+// splash fades on in front of it. The document's window has the keyboard and the commands meanwhile (the splash,
+// a floating window, keeps no key from it: File > Open works at once, a note given as the document read the
+// network closed or not); once the splash ends (here at a click), the document's window takes the front again at
+// the next idle time.
 TEST_F(RoutaApp, TheFirstDocumentFollowsTheChecksWhileTheSplashFadesInFront) {
     StartOnEvenStudio();
     Idle();
@@ -222,7 +225,16 @@ TEST_F(RoutaApp, TheFirstDocumentFollowsTheChecksWhileTheSplashFadesInFront) {
     EXPECT_FALSE(app->IsIdling());
     ASSERT_NE(app->GetSplash(), nullptr);
     EXPECT_TRUE(app->GetSplash()->IsFront());
-    EXPECT_EQ(LCommander::GetTarget(), app->GetSplash());
+    auto* document = dynamic_cast<LSingleDoc*>(routa_test::FindDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(LCommander::GetTarget(), document->GetWindow());
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a modal splash would keep the window system's keys";
+    bool enabled = false;
+    bool usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    LCommander::GetTarget()->FindCommandStatus(cmd_Open, enabled, usesMark, mark, name);
+    EXPECT_TRUE(enabled) << "File > Open, and its key, work while the splash fades";
     Ticks(60);
     app->GetSplash()->SpendTime(EventRecord{});
     EXPECT_EQ(app->GetSplash()->GetStep(), 1) << "the splash fades on";

@@ -2,7 +2,8 @@
 // of the bandwidth the configuration takes is what the transporters then allocate for it, worked out by hand from
 // IEEE 1394's allocation units. With that much left on the bus beside another client, Apply makes every link and
 // leaves the bus full; with a unit less, the estimate refuses it before anything on the bus changes, naming the
-// device whose streams find no room.
+// device whose streams find no room. What the disconnection gives back counts only what each device says it sends,
+// read from the device: nothing of one that falls silent or was stopped behind the patchbay's back.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -14,8 +15,10 @@
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "MainWindowStudio.h"
+#include "NetworkOnTheBus.h"
 #include "PatchbayMessageNumbers.h"
 #include "RoutaCommandRecords.h"
+#include "fwsim/bus/Faults.h"
 
 namespace document_test {
 namespace {
@@ -325,6 +328,77 @@ TEST_F(ThePatchbayReapplying, CountsNoStreamOfADeviceThatNamesAChannelThisComput
     EXPECT_EQ(connections(), live);
     EXPECT_EQ(net().irm().bandwidthAvailable(), before);
 }
+
+// The VTR08's studio: the patchbay applies the menu application's configuration of the VTR08 and the KSV at 48 kHz;
+// another client then takes all the bus has free but 100 units beyond what Apply needs once the live network's
+// streams are given back (the run that applied it holds all it takes; a patchbay started again finds the devices'
+// streams still held, the computer's gone with the run that made them), and the VTR08 falls silent (its reads get
+// no response) or its firmware stops what it sends, behind the patchbay's back, nothing on the bus. Apply of the
+// same document is refused before anything changes: a device that does not say it sends gives nothing back to
+// count on, and without the VTR08's streams the document's find no room. The resource manager, the devices'
+// outputs and the computer's streams stay as they were.
+constexpr UInt32 kSpareUnits = 100;
+constexpr UInt8 kVTR08Node = 3;
+
+struct Trouble {
+    const char* name;
+    bool startedAgain;  // the patchbay that applied the configuration went, and starts again before the trouble
+    void (*befall)(fwsim::SimNetwork& net);
+};
+
+void PrintTo(const Trouble& trouble, std::ostream* out) { *out << trouble.name; }
+
+void VTR08FallsSilent(fwsim::SimNetwork& net) { net.faults().add(fwsim::FaultRule::timeout().onNode(kVTR08).always()); }
+void VTR08StopsItself(fwsim::SimNetwork& net) { net.vtr08(kVTR08Node).setTxControl(0); }
+
+class ADeviceInTroubleBesideAFullBus : public MainWindowStudio, public testing::WithParamInterface<Trouble> {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioText(kVTR08Studio));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(48000, {kVTR08, kBooth}, CouplaFile());
+        startAnotherProgram();
+    }
+    std::string CouplaFile() const { return home() + "/joined.tnc"; }
+};
+
+TEST_P(ADeviceInTroubleBesideAFullBus, IsRefusedBeforeAnythingChanges) {
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(fileText(CouplaFile())));
+    if (GetParam().startedAgain) {
+        startAnotherProgram();
+        OpenInMainWindow(&file);
+        ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    }
+    const UInt32 held = kFullBandwidth - net().irm().bandwidthAvailable();
+    ASSERT_GT(held, 0u) << "the network holds nothing";
+    ASSERT_LE(held, kVTR08AndKSVTakes);
+    net().irm().takeBandwidth(net().irm().bandwidthAvailable() - (kVTR08AndKSVTakes - held + kSpareUnits));
+    GetParam().befall(net());
+
+    const tarn_test::studios::NetworkOnTheBus before = tarn_test::studios::readNetworkOnTheBus(net());
+    const std::set<tarn_test::Connection> live = connections();
+    platform::answerer::reset();
+    document->Apply(1000);
+    ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
+    const std::string noRoom = Message(kNoRoomMessage);
+    EXPECT_EQ(Alerts()[0].substr(0, noRoom.size()), noRoom);
+    const tarn_test::studios::NetworkOnTheBus after = tarn_test::studios::readNetworkOnTheBus(net());
+    EXPECT_TRUE(after == before) << tarn_test::studios::NetworkOnTheBus::difference(before, after);
+    EXPECT_EQ(connections(), live);
+}
+
+const Trouble kTroubles[] = {
+    {"TheVTR08FallsSilent", false, VTR08FallsSilent},
+    {"TheVTR08StopsItself", false, VTR08StopsItself},
+    {"TheVTR08FallsSilentOnceThePatchbayStartedAgain", true, VTR08FallsSilent},
+    {"TheVTR08StopsItselfOnceThePatchbayStartedAgain", true, VTR08StopsItself},
+};
+INSTANTIATE_TEST_SUITE_P(Troubles, ADeviceInTroubleBesideAFullBus, testing::ValuesIn(kTroubles),
+                         [](const testing::TestParamInfo<Trouble>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace document_test

@@ -127,13 +127,13 @@ const NewDocument kNewDocuments[] = {
      true,
      {{0, "SLAVE-0"}, {kGuidA, "MASTER-1"}, {kGuidB, "SLAVE-0"}},
      {kGuidA, kGuidB},
-     "Tarn Test Node (4c7e150000000002)"},
+     "Tarn Test Node (GUID 4c7e150000000002)"},
     // Nothing clocks anything: the computer is master, the devices slaves of no master.
     {"TheComputerClocksTheStudio",
      false,
      {{0, "MASTER-1"}, {kGuidA, "SLAVE-0"}, {kGuidB, "SLAVE-0"}},
      {0, kGuidA},
-     "Tarn Test Node (4c7e150000000001)"},
+     "Tarn Test Node (GUID 4c7e150000000001)"},
 };
 INSTANTIATE_TEST_SUITE_P(Networks, NewDocumentClock, testing::ValuesIn(kNewDocuments),
                          [](const testing::TestParamInfo<NewDocument>& param) { return std::string(param.param.name); });

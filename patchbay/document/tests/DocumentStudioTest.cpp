@@ -380,7 +380,7 @@ TEST_F(DocumentStudio, ApplyStopsWhenAPreApplyCheckFails) {
     // Both test devices show "Tarn Test Node": the GUID tells which. Both lack a clock cable; the alert names B, the
     // slave no cable feeds, not A, the master (A clocks B on the network), which runs on its own clock.
     EXPECT_EQ(Alerts(), (std::vector<std::string>{"A device carries audio but its word clock is not connected.\r"
-                                                  "Tarn Test Node (4c7e150000000002)"}));
+                                                  "Tarn Test Node (GUID 4c7e150000000002)"}));
     EXPECT_TRUE(application.commands.empty());
     EXPECT_EQ(connections().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));

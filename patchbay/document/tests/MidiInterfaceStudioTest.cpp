@@ -296,10 +296,11 @@ TEST_F(MidiInterfaceStudio, ADocumentThatGivesDevicesARateTheyCannotRunAtIsRefus
         bool asTemplate;
     };
     const Saved cases[] = {{"At96k.tnc", cmd_SaveAs, false}, {"At96k.tnx", cmd_TemplateSave, true}};
-    // The template's places, given their devices by Apply's look at the network, are named as those devices.
+    // The template's places, given their devices by Apply's look at the network, are named as those devices, and
+    // each as its box names it, with its GUID: the card by "ZK16", never by the numbered model name its plugs carry.
     const std::string refusal = Message(tarn_test::kDevicesOffTheRateMessage) +
-                                "\rZK16 2 \"ZK16\" (GUID 4c7e15000a127002) at 96 kHz: only 44.1 and 48 kHz."
-                                "\rKSV Device \"Keys Rack\" (GUID 4c7e15f000077001) at 96 kHz: only 44.1 and 48 kHz.";
+                                "\rZK16 (GUID 4c7e15000a127002) at 96 kHz: only 44.1 and 48 kHz."
+                                "\rKeys Rack (KSV Device, GUID 4c7e15f000077001) at 96 kHz: only 44.1 and 48 kHz.";
     ASSERT_NO_FATAL_FAILURE(VocalBoothAt96k());
     MakeOnlyMaster(kVocalBooth);
     for (std::uint64_t guid : {kKeysRack, kZK8Card}) {
@@ -387,7 +388,7 @@ TEST_F(MidiInterfaceStudioRateChange, TheDevicesThatCannotFollowAreNamedInOneMes
     ASSERT_EQ(rate.size(), 1u) << testing::PrintToString(Alerts());
     std::vector<std::string> leftOut = NamedIn(rate[0]);
     std::sort(leftOut.begin(), leftOut.end());
-    EXPECT_EQ(leftOut, (std::vector<std::string>{"Keys Rack", "VTR08", "ZK16 (4c7e15000a127002)"})) << rate[0];
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"Keys Rack", "VTR08", "ZK16 (GUID 4c7e15000a127002)"})) << rate[0];
     EXPECT_EQ(Audio(kKeysRack)->GetWClkNode()->GetWClkIn(0)->GetNumberOfConnection(), 0u);
     EXPECT_EQ(Audio(kKeysRack)->GetCurrentFs(), 48000u);
     EXPECT_EQ(Audio(kClick)->GetCurrentFs(), 96000u);

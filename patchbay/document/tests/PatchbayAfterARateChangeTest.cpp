@@ -242,7 +242,7 @@ TEST_F(NineDevicesAt96k, MakeOnlyMasterLeavesOutTheCardInItsZK8PositionAndApplyL
 
     platform::answerer::reset();
     MakeOnlyMaster(kFrontDesk);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rZK16 (4c7e15000b120002)\rVTR08"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(16) + "\rZK16 (GUID 4c7e15000b120002)\rVTR08"});
     EXPECT_EQ(document->GetManager().SearchAudioNode(kZK8Card)->GetCurrentFs(), 48000u);
 
     platform::answerer::reset();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -147,10 +148,11 @@ std::set<UInt64> DeviceGuidsOf(const std::string& text) {
 // not show ("...and 2 more not shown.").
 struct NamedInAlert {
     std::set<UInt64> guids;
+    std::map<UInt64, std::string> lines;  // the line that names each
     std::size_t notShown = 0;
 };
 NamedInAlert NamedBelowTheHeading(const std::string& alert) {
-    static const std::regex guid(R"(\(GUID ([0-9a-f]{16})\)$)");
+    static const std::regex guid(R"(GUID ([0-9a-f]{16})\)$)");
     static const std::regex more(R"(^\.\.\.and ([0-9]+) more not shown\.$)");
     NamedInAlert named;
     std::istringstream lines(alert);
@@ -158,7 +160,10 @@ NamedInAlert NamedBelowTheHeading(const std::string& alert) {
     std::getline(lines, line, '\r');
     while (std::getline(lines, line, '\r')) {
         std::smatch match;
-        if (std::regex_search(line, match, guid)) named.guids.insert(std::stoull(match[1].str(), nullptr, 16));
+        if (std::regex_search(line, match, guid)) {
+            named.guids.insert(std::stoull(match[1].str(), nullptr, 16));
+            named.lines[std::stoull(match[1].str(), nullptr, 16)] = line;
+        }
         else if (std::regex_search(line, match, more)) named.notShown += std::stoul(match[1].str());
         else ADD_FAILURE() << "a line that names no device: " << line;
     }
@@ -203,6 +208,14 @@ TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsAppliedOrRefused
                 const NamedInAlert named = NamedBelowTheHeading(alert);
                 EXPECT_TRUE(std::includes(absent.begin(), absent.end(), named.guids.begin(), named.guids.end()));
                 EXPECT_EQ(named.guids.size() + named.notShown, absent.size()) << alert;
+            }
+            // A device is named one way in both: as its box names it, though Apply's look at the network numbered
+            // the model names of the second device of a model meanwhile ("Tarn Test Node B 2").
+            const NamedInAlert atOpen = NamedBelowTheHeading(opened[0]);
+            for (const auto& [guid, line] : NamedBelowTheHeading(alerts[0]).lines) {
+                if (atOpen.lines.count(guid) != 0) {
+                    EXPECT_EQ(line, atOpen.lines.at(guid));
+                }
             }
             const tarn_test::studios::NetworkOnTheBus after = tarn_test::studios::readNetworkOnTheBus(net());
             EXPECT_TRUE(after == before) << tarn_test::studios::NetworkOnTheBus::difference(before, after);

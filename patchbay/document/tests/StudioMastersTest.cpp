@@ -85,7 +85,7 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
     document->Apply(1000);
     // The streams of the devices before it in the chain fit what the bus has left (the WV9's, the cards', the first
     // KSV's); the second KSV's do not.
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rKSV (KSV Device, 4c7e15f0000b0102)"});
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\rKSV (KSV Device, GUID 4c7e15f0000b0102)"});
     EXPECT_EQ(connections(), before);
     ExpectOnlyMaster(kWV9);
     EXPECT_EQ(ClockCables(), cables);
@@ -124,7 +124,7 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BusRunsOut,
-    ::testing::Values(RunOutCase{"", "ZK16 (4c7e15000b120001)"},
+    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)"},
                       RunOutCase{"The card in the left rack of the mixing room that clocks every other device of "
                                  "the studio, kept apart from the broadcast racks",
                                  "...and 1 more not shown."}));

@@ -1,6 +1,7 @@
 #include "NodeAttrPanes.h"
 
 #include "AttrDialogSupport.h"
+#include "Characters.h"
 #include "LPopupButton.h"
 #include "RoutaCommandRecords.h"
 #include "TarnAudioNode.h"
@@ -48,7 +49,7 @@ void NodeAttrPanes::ShowPlugs(LView* dialog, std::vector<CTarnBasePlug*> inputs,
          {std::pair{&m_inputs, &m_inputNicknames}, std::pair{&m_outputs, &m_outputNicknames}}) {
         for (const CTarnBasePlug* plug : *plugs) {
             if (chooser != nullptr) AppendItemText(chooser, Text(plug->GetPlugName()));
-            nicknames->push_back(TarnFirstCharacters(Text(plug->GetNickname()), kPlugNicknameChars));
+            nicknames->push_back(platform::FirstCharacters(Text(plug->GetNickname()), kPlugNicknameChars));
         }
     }
     if (chooser != nullptr) chooser->SetCurrentMenuItem(1);
@@ -88,7 +89,7 @@ void NodeAttrPanes::StoreEditedNickname(LView* dialog) {
     std::uint32_t index = 0;
     if (!ChosenPlug(dialog, input, index)) return;
     (input ? m_inputNicknames : m_outputNicknames)[index] =
-        TarnFirstCharacters(PaneText(dialog, m_ids.plugNickname), kPlugNicknameChars);
+        platform::FirstCharacters(PaneText(dialog, m_ids.plugNickname), kPlugNicknameChars);
 }
 
 bool NodeAttrPanes::ListenToMessage(LView* dialog, MessageT message, const CTarnBaseNode* node, CTarnAppMgr* manager) {

@@ -7,6 +7,7 @@
 #include "CPlugItem.h"
 #include "CRowSelectors.h"
 #include "CTableHeader.h"
+#include "Characters.h"
 #include "LControl.h"
 #include "LException.h"
 #include "LKeyScrollAttachment.h"
@@ -173,11 +174,11 @@ void CConnectedPlugListWindow::SetTitle() {
             name = Text(node->GetModuleName());
         }
     }
-    const std::size_t base = TarnCharacterCount(m_baseTitle);
-    if (base + TarnCharacterCount(name) > kTitleLimit) {
-        name = TarnFirstCharacters(name, kCutTitle - std::min(kCutTitle, base)) + "...";
+    const std::size_t base = platform::CharacterCount(m_baseTitle);
+    if (base + platform::CharacterCount(name) > kTitleLimit) {
+        name = platform::FirstCharacters(name, kCutTitle - std::min(kCutTitle, base)) + "...";
     }
-    TarnSetPaneText(*this, TarnFirstCharacters(m_baseTitle + name, kTitleCharacters));
+    TarnSetPaneText(*this, platform::FirstCharacters(m_baseTitle + name, kTitleCharacters));
 }
 
 void CConnectedPlugListWindow::ListenToMessage(MessageT message, void* param) {

@@ -42,7 +42,7 @@ constexpr Comparator kMIDIPeerOrders[] = {CListConnectionView::CompMIDIConnModNi
 
 CListPanelView::Traits AudioTraits() {
     return {true,         PatchbayResources().PPob_mListAudioView,
-            5,            600,
+            5,            2,            600,
             609,          302,
             306,          309,
             310,          308,
@@ -53,7 +53,7 @@ CListPanelView::Traits AudioTraits() {
 
 CListPanelView::Traits MIDITraits() {
     return {false,        PatchbayResources().PPob_mListMIDIView,
-            4,            600,
+            4,            1,            600,
             607,          302,
             305,          308,
             309,          307,
@@ -184,16 +184,23 @@ void CListPanelView::SetNodeList(std::vector<strNodeInfo>* nodes) {
         ConnectionSort(button);
     }
     if (const PaneIDT button = GetSelectedButton(m_traits.inputFirst, m_traits.inputLast)) InputSort(button);
-    const TableIndexT last = m_traits.columns;
-    bool narrowed = false;
+    // A name longer than its column (a device renamed, a network read back) widens it, so that names show whole; a
+    // format that grew (a longer rate or data type) is kept in sight; otherwise the user's widths stay.
+    bool changed = false;
     for (auto [header, list] : {std::pair{m_outputHeader, m_outputList}, std::pair{m_peerHeader, m_peerList},
                                 std::pair{m_inputHeader, m_inputList}}) {
-        const UInt16 before = header->GetColWidth(last);
-        SuitableCol(last, header, list, static_cast<SInt16>(before));
-        // A format that grew (a longer rate or data type) is kept in sight; otherwise the user's widths stay.
-        if (header->GetColWidth(last) > before && MakeRoomForFormat(header, list)) narrowed = true;
+        bool grew = false;
+        for (const TableIndexT column : {m_traits.moduleColumn, m_traits.moduleColumn + 1, m_traits.columns}) {
+            const UInt16 before = header->GetColWidth(column);
+            SuitableCol(column, header, list, static_cast<SInt16>(before));
+            grew = grew || header->GetColWidth(column) > before;
+        }
+        if (grew) {
+            MakeRoomForFormat(header, list);
+            changed = true;
+        }
     }
-    if (narrowed) AlignSortButtons();
+    if (changed) AlignSortButtons();
     FitColumnsOnce();
     SetSelectedItem(m_outputList, *m_connectionRecords, outputs);
     SetSelectedItem(m_inputList, *m_inputRecords, inputs);
@@ -365,21 +372,29 @@ void CListPanelView::FitColumnsOnce() {
 bool CListPanelView::MakeRoomForFormat(CTableHeader* header, CCustomList* list) {
     const TableIndexT format = m_traits.columns;
     std::vector<SInt32> widths;
+    std::vector<SInt32> floors;
     SInt32 total = 0;
     for (TableIndexT column = 1; column <= format; ++column) {
         widths.push_back(list->GetColWidth(column));
         total += widths.back();
+        // How narrow the column may become: a name's column keeps its widest name whole (or the width the person
+        // gave it, where that is narrower), any other the narrowest fitted width.
+        const bool names = column == m_traits.moduleColumn || column == m_traits.moduleColumn + 1;
+        const SInt32 floor = names ? list->CalcFitSize(column, kNarrowestFittedColumn) : kNarrowestFittedColumn;
+        floors.push_back(std::min(widths.back(), floor));
     }
     SDimension16 frame;
     list->GetFrameSize(frame);
-    // A pixel at a time from the widest column before the format, so the widest ones end equally wide and the
-    // narrow ones (the clock, the vendor) keep their whole texts.
-    const auto beforeFormat = widths.end() - 1;
+    // A pixel at a time from the widest column before the format that may still give way, so the widest ones end
+    // equally wide and the narrow ones (the clock, the vendor) keep their whole texts as long as others can give.
     bool changed = false;
     while (total > frame.width) {
-        const auto widest = std::max_element(widths.begin(), beforeFormat);
-        if (widest == beforeFormat || *widest <= kNarrowestFittedColumn) break;
-        --*widest;
+        std::size_t widest = widths.size();
+        for (std::size_t i = 0; i + 1 < widths.size(); ++i) {
+            if (widths[i] > floors[i] && (widest == widths.size() || widths[i] > widths[widest])) widest = i;
+        }
+        if (widest == widths.size()) break;
+        --widths[widest];
         --total;
         changed = true;
     }

@@ -16,6 +16,7 @@ public:
         bool audio;
         ResIDT layout;
         TableIndexT columns;
+        TableIndexT moduleColumn;  // the devices' names; the plugs' names follow
         PaneIDT connectionFirst;  // output-side buttons, then peer-side ones
         PaneIDT connectionLast;
         PaneIDT inputFirst;
@@ -43,10 +44,14 @@ public:
     void ListenToMessage(MessageT message, void* param) override;
 
     // The first rows shown fit every column to its widest text (never narrower than the layout drew it), the
-    // format kept inside the list; later rebuilds keep the widths the user chose unless the format grows.
+    // format kept inside the list; later rebuilds keep the widths the user chose unless a name or the format grows
+    // past its column.
     void FitColumnsOnce();
     // After a fit, where the columns together are wider than the list, the widest columns before the format give
-    // way (their texts cut at the cell's edge) until the format ends inside the list. True when a column changed.
+    // way until the format ends inside the list: the columns of the devices' and plugs' names no narrower than
+    // their widest name, so that every name shows whole, the others (the clock, the vendor) down to the narrowest
+    // fitted width. Where that is not room enough the format ends past the list's edge, whole, as a wider window
+    // shows it. True when a column changed.
     bool MakeRoomForFormat(CTableHeader* header, CCustomList* list);
     // Each sort box over the left of its column.
     void AlignSortButtons();

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "Characters.h"
 #include "TarnBaseNode.h"
 #include "TarnDeviceNames.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
-#include "TarnText.h"
 
 namespace plugtexts {
 
@@ -36,7 +36,7 @@ std::string ModuleNicknameCell(const CTarnBaseNode* node) {
     const CTarnNodeList* list = node->GetOwner();
     std::string text = list != nullptr && list->GetElementType() == kComputerNodeList ? Text(node->GetModuleName())
                                                                                       : NodeNickname(node);
-    return TarnFirstCharacters(text, kModuleCellChars);
+    return platform::FirstCharacters(text, kModuleCellChars);
 }
 
 std::string PlugNickname(const CTarnBasePlug* plug) { return TarnPlugName(plug); }

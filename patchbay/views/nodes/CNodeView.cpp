@@ -10,6 +10,7 @@
 #include "CNodeDragAndDrop.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
+#include "Characters.h"
 #include "LCaption.h"
 #include "LFocusBox.h"
 #include "LMenu.h"
@@ -129,7 +130,7 @@ std::string CNodeView::DisplayName() { return TarnShownName(GetNickname(), GetMo
 void CNodeView::ApplyNameColourAndPictures() {
     const std::string name = DisplayName();
     if (LPane* caption = FindPaneByID(kNameCaption)) {
-        TarnSetPaneText(*caption, TarnFirstCharacters(name, kNameShown));
+        TarnSetPaneText(*caption, platform::FirstCharacters(name, kNameShown));
         while (!caption->GetAttachments().empty()) delete caption->GetAttachments().back();
         auto* tip = new CToolTipAttachment(msg_AnyMessage, true, this);
         tip->mTextTraits = kTxtrToolTip;

@@ -41,7 +41,7 @@ bool CSingleByteTextEdit::HandleKeyPress(const EventRecord& keyEvent) {
     LCommander* target = sTarget;
     const bool wasEmpty = mTE.selStart == mTE.selEnd;
     bool changed = false;
-    if (TooManyCharacters(1)) {
+    if (TooManyCharacters(TarnTEKeyLength())) {
         SysBeep(kRejectBeep);
     } else {
         if (LTETypingAction* action = EnsureTypingAction()) action->InputCharacter();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -134,6 +135,45 @@ TEST_F(PersonAnswers, AnAlertWithoutButtonsOffersOKWhichAnswersZero) {
         box->buttons().front()->click();
     });
     EXPECT_EQ(Ask(note).choice, 0);
+}
+
+// A text naming "Ре́жисер" (a combining acute on a Cyrillic letter the font has no glyph of its own for) is shown in
+// the font that stands the acute on its letter (platform/base/MarkPlacement.h), in an alert's labels and a menu's
+// items alike; a text without such a mark keeps the font's own shaping.
+TEST_F(PersonAnswers, ATextWithACombiningMarkIsShownInTheFontThatPlacesItOnItsLetter) {
+    const std::string director = "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80";
+    const auto ownGlyphs = [](const QWidget& widget) {
+        return (widget.font().styleStrategy() & QFont::PreferNoShaping) != 0;
+    };
+    Question note;
+    note.caption = "Patchbay";
+    note.text = "These devices on another FireWire interface are not managed:\r" + director;
+    note.detail = "Plain words.";
+    whenShown([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        ASSERT_NE(box, nullptr);
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            EXPECT_EQ(ownGlyphs(*label), label->text().contains(QChar(0x0301))) << label->text().toStdString();
+        }
+        box->buttons().front()->click();
+    });
+    Ask(note);
+
+    Question menu;
+    menu.kind = QuestionKind::Menu;
+    menu.choices = {{"KSV Device (" + director + ")"}, {"QD4"}};
+    menu.x = 40;
+    menu.y = 60;
+    whenShown([&](QWidget* shown) {
+        auto* popup = qobject_cast<QMenu*>(shown);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->actions().size(), 2);
+        EXPECT_TRUE(popup->actions().at(0)->font().styleStrategy() & QFont::PreferNoShaping);
+        EXPECT_FALSE(popup->actions().at(1)->font().styleStrategy() & QFont::PreferNoShaping);
+        press(shown, Qt::Key_Escape);
+    });
+    Ask(menu);
 }
 
 Question panelMenu() {

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFont>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -107,6 +109,24 @@ TEST(AlertPanel, ANonModalPanelIsAWindowWhoseButtonsRunTheirActions) {
     EXPECT_EQ(pressed.size(), 2u);
     panel->orderOut();
     EXPECT_FALSE(panel->isVisible());
+    NSReleaseAlertPanel(panel);
+}
+
+// A panel's message naming "Ре́жисер" (a combining acute on a Cyrillic letter the font has no glyph of its own for)
+// is shown in the font that stands the acute on its letter (platform/base/MarkPlacement.h), not over a word of the
+// line above; its plain headline keeps the font's own shaping.
+TEST(AlertPanel, AMessageWithACombiningMarkIsShownInTheFontThatPlacesItOnItsLetter) {
+    NSPanel* panel = NSGetAlertPanel("The preset restored does not hold every device on the network.",
+                                     "The preset \"Studio 48000\" was made for other devices: the KSV Device "
+                                     "\"\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80\" is not in it.",
+                                     "OK", "", "");
+    const auto ownGlyphs = [&](const char* name) {
+        const QLabel* label = panel->window()->findChild<QLabel*>(name);
+        return label != nullptr && (label->font().styleStrategy() & QFont::PreferNoShaping) != 0;
+    };
+    EXPECT_TRUE(ownGlyphs("message"));
+    EXPECT_FALSE(ownGlyphs("headline"));
+    EXPECT_TRUE(panel->window()->findChild<QLabel*>("headline")->font().bold());
     NSReleaseAlertPanel(panel);
 }
 

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -112,9 +114,70 @@ protected:
     ~NibWindows() override {
         if (m_bundle != nullptr) CFRelease(m_bundle);
     }
+    // A window of the interface file "Dialogs"; null (with a failure) when it cannot be made.
+    WindowRef WindowOf(CFStringRef name) {
+        IBNibRef nib = nullptr;
+        WindowRef window = nullptr;
+        EXPECT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
+        if (nib == nullptr) return nullptr;
+        EXPECT_EQ(CreateWindowFromNib(nib, name, &window), noErr);
+        DisposeNibReference(nib);
+        return window;
+    }
 
     CFBundleRef m_bundle = nullptr;
 };
+
+// The label drawn alone on a white ground.
+QImage Ink(QLabel* label) {
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// A window's text naming "Ре́жисер", Cyrillic with a combining acute on its "е", for which the font has no glyph of
+// its own, after a line of other words: the acute stands over its "е", within the letter's columns on the name's
+// line, not over a word of the line above; nothing else the text shows moves.
+TEST_F(NibWindows, AStaticTextDrawsACombiningMarkOverItsLetter) {
+    ASSERT_NE(m_bundle, nullptr);
+    WindowRef window = WindowOf(CFSTR("First"));
+    ASSERT_NE(window, nullptr);
+    ControlID textID{Code("text"), 0};
+    ControlRef text = nullptr;
+    ASSERT_EQ(GetControlByID(window, &textID, &text), noErr);
+    auto* label = qobject_cast<QLabel*>(TarnNibControlWidget(text));
+    ASSERT_NE(label, nullptr);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setIndent(0);
+    label->resize(300, 60);
+    const std::string above = "The preset was made\n";
+    const std::string named = above + "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80";
+    ASSERT_EQ(SetControlData(text, kControlEntireControl, kControlStaticTextTextTag, static_cast<Size>(named.size()),
+                             named.data()),
+              noErr);
+    const QImage marked = Ink(label);
+    // The same words without the acute, in the font the window gave the text, so that only the acute differs.
+    label->setText(QString::fromStdString(above + "\xD0\xA0\xD0\xB5\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80"));
+    const QImage plain = Ink(label);
+    const QFontMetrics metrics(label->font());
+    const int left = metrics.horizontalAdvance(QString::fromUtf8("\xD0\xA0"));
+    const int right = metrics.horizontalAdvance(QString::fromUtf8("\xD0\xA0\xD0\xB5"));
+    const int secondLine = metrics.lineSpacing();
+    int markPixels = 0;
+    for (int y = 0; y < marked.height(); ++y) {
+        for (int x = 0; x < marked.width(); ++x) {
+            if (marked.pixel(x, y) == plain.pixel(x, y)) continue;
+            ++markPixels;
+            EXPECT_GE(x, left - 1) << "left of its letter at " << x << "," << y;
+            EXPECT_LE(x, right + 1) << "right of its letter at " << x << "," << y;
+            EXPECT_GE(y, secondLine - 2) << "on the line above at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(markPixels, 0) << "no acute was drawn";
+    DisposeWindow(window);
+}
 
 TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
     ASSERT_NE(m_bundle, nullptr);
@@ -199,11 +262,8 @@ TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
 }
 
 TEST_F(NibWindows, PopupValuesAreOneBasedItems) {
-    IBNibRef nib = nullptr;
-    ASSERT_EQ(CreateNibReferenceWithCFBundle(m_bundle, CFSTR("Dialogs"), &nib), noErr);
-    WindowRef window = nullptr;
-    ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Second"), &window), noErr);
-    DisposeNibReference(nib);
+    WindowRef window = WindowOf(CFSTR("Second"));
+    ASSERT_NE(window, nullptr);
     ControlID id{Code("ppbt"), 0};
     ControlRef popup = nullptr;
     ASSERT_EQ(GetControlByID(window, &id, &popup), noErr);

@@ -1,9 +1,12 @@
 #include "detail/LineEditHost.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 
 #include "LEditText.h"
 #include "LWindow.h"
+#include "MarkPlacementQt.h"
 #include "TextEdit.h"
 #include "detail/WindowWidget.h"
 
@@ -11,12 +14,16 @@ namespace detail {
 
 namespace {
 
-// The one printable character a key typed (no command key held); 0 for none. Asked of a key that has no Mac
-// character: its character is one Mac Roman lacks.
-char16_t TypedCharacter(const QKeyEvent& key) {
-    if ((key.modifiers() & Qt::ControlModifier) != 0 || key.text().size() != 1) return 0;
-    const QChar c = key.text().at(0);
-    return c.isPrint() && !c.isSurrogate() ? c.unicode() : 0;
+// The printable character a key typed (no command key held), in UTF-16: one unit, or two for a character beyond
+// the first 65,536 code points (an emoji); empty for none. Asked of a key that has no Mac character: its character
+// is one Mac Roman lacks.
+std::u16string TypedCharacters(const QKeyEvent& key) {
+    if ((key.modifiers() & Qt::ControlModifier) != 0 || key.text().isEmpty()) return {};
+    const QList<uint> codePoints = key.text().toUcs4();
+    const bool printable = std::all_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        return QChar::isPrint(c) && !QChar::isSurrogate(c);
+    });
+    return printable ? key.text().toStdU16String() : std::u16string();
 }
 
 }  // namespace
@@ -57,6 +64,7 @@ void LineEditHost::Sync(bool visible) {
     const QString shown = QString::fromStdU16String((*mField->GetMacTEH())->characters);
     if (mEdit->text() != shown) {
         mEdit->setText(shown);
+        mEdit->setFont(platform::FontPlacingMarks(mEdit->font(), shown));
     }
     SInt16 start = 0;
     SInt16 end = 0;
@@ -97,8 +105,8 @@ bool LineEditHost::eventFilter(QObject* watched, QEvent* event) {
     UInt32 message = MacKeyMessage(key->key(), key->text());
     // A character Mac Roman lacks travels as "?" with the character beside it, as the Mac's key events carry the
     // typed Unicode text; the field's rules take or refuse the "?", and the text engine keeps the character.
-    const char16_t typed = message == 0 ? TypedCharacter(*key) : 0;
-    if (typed != 0) message = '?';
+    const std::u16string typed = message == 0 ? TypedCharacters(*key) : std::u16string();
+    if (!typed.empty()) message = '?';
     if (message == 0) {
         return true;  // keys without a character do nothing in a field
     }
@@ -111,8 +119,8 @@ bool LineEditHost::eventFilter(QObject* watched, QEvent* event) {
         LCommander::SwitchTarget(mField);
     }
     struct KeyCharacter {
-        explicit KeyCharacter(char16_t c) { TarnTESetKeyCharacter(c); }
-        ~KeyCharacter() { TarnTESetKeyCharacter(0); }
+        explicit KeyCharacter(const std::u16string& c) { TarnTESetKeyCharacters(c); }
+        ~KeyCharacter() { TarnTESetKeyCharacters({}); }
         KeyCharacter(const KeyCharacter&) = delete;
         KeyCharacter& operator=(const KeyCharacter&) = delete;
     } keyCharacter(typed);

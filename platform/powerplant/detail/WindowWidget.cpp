@@ -14,6 +14,7 @@
 #include "LCommander.h"
 #include "LMenu.h"
 #include "LWindow.h"
+#include "MarkPlacementQt.h"
 #include "QDScreen.h"
 #include "QDWindows.h"
 #include "TarnQuickDraw.h"
@@ -125,7 +126,7 @@ void WindowWidget::PaintFrame(QPainter& painter) {
 
     QString text = windowTitle();
     text.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
-    QFont font = painter.font();
+    QFont font = platform::FontPlacingMarks(painter.font(), text);
     font.setPointSize(kTitlePointSize);
     font.setBold(true);
     painter.setFont(font);

@@ -2,6 +2,7 @@
 // character of a Unicode descriptor and show it; the Mac Roman descriptor is its Mac Roman form; an edit field
 // keeps such characters through the person's edits, takes them typed and pasted, and copies them whole.
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -138,6 +139,78 @@ TEST_F(UnicodeText, AnEditFieldTakesACharacterMacRomanLacksAsTheKeyTypedIt) {
     // A "?" typed is a "?".
     Type(QStringLiteral("?"));
     EXPECT_EQ(UTF8(field.CopyCFDescriptor()), std::string(kSalaMare) + "?");
+}
+
+// "🎙" (U+1F399) takes two UTF-16 units: the key that types it is one character, kept whole and shown, standing
+// as "??" in the Mac Roman form (a byte for each unit), and the edits around it never part its two halves.
+TEST_F(UnicodeText, AnEditFieldTakesACharacterOfTwoUnitsTypedAndEditsItWhole) {
+    const std::string studio = "\xCE\xA3\xCF\x84\xCE\xBF\xCF\x8D\xCE\xBD\xCF\x84\xCE\xB9\xCE\xBF \xCE\x92 ";  // "Στούντιο Β "
+    const std::string microphone = "\xF0\x9F\x8E\x99";
+    LEditText field(In(7, 10, 10, 200, 22), window, "", 31);
+    field.Show();
+    LCommander::SwitchTarget(&field);
+    SetUnicode(field, studio.c_str());
+    Type(QString::fromUtf8(microphone.c_str()));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), studio + microphone);
+    EXPECT_EQ(Shown(), studio + microphone);
+    EXPECT_EQ(field.GetText(), "???????? ? ??");
+    // Backspace takes the whole emoji; the arrows step over it.
+    field.ProcessKeyPress(pptest::KeyEvent(char_Backspace));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), studio);
+    Type(QString::fromUtf8(microphone.c_str()));
+    field.ProcessKeyPress(pptest::KeyEvent(char_LeftArrow));
+    Type(QStringLiteral("x"));
+    field.ProcessKeyPress(pptest::KeyEvent(char_RightArrow));
+    Type(QStringLiteral("y"));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), studio + "x" + microphone + "y");
+    // Forward delete before it takes it whole too.
+    field.ProcessKeyPress(pptest::KeyEvent(char_LeftArrow));
+    field.ProcessKeyPress(pptest::KeyEvent(char_LeftArrow));
+    field.ProcessKeyPress(pptest::KeyEvent(char_FwdDelete));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), studio + "xy");
+}
+
+// A field that holds no more bytes than it has room for refuses a key whose character would not fit whole.
+TEST_F(UnicodeText, AnEditFieldRefusesACharacterOfTwoUnitsWhereOneByteIsLeft) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "abcd", 5);
+    field.Show();
+    LCommander::SwitchTarget(&field);
+    field.SetSelection(4, 4);
+    Type(QString::fromUtf8("\xF0\x9F\x8E\x99"));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), "abcd");
+}
+
+// "Ре́жисер": the acute (U+0301) stands on the "е"; the arrows, Backspace and forward delete take the two as one.
+TEST_F(UnicodeText, AnEditFieldEditsALetterAndItsMarkAsOneCharacter) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "", 31);
+    LCommander::SwitchTarget(&field);
+    SetUnicode(field, "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80");
+    field.SetSelection(0, 0);
+    field.ProcessKeyPress(pptest::KeyEvent(char_RightArrow));
+    field.ProcessKeyPress(pptest::KeyEvent(char_RightArrow));
+    SInt16 start = 0;
+    SInt16 end = 0;
+    field.GetSelection(start, end);
+    EXPECT_EQ(start, 3);
+    field.ProcessKeyPress(pptest::KeyEvent(char_Backspace));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), "\xD0\xA0\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80");
+    SetUnicode(field, "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6");
+    field.SetSelection(1, 1);
+    field.ProcessKeyPress(pptest::KeyEvent(char_FwdDelete));
+    EXPECT_EQ(UTF8(field.CopyCFDescriptor()), "\xD0\xA0\xD0\xB6");
+}
+
+// A name with a combining mark on a letter the font has no glyph of its own for ("Ре́жисер") shows in the line edit in
+// the font that stands the mark on its letter (platform/base/MarkPlacement.h); a name without one keeps the font's
+// own shaping.
+TEST_F(UnicodeText, AnEditFieldShowsACombiningMarkOnItsLetter) {
+    LEditText field(In(7, 10, 10, 150, 22), window, "", 31);
+    field.Show();
+    const auto ownGlyphs = [&] { return (LineEdit()->font().styleStrategy() & QFont::PreferNoShaping) != 0; };
+    SetUnicode(field, "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80");
+    EXPECT_TRUE(ownGlyphs());
+    SetUnicode(field, kSalaMare);
+    EXPECT_FALSE(ownGlyphs());
 }
 
 TEST_F(UnicodeText, PasteAndCopyCarryEveryCharacter) {

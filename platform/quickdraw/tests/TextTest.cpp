@@ -2,6 +2,10 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+
+#include <algorithm>
+#include <string>
 
 #include "QDTestPort.h"
 
@@ -91,6 +95,55 @@ TEST(Text, CopyModeTextFillsItsBoxWithTheBackColour) {
     EXPECT_EQ(port.pixel(5 + TextWidth(kNode12, 1, 5) - 1, 18), Q(back));
     EXPECT_EQ(port.pixel(3, 19), 0xFFFFFFu) << "left of the text";
     EXPECT_EQ(port.pixel(8, 20 + info.descent), 0xFFFFFFu) << "below the box";
+}
+
+// The ink a UTF-8 text leaves in a white port, drawn on the baseline at (5, 24).
+QImage Drawn(const std::string& utf8) {
+    TestPort port(200, 40);
+    TextSize(12);
+    MoveTo(5, 24);
+    TarnDrawTextUTF8(utf8.data(), utf8.size());
+    return port.image().copy();
+}
+
+// "Ре́жисер", Cyrillic with a combining acute (U+0301) on its "е", for which the font has no glyph of its own: the
+// acute is drawn, over the "е" (within its columns, between the top of the text's box and the top of the letter),
+// and nothing else of the word moves.
+TEST(Text, ACombiningMarkStandsOnItsLetter) {
+    const std::string letterAndMark = "\xD0\xB5\xCC\x81";  // "е́"
+    const std::string before = "\xD0\xA0";                 // "Р"
+    const std::string after = "\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80";
+    const QImage marked = Drawn(before + letterAndMark + after);
+    const QImage plain = Drawn(before + "\xD0\xB5" + after);
+    TestPort measuring(10, 10);
+    TextSize(12);
+    FontInfo info;
+    GetFontInfo(&info);
+    const int left = 5 + TarnTextWidthUTF8(before.data(), before.size());
+    const std::string through = before + "\xD0\xB5";
+    const int right = 5 + TarnTextWidthUTF8(through.data(), through.size());
+    EXPECT_EQ(TarnTextWidthUTF8((before + letterAndMark + after).data(), (before + letterAndMark + after).size()),
+              TarnTextWidthUTF8((before + "\xD0\xB5" + after).data(), (before + "\xD0\xB5" + after).size()))
+        << "the mark takes no room of its own";
+    // The small letter's top: the highest ink of the plain "е".
+    int letterTop = 24;
+    for (int v = 0; v < plain.height(); ++v) {
+        for (int h = left; h < right; ++h) {
+            if (plain.pixel(h, v) != plain.pixel(0, 0)) letterTop = std::min(letterTop, v);
+        }
+    }
+    int markPixels = 0;
+    for (int v = 0; v < marked.height(); ++v) {
+        for (int h = 0; h < marked.width(); ++h) {
+            if (marked.pixel(h, v) == plain.pixel(h, v)) continue;
+            ++markPixels;
+            EXPECT_GE(h, left) << "the mark reaches left of its letter at " << h << "," << v;
+            EXPECT_LT(h, right) << "the mark reaches right of its letter at " << h << "," << v;
+            EXPECT_GE(v, 24 - info.ascent) << "the mark stands above the text's box at " << h << "," << v;
+            EXPECT_LT(v, letterTop) << "the mark is not above its letter at " << h << "," << v;
+        }
+    }
+    EXPECT_GT(markPixels, 0) << "no acute was drawn";
 }
 
 TEST(Text, RomanTextIsSingleByte) {

@@ -73,6 +73,11 @@ public:
     void clearFailures();
 
     std::map<unsigned int, std::string> names{{1, "Fake Vendor"}, {2, "FakeModel"}, {5, "Fake Nick"}};
+    // The bytes of a name SetNameString keeps, as a device's register does (0: any name whole). Cut where the bytes
+    // end: a test of what keeps a name gives ASCII.
+    std::size_t nameBytes = 0;
+    // SetNameString answers success and keeps the name it had, as a device that keeps no name of the user's.
+    bool ignoresNames = false;
     std::map<std::string, std::string> halProperties;
     UInt64 guid = 0x0001F20000ABCDEFull;
     TransporterModelID modelID{0x4C7E15, 0xF00007};

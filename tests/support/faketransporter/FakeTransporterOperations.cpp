@@ -198,7 +198,8 @@ struct Answer<&T::GetNameString> {
 template <>
 struct Answer<&T::SetNameString> {
     static OSStatus answer(FakeTransporter& self, unsigned int id, const std::string& value) {
-        self.names[id] = value;
+        if (self.ignoresNames) return noErr;
+        self.names[id] = self.nameBytes == 0 ? value : value.substr(0, self.nameBytes);
         return noErr;
     }
 };

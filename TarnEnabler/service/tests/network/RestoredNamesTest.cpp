@@ -1,18 +1,21 @@
 // The names a configuration gives the devices, as the devices keep them: a configuration applied by the service
 // (as every program applies one: the menu application's load, the patchbay's Apply, the connection manager's
 // presets) writes each device's nickname from the file into the device's own memory, whatever its family, names
-// beyond ASCII and beyond Mac Roman included; a template leaves every device its own name. What each device keeps
-// is read off the simulated device (SimulatedDeviceNames.h).
+// beyond ASCII and beyond Mac Roman included; a template leaves every device its own name, and so does an apply
+// that fails. A device keeps so many bytes of a name: a longer one, whether a program names the device or a file
+// does, is kept up to its last whole character (never part of a character, nor a letter without its accent), and
+// the service says which names it shortened. What each device keeps is read off the simulated device
+// (SimulatedDeviceNames.h).
 #include <map>
 #include <string>
-
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNodeList>
-#include <QString>
+#include <vector>
 
 #include "DeviceFamilies.h"
 #include "FailureOf.h"
+#include "GuidText.h"
+#include "MacErrors.h"
+#include "NicknameCases.h"
+#include "RenamedConfiguration.h"
 #include "ServiceNetworkFixture.h"
 #include "SimulatedDeviceNames.h"
 
@@ -26,24 +29,6 @@ namespace {
 const std::string kStage = "B\xC3\xBChne S\xC3\xBC" "d";
 const std::string kRack = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
 const std::string kHall = "Sal\xC4\x83 Mare";
-
-// The configuration with each device's "nickName" of the map set; the others as they are.
-std::string renamed(const std::string& configuration, const std::map<UInt64, std::string>& names) {
-    QDomDocument document;
-    if (!document.setContent(QString::fromStdString(configuration))) return {};
-    const QDomNodeList devices = document.elementsByTagName(QStringLiteral("IEEE1394Device"));
-    for (int i = 0; i < devices.size(); ++i) {
-        QDomElement device = devices.at(i).toElement();
-        bool ok = false;
-        const UInt64 guid = device.attribute(QStringLiteral("GUID")).toULongLong(&ok, 16);
-        const auto name = names.find(guid);
-        if (ok && name != names.end()) {
-            device.setAttribute(QStringLiteral("nickName"), QString::fromStdString(name->second));
-        }
-    }
-    // The document keeps the text's own XML declaration.
-    return document.toString(-1).toStdString();
-}
 
 class RestoredNames : public ServiceNetworkFixture, public testing::WithParamInterface<TwoOfAFamily> {
 protected:
@@ -82,6 +67,67 @@ TEST_P(RestoredNames, AConfigurationNamesTheDevicesAndATemplateLeavesThemTheirOw
     const std::string now = configuration();
     EXPECT_NE(now.find("nickName=\"" + kRack + "\""), std::string::npos) << now;
     EXPECT_NE(now.find("nickName=\"" + kHall + "\""), std::string::npos) << now;
+}
+
+// The bytes of a nickname the devices of a family keep, as their memory holds it: a KSV's name record has 31 text
+// bytes; the HB7 family's 32-byte field holds a name and the NUL that ends it; the VTR08's 32-byte field is filled
+// whole.
+std::size_t bytesKept(const TwoOfAFamily& family) { return std::string(family.family) == "S200 VTR08s" ? 32 : 31; }
+
+// Each case of the family's limit, named by a program through the enabler (the transporter's nickname property).
+TEST_P(RestoredNames, ANameTypedIsKeptUpToItsLastWholeCharacter) {
+    start(GetParam().network());
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    ASSERT_NE(a, nullptr);
+    for (const NicknameCase& c : nicknameCasesAt(bytesKept(GetParam()))) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(a->setNameString(VelmorTarn::kNameStringNickName, c.name), 0);
+        EXPECT_EQ(kept(kGuidA), c.kept);
+    }
+}
+
+// Each case of the family's limit in a configuration, two at a time (one for each device): the devices keep the
+// names up to their last whole character, and the service names those it shortened, by GUID, with both names.
+TEST_P(RestoredNames, AFilesNameIsKeptUpToItsLastWholeCharacterAndSaidToBeShortened) {
+    start(GetParam().network());
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    VelmorTarn::ITarnDevice* b = device(kGuidB);
+    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
+    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
+    const std::string saved = configuration();
+    const std::vector<NicknameCase> cases = nicknameCasesAt(bytesKept(GetParam()));
+    for (std::size_t i = 0; i < cases.size(); i += 2) {
+        const NicknameCase& forA = cases[i];
+        const NicknameCase& forB = cases[(i + 1) % cases.size()];
+        SCOPED_TRACE(forA.what + " and " + forB.what);
+        ASSERT_EQ(apply(renamed(saved, {{kGuidA, forA.name}, {kGuidB, forB.name}}), false), 0);
+        EXPECT_EQ(kept(kGuidA), forA.kept);
+        EXPECT_EQ(kept(kGuidB), forB.kept);
+        std::vector<std::string> said;
+        for (const VelmorTarn::ShortenedNickname& name : service().getShortenedNicknames())
+            said.push_back(guidText(name.guid) + " \"" + name.given + "\" as \"" + name.kept + "\"");
+        std::vector<std::string> shortened;
+        if (!forA.fits()) shortened.push_back(guidText(kGuidA) + " \"" + forA.name + "\" as \"" + forA.kept + "\"");
+        if (!forB.fits()) shortened.push_back(guidText(kGuidB) + " \"" + forB.name + "\" as \"" + forB.kept + "\"");
+        EXPECT_EQ(said, shortened);
+    }
+}
+
+// An apply that fails after the restore (here the input phase: the file joins a device to the computer for MIDI
+// alone, so no device is the word-clock master) renames nobody: each device keeps the name it had.
+TEST_P(RestoredNames, AnApplyThatFailsRenamesNobody) {
+    start(GetParam().network());
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    ASSERT_NE(a, nullptr);
+    connectFromComputer(plug(a, kIn, kPlugTypeMIDI), "To A");
+    connectToComputer(plug(a, kOut, kPlugTypeMIDI), "From A");
+    const std::string text = renamed(configuration(), {{kGuidA, kRack}, {kGuidB, kHall}});
+    const std::map<UInt64, std::string> before = nicknamesOnTheDevices(net());
+    service().disconnectAll();
+
+    EXPECT_EQ(apply(text, false), kIOReturnNoSpace);
+    EXPECT_EQ(nicknamesOnTheDevices(net()), before);
+    EXPECT_TRUE(service().getShortenedNicknames().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, RestoredNames, testing::ValuesIn(twoOfEachFamily()),

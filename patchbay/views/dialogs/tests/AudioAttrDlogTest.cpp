@@ -477,11 +477,14 @@ TEST_F(AudioAttrDlogTest, ANicknameBeyondMacRomanShowsAndComesBackWhole) {
     EXPECT_EQ(Confirm(dialog).nickname, "Sal\xC4\x83 Mare");
 }
 
-// A typed nickname is weighed against what the device keeps (31 bytes of UTF-8 for all but the VTR08) before the
-// dialog ends: a longer one is refused with the counts, the dialog stays open with the name as typed, and a shorter
-// one goes through. A name the device or a file gave, however long, is not weighed.
+// A typed nickname is weighed against what the device keeps (an RJ6's 31 bytes of UTF-8) before the dialog ends: a
+// longer one is refused with the counts, the dialog stays open with the name as typed, and a shorter one goes
+// through. A name the device or a file gave, however long, is not weighed. (What each device keeps is judged in
+// its memory: patchbay/document/tests/PatchbayNicknameLimitsTest.cpp.)
 TEST_F(AudioAttrDlogTest, ATypedNicknameTheDeviceCannotKeepIsRefusedBeforeAnythingChanges) {
-    D* dialog = Open(Build({}));
+    CTarnAudioNode* rj6 = Build({.modelID = "230"});
+    rj6->GetOwner()->SetVendorID(Text("5013013"));
+    D* dialog = Open(rj6);
     ASSERT_NE(dialog, nullptr);
     const std::string tooLong = "Orgel \xE2\x80\x93 Empore, linke Seite 12";  // 32 bytes
     Type(dialog, D::kNickname, tooLong);

@@ -140,10 +140,13 @@ TEST_F(NodeAdditionDlogTest, OKWithoutANicknameKeepsTheDialogOpen) {
     EXPECT_FALSE(dialog->IsVisible());
 }
 
-// The nickname the new device is given is weighed as a typed one is: a name longer than the device keeps is refused
-// with an alert, and the dialog waits for a shorter one.
+// The nickname the new device is given is weighed as a typed one is: a name longer than the device keeps (a KSV
+// device's 31 bytes) is refused with an alert, and the dialog waits for a shorter one.
 TEST_F(NodeAdditionDlogTest, OKWithANicknameTheDeviceCannotKeepKeepsTheDialogOpen) {
-    D* dialog = Open();
+    D* dialog = Open(
+        "<dict><key>model</key><string>KSV Device</string><key>modelID</key><string>15728647</string>"
+        "<key>vendor</key><string>Velmor</string><key>vendorID</key><string>5013013</string>"
+        "<key>44100</key><dict><key>AudioIn</key><string>8</string><key>AudioOut</key><string>8</string></dict></dict>");
     ASSERT_NE(dialog, nullptr);
     Type(dialog, D::kNickname, "B\xC3\xBChne S\xC3\xBC" "d, Empore links 123456");  // 32 bytes
     platform::answerer::reset();

@@ -1,5 +1,6 @@
-// Renders the audio and MIDI list panels for the screenshots target: three devices with connections, an output
-// row and an input row selected, and the output list sorted by its plug column.
+// Renders the audio and MIDI list panels for the screenshots target: three devices with connections, named in
+// Japanese, Greek and Cyrillic with a combining acute, an output row and an input row selected, and the output list
+// sorted by its plug column.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,7 +36,15 @@ public:
 template <class Panel>
 bool RenderPanel(ResIDT layout, bool audio, const char* name, const QDir& folder) {
     using namespace listtest;
-    ListModel model({Device(1, "Desk", "Mixer"), Device(2, "Rack", "Interface"), Device(3, "Amp", "Monitor")});
+    // A radio-drama studio's devices, named in Japanese, Greek and Cyrillic with a combining acute: each name shows
+    // whole in its column, the acute over its letter.
+    ListModel model({Device(1, "\xE9\x8C\xB2\xE9\x9F\xB3\xE3\x83\x96\xE3\x83\xBC\xE3\x82\xB9\xE7\xAC\xAC\xE4\xB8\x80"
+                                  "\xE3\x82\xB9\xE3\x82\xBF\xE3\x82\xB8\xE3\x82\xAA",  // "録音ブース第一スタジオ"
+                            "Mixer"),
+                     Device(2, "\xCE\x91\xCF\x86\xCE\xB7\xCE\xB3\xCE\xB7\xCF\x84\xCE\xAE\xCF\x82 "
+                               "\xCE\x94\xCF\x81\xCE\xAC\xCE\xBC\xCE\xB1\xCF\x84\xCE\xBF\xCF\x82",  // "Αφηγητής Δράματος"
+                            "Interface"),
+                     Device(3, "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80", "Monitor")});  // "Ре́жисер"
     const char* names[] = {"Desk", "Rack", "Amp"};
     // Studio-like devices: a vendor, a running rate (the rack at 44.1 kHz), IEC 60958 and raw-audio plugs.
     const std::uint32_t rates[] = {48000, 44100, 96000};

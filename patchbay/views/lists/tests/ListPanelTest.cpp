@@ -362,6 +362,40 @@ TEST_F(AudioListTest, AFormatThatGrowsInARebuildStaysInsideTheListAndOtherwiseTh
     }
 }
 
+// Devices named beyond ASCII and longer than the module column the layout draws: a recording booth in Japanese and
+// a narrator in Greek. Every list shows each name whole, whether the names were there when the lists were made or
+// came with a rebuild (a device renamed, the network read back): the columns of the devices' and the plugs' names
+// are as wide as their widest name, measured as the lists measure their texts; the clock and vendor columns give
+// way first.
+TEST_F(AudioListTest, LongNamesShowWholeInEveryList) {
+    constexpr TableIndexT kModule = 2;
+    constexpr TableIndexT kPlug = 3;
+    const std::string booth = "\xE9\x8C\xB2\xE9\x9F\xB3\xE3\x83\x96\xE3\x83\xBC\xE3\x82\xB9\xE7\xAC\xAC\xE4\xB8\x80"
+                              "\xE3\x82\xB9\xE3\x82\xBF\xE3\x82\xB8\xE3\x82\xAA";  // "録音ブース第一スタジオ"
+    const std::string narrator = "\xCE\x91\xCF\x86\xCE\xB7\xCE\xB3\xCE\xB7\xCF\x84\xCE\xAE\xCF\x82 "
+                                 "\xCE\x94\xCF\x81\xCE\xAC\xCE\xBC\xCE\xB1\xCF\x84\xCE\xBF\xCF\x82";  // "Αφηγητής Δράματος"
+    const auto expectNamesWhole = [&](CListAudioView* view, const char* when) {
+        for (const auto& [name, list] : {std::pair{"output", view->GetOutputList()}, std::pair{"peer", view->GetPeerList()},
+                                         std::pair{"input", view->GetInputList()}}) {
+            for (const TableIndexT column : {kModule, kPlug}) {
+                EXPECT_GE(list->GetColWidth(column), list->CalcFitSize(column, 0))
+                    << when << ", " << name << " list, column " << column << ": a name is cut";
+            }
+        }
+    };
+    model.At(0)->SetNickname(patchbay_test::Text(booth));
+    model.At(1)->SetNickname(patchbay_test::Text(narrator));
+    panel->SetNodeList(&nodes);
+    expectNamesWhole(panel, "renamed after the lists were made");
+    EXPECT_EQ(Column(panel->GetOutputList(), kModule)[0], booth);
+
+    auto* fresh = UReanimator::CreateView<CListAudioView>(PatchbayResources().PPob_mListAudioView, window, window);
+    ASSERT_NE(fresh, nullptr);
+    fresh->SetNodeManager(&model.nodes);
+    fresh->SetNodeList(&nodes);
+    expectNamesWhole(fresh, "named when the lists were made");
+}
+
 TEST_F(AudioListTest, GrowingTheViewMovesItsAreas) {
     Rect before405;
     panel->FindPaneByID(405)->CalcPortFrameRect(before405);

@@ -78,10 +78,10 @@ bool Render(const QDir& out) {
     LApplication top;
     bool written = true;
 
-    // Devices: a mixer with a connected input group, a synthesizer, an interface, a clock master and an absent
-    // device (status 0).
+    // Devices: a mixer with a connected input group (its name Cyrillic with a combining acute, drawn over its
+    // letter), a synthesizer, an interface, a clock master and an absent device (status 0).
     std::unique_ptr<CTarnNodeList> mixer(patchbay_test::MakeNode(
-        {.guid = 1, .module = "Mixer 8", .nickname = "Front of house", .audioIn = Plugs(6), .audioOut = Plugs(2),
+        {.guid = 1, .module = "Mixer 8", .nickname = "\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80", .audioIn = Plugs(6), .audioOut = Plugs(2),
          .midiIn = Plugs(1), .midiOut = Plugs(1), .clockIn = Plugs(1)}));
     std::unique_ptr<CTarnNodeList> synth(patchbay_test::MakeNode(
         {.guid = 2, .module = "Synthesizer", .audioOut = Plugs(4), .midiIn = Plugs(2), .midiOut = Plugs(1)}));

@@ -4,12 +4,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 
 #include "CProgressBarWind.h"
 #include "CProgressCtrl.h"
+#include "CFString.h"
 #include "CSingleByteTextEdit.h"
 #include "CWaitCursor.h"
+#include "LWindow.h"
+#include "detail/WindowWidget.h"
 #include "LProgressBar.h"
 #include "PPTestSupport.h"
 #include "PPobLayout.h"
@@ -252,6 +258,26 @@ TEST_P(SingleBytePasteTest, PastesAllOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Paste, SingleBytePasteTest, ::testing::ValuesIn(kPasteCases),
                          [](const ::testing::TestParamInfo<PasteCase>& p) { return p.param.name; });
+
+// A nickname typed from the keyboard with a character beyond the first 65,536 ("🎙", two UTF-16 units) keeps it:
+// the key comes as the "?" that stands for it, and the field keeps the whole character.
+TEST_F(SingleBytePasteTest, AKeyOfACharacterOfTwoUnitsIsKeptWhole) {
+    auto* field = new CSingleByteTextEdit(In(1, 10, 10, 200, 20), window, "", 31);
+    field->Show();
+    LCommander::SwitchTarget(field);
+    auto* edit = window->GetWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    for (const char* key : {"\xCE\x92", " ", "\xF0\x9F\x8E\x99"}) {  // "Β 🎙"
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(key));
+        QApplication::sendEvent(edit, &press);
+    }
+    CFStringRef text = field->CopyCFDescriptor();
+    char utf8[64] = {};
+    CFStringGetCString(text, utf8, sizeof utf8, kCFStringEncodingUTF8);
+    CFRelease(text);
+    EXPECT_EQ(std::string(utf8), "\xCE\x92 \xF0\x9F\x8E\x99");
+    EXPECT_EQ(edit->text().toStdString(), "\xCE\x92 \xF0\x9F\x8E\x99");
+}
 
 TEST_F(SingleBytePasteTest, ClearEmptiesTheSelection) {
     auto* field = new CSingleByteTextEdit(In(1, 10, 10, 200, 20), window, "abc", 5);

@@ -1,0 +1,48 @@
+// Putting the network back after a load that failed once it had disconnected it. Every program that disconnects
+// the network for a load keeps the network as it was first (ItCMS::getConfiguration) and, should the load fail,
+// hands that text here: one rule, whichever program loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ApplicableConfiguration.h"
+#include "MacTypes.h"
+
+namespace VelmorTarn {
+
+class ItCMS;
+
+// A device of the kept network that was not put back, as the kept text names it, and why, as a clause a person
+// can read ("it is no longer on the bus", "it cannot run at 48 kHz").
+struct DeviceNotPutBack {
+    ConfigurationDevice device;
+    std::string why;
+    bool operator==(const DeviceNotPutBack&) const = default;
+};
+
+struct PutBack {
+    // NothingHeld: the kept network had no connections, and nothing was loaded. Whole: every device of it is as it
+    // was. WithoutSome: every device still on the bus is, placeholders stand in for the others. Failed: the
+    // restore failed, and the network is as a failed restore leaves it (disconnected).
+    enum class Outcome { NothingHeld, Whole, WithoutSome, Failed };
+    Outcome outcome = Outcome::NothingHeld;
+    // WithoutSome: the devices of the kept network that are no longer on the bus, or that cannot run at its rate
+    // now (placeholders stood in for them), in the kept text's order.
+    std::vector<DeviceNotPutBack> notPutBack;
+    // Failed: the code the restore raised (ETarnCode); 1021 for a kept text that is not a configuration.
+    long failure = 0;
+};
+
+// The network as it is, kept before a load disconnects it (ItCMS::getConfiguration); empty where it cannot be
+// read, which a put-back of it then fails on. Never throws.
+std::string keepNetwork(ItCMS& service);
+
+// Puts back a network kept with ItCMS::getConfiguration before a load disconnected it: every device still on the
+// bus as the kept text has it, placeholders standing in for those that left while it is restored (the bus managers
+// let them go afterwards: the network holds no such devices). A kept network without connections is left as the
+// failed load left it (loading it again would make every device a clock master of its own). Never throws: what
+// fails is a Failed put-back.
+PutBack putNetworkBack(ItCMS& service, const std::string& kept);
+
+}  // namespace VelmorTarn
