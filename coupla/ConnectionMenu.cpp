@@ -166,8 +166,7 @@ QString ConnectionMenu::labelOf(const ConnectionMenuDeviceListItem& item) const 
     const bool alike = std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(), [&](const auto& entry) {
         return entry.second != &item && entry.second->plainLabel() == label;
     });
-    if (!alike) return label;
-    return label + QStringLiteral(" (%1)").arg(QString::fromStdString(guidText(item.device()->getGUID())));
+    return labelAmongOthers(label, alike, item.device()->getGUID());
 }
 
 QString ConnectionMenu::labelOfDevice(VelmorTarn::ITarnDevice* device) {
@@ -217,8 +216,7 @@ void ConnectionMenu::appendNotManaged() {
                            std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(), [&](const auto& entry) {
                                return entry.second->plainLabel() == labels[i];
                            });
-        named << (alike ? labels[i] + QStringLiteral(" (%1)").arg(QString::fromStdString(guidText(m_notManaged[i].guid)))
-                        : labels[i]);
+        named << labelAmongOthers(labels[i], alike, m_notManaged[i].guid);
     }
     const QString list = named.size() == 1 ? named.front()
                                            : named.mid(0, named.size() - 1).join(QStringLiteral(", ")) +

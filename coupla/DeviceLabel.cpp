@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "GuidText.h"
 #include "ITarnDevice.h"
 
 namespace {
@@ -20,4 +21,9 @@ QString deviceLabel(VelmorTarn::ITarnDevice& device) {
     // read as a fault.
     if (!userName.empty() && userName != modelName) text += " (" + QString::fromStdString(userName) + ")";
     return text;
+}
+
+QString labelAmongOthers(const QString& label, bool readsLikeAnother, UInt64 guid) {
+    if (!readsLikeAnother) return label;
+    return label + QStringLiteral(" (%1)").arg(QString::fromStdString(guidText(guid)));
 }

@@ -4,8 +4,15 @@
 
 #include <QString>
 
+#include "MacTypes.h"
+
 namespace VelmorTarn {
 class ITarnDevice;
 }
 
 QString deviceLabel(VelmorTarn::ITarnDevice& device);
+
+// A device's label among the devices of the menu: where another of them reads the same, its GUID follows in
+// parentheses, as the connection manager's notes write it ("KSV Device (KSV) (4c7e15f0000b0102)"), in the Devices
+// menu and in the warnings that name the device.
+QString labelAmongOthers(const QString& label, bool readsLikeAnother, UInt64 guid);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QObject>
@@ -25,10 +26,11 @@ constexpr UInt16 kPhysicalIDMask = 0x3F;
 // The speed the message names when nothing slower is found: the text as it has always read.
 constexpr std::uint32_t kNamedSpeed = 200;
 
-// One bus's devices as the speed judgement reads them, and what it found: the devices that slow others, named, and
-// the slowest speed a slowed device is reached at, which is the speed of the slowest device on its path (lowered,
-// never raised, in `slowest`). A failing speed or node-id query escapes, ending the check.
-slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& devices, QStringList& slowing,
+// One bus's devices as the speed judgement reads them, and what it found: the devices that slow others (added to
+// `slowing`), and the slowest speed a slowed device is reached at, which is the speed of the slowest device on its
+// path (lowered, never raised, in `slowest`). A failing speed or node-id query escapes, ending the check.
+slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& devices,
+                                 std::vector<VelmorTarn::ITarnDevice*>& slowing,
                                  std::optional<std::uint32_t>& slowest) {
     std::uint32_t computerSpeed = 0;
     bool computerFound = false;
@@ -50,12 +52,27 @@ slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& de
         for (const slow_chain::ChainDevice& node : nodes) computerSpeed = std::max(computerSpeed, node.pathSpeed);
     }
     const slow_chain::SlowDevices found = slow_chain::findSlowDevices(computerSpeed, nodes);
-    for (std::size_t index : found.slowing) slowing << deviceLabel(*listed[index]);
+    for (std::size_t index : found.slowing) slowing.push_back(listed[index]);
     for (std::size_t index : found.slowed) {
         const std::uint32_t speed = nodes[index].pathSpeed;
         if (!slowest || speed < *slowest) slowest = speed;
     }
     return found;
+}
+
+// The devices named as the Devices menu names them among all the devices listed (the computer's aside): a device
+// that reads like another adds its GUID.
+QStringList labelsAmong(const std::vector<VelmorTarn::ITarnDevice*>& named,
+                        const std::set<VelmorTarn::ITarnDevice*>& listed) {
+    QStringList labels;
+    for (VelmorTarn::ITarnDevice* device : named) {
+        const QString label = deviceLabel(*device);
+        const bool alike = std::any_of(listed.begin(), listed.end(), [&](VelmorTarn::ITarnDevice* other) {
+            return other != device && !other->isStreamingDriver() && deviceLabel(*other) == label;
+        });
+        labels << labelAmongOthers(label, alike, device->getGUID());
+    }
+    return labels;
 }
 
 }  // namespace
@@ -69,7 +86,7 @@ void S200WarningChecker::busChangeEvent() {
     try {
         m_devices.clear();
         m_mismatchFound = false;
-        QStringList slowing;
+        std::vector<VelmorTarn::ITarnDevice*> slowing;
         std::optional<std::uint32_t> slowest;
         for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) {
             std::vector<VelmorTarn::ITarnDevice*> devices;
@@ -90,7 +107,7 @@ void S200WarningChecker::busChangeEvent() {
             const std::uint32_t speed = slowest.value_or(kNamedSpeed);
             if (speed != kNamedSpeed)
                 message.replace(QStringLiteral("S%1").arg(kNamedSpeed), QStringLiteral("S%1").arg(speed));
-            if (!slowing.isEmpty()) message += "\n" + slowing.join(", ");
+            if (!slowing.empty()) message += "\n" + labelsAmong(slowing, m_lastDevices).join(", ");
             WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning"))
                 ->addMessage(message);
             m_warningShown = true;

@@ -15,6 +15,7 @@
 #include "ConnectionMenuDeviceListItem.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "GuidText.h"
 #include "S200WarningChecker.h"
 #include "SimulatedStudioFixture.h"
 #include "StudioDevices.h"
@@ -215,6 +216,18 @@ TEST_F(DevicesMenuOnStudio, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheC
         VelmorTarn::releaseCMS();
         m_service = nullptr;
     }
+}
+
+// Two devices that read alike ("Tape Remote"), the first of them slow between fast ones: the warning tells it from the
+// other by its GUID, as the Devices menu does.
+TEST_F(DevicesMenuOnStudio, ASlowDeviceThatReadsLikeAnotherIsNamedWithItsGuid) {
+    start(fwsim::SimNetwork::withComputerAnd(
+        fwsim::TestNode{.guid = kGuidA},
+        fwsim::TestNode{.guid = kGuidB, .speed = fwsim::Speed::S200, .modelName = "Tape Remote"},
+        fwsim::TestNode{.guid = kGuidC, .modelName = "Tape Remote"}));
+    S200WarningChecker checker(m_container.get(), m_service);
+    EXPECT_EQ(shownWarnings(),
+              std::vector<std::string>{kSpeedWarning + "\nTape Remote (" + guidText(kGuidB) + ")"});
 }
 
 TEST_F(DevicesMenuOnStudio, AChainOfEqualSpeedsIsNotReported) {

@@ -269,6 +269,9 @@ void CTarnAppMgr::GetPropatylistDeviceData(const CTarnNodeList* node, SNodePropa
 // What an entry lacks keeps the node's own value. A device on the network that tells its rates or its plugs is
 // taken at its word: the model's entry may list rates it cannot be set to (a KSV in its MIDI-interface layout) or
 // other plugs than its plug layout has; and the rate it runs at is one of its rates, whatever either lists.
+// A template's place, which no device speaks for until Apply finds it one, keeps the MIDI plugs its file gives it
+// (where it gives any): those of the device it was saved from, in whichever of its model's plug layouts that device
+// ran, which the entry cannot tell (a KSV in its MIDI-interface layout has four MIDI outputs, the KSV's entry one).
 void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlugs, bool setIcon) {
     if (node == nullptr) return;
     CTarnAudioNode* audio = node->GetAudioNode();
@@ -299,12 +302,17 @@ void CTarnAppMgr::SetPropatylistDeviceData(CTarnNodeList* node, bool rebuildPlug
         auto count = [](std::optional<std::uint32_t> value, std::uint32_t most, std::uint32_t present) {
             return value ? std::min(*value, most) : present;
         };
-        // The audio plugs are rebuilt at the counts the node has; the table gives the MIDI plugs' counts.
+        // The audio plugs are rebuilt at the counts the node has; the table gives the MIDI plugs' counts, but to a
+        // template's place.
+        const auto midiCount = [&](const char* key, bool input) {
+            const std::uint32_t held = midi == nullptr ? 0 : input ? midi->GetInPlugNum() : midi->GetOutPlugNum();
+            if (node->IsTemplateNode() && held != 0) return std::min(held, kTarnNodePlugs.midi);
+            return count(TarnPlistDecimal(entry, key), kTarnNodePlugs.midi, held);
+        };
         RebuildPlugsAt(audio, midi,
                        {count(TarnPlistDecimal(atRate, "AudioIn"), kTarnNodePlugs.audio, audio != nullptr ? audio->GetInPlugNum() : 0),
                         count(TarnPlistDecimal(atRate, "AudioOut"), kTarnNodePlugs.audio, audio != nullptr ? audio->GetMaxOutPlugNum() : 0),
-                        count(TarnPlistDecimal(entry, "MIDIIn"), kTarnNodePlugs.midi, midi != nullptr ? midi->GetInPlugNum() : 0),
-                        count(TarnPlistDecimal(entry, "MIDIOut"), kTarnNodePlugs.midi, midi != nullptr ? midi->GetOutPlugNum() : 0)},
+                        midiCount("MIDIIn", true), midiCount("MIDIOut", false)},
                        false);
     });
     const STarnDeviceSays& says = node->GetDeviceSays();

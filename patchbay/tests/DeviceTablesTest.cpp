@@ -288,6 +288,36 @@ TEST_F(PatchbayDeviceTables, AModelEntryNamesPlacesAndReshapesANewNode) {
     EXPECT_STREQ(list.GetAudioNode()->GetWClkNode()->GetWClkIn(0)->GetPlugName(), "Clock In1");
 }
 
+// A template's place (GUID text "ffffffffffffff"), which no device speaks for until Apply finds it one, keeps the MIDI
+// plugs its file gives it, as the device it was saved from had them: a KSV in its MIDI-interface layout has four MIDI
+// outputs where its model's entry lists one. Where its file gives it none of a direction, the entry gives the count.
+TEST_F(PatchbayDeviceTables, ATemplatesPlaceKeepsTheMIDIPlugsItsFileGivesIt) {
+    struct Case {
+        const char* name;
+        const char* guidText;
+        std::uint32_t midiIn, midiOut;    // the file's
+        std::uint32_t keptIn, keptOut;    // the node's afterwards
+    };
+    const Case cases[] = {
+        {"ATemplatesPlace", "ffffffffffffff", 9, 9, 9, 9},
+        {"ATemplatesPlaceWithoutMIDIInputs", "ffffffffffffff", 0, 4, 16, 4},
+        {"ADeviceOfItsGUID", "4c7e150d40000001", 9, 9, 16, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiveTree(manager, {{{.guid = 1, .audioIn = {{}}, .audioOut = {{}}, .midiIn = std::vector<PlugDesc>(c.midiIn),
+                             .midiOut = std::vector<PlugDesc>(c.midiOut)}}});
+        CTarnNodeList& list = *manager.GetInterfaceList(0)->GetBusList(0)->GetRootNode();
+        list.SetModelID(Text("212"));
+        list.SetGuidStr(Text(c.guidText));
+        list.GetAudioNode()->SetCurrentFs(48000);
+        manager.SetPropatylistDeviceData(&list, true, true);
+        EXPECT_EQ(list.GetMIDINode()->GetInPlugNum(), c.keptIn);
+        EXPECT_EQ(list.GetMIDINode()->GetOutPlugNum(), c.keptOut);
+        manager.ReleaseEnablerCtrl();
+    }
+}
+
 // A device on the network that tells its rates and its plugs (a KSV in its MIDI-interface layout: one input, four
 // outputs each way, 44.1 and 48 kHz only) is taken at its word: the rates it tells become both masks, and its own
 // plugs, audio ones too, stand at the rate it runs at and at any rate at which its model's entry lists the same

@@ -1,6 +1,7 @@
 // The menu application on generated studios, patched first as their scenario says: its start (the bus container,
 // the slow-device check and the restore of the last configuration) changes no device's rate and warns of a slow
-// device exactly when one slows others, giving its speed and naming the devices its speed check blames; then each
+// device exactly when one slows others, giving its speed and naming the devices a plug-in drives that slow another
+// (from the studio file and the chain rule); then each
 // device, chosen in its Devices menu, joins the computer or is refused, for the rate where it does not run at the
 // network's and otherwise only where the judge says the streams of the join do not fit, in a window captioned with
 // it that names whose streams found no room (it, or the computer) and the cause; a refusal leaves the network as the
@@ -8,7 +9,8 @@
 // makes, and the judge's sum for the bus is what the bus has taken; the devices joined before keep their links (their
 // outputs on their channels, the computer's streams). The judge reads the bus from the simulator and the joins the
 // run made, never the programs' objects (JoinRequest.h, NetworkOnTheBus.h), and names devices as the studio file
-// does (CouplaLabel.h). Every alert names its cause.
+// does (CouplaLabel.h); the network's rate is the one the studio's devices run at, from their registers. Every alert
+// names its cause.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -17,15 +19,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AlertJournal.h"
 #include "BandwidthJudge.h"
 #include "ComputerStreams.h"
-#include "DeviceLabel.h"
+#include "CouplaLabel.h"
 #include "FileNames.h"
 #include "FileText.h"
-#include "ITarnBusManager.h"
 #include "JoinRefusal.h"
 #include "JoinRequest.h"
 #include "MenusOnStudioFixture.h"
@@ -33,7 +35,7 @@
 #include "S200WarningChecker.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
-#include "SlowChain.h"
+#include "SendingSpeed.h"
 #include "SlowDevices.h"
 #include "SimulatedDeviceNames.h"
 #include "SimulatedDeviceRates.h"
@@ -50,8 +52,101 @@ std::string slowDeviceWarning(int mbps) {
            "the number of channels that can transmitted between the two devices. For best results connect the " +
            speed + " device at the end of the chain.";
 }
-// IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
-constexpr UInt16 kPhysicalIDMask = 0x3F;
+// The rate the network starts at where no device of the studio keeps one.
+constexpr UInt32 kRateWithoutDevices = 44100;
+
+// The rate the menu application starts the network at: the one most of the devices a plug-in drives on the first
+// bus run at, as their registers keep them (the lowest of rates equally many run at), which another program may
+// have set (coupla/README.md).
+UInt32 rateTheStudioRunsAt(const GeneratedStudio& studio, fwsim::SimNetwork& net) {
+    const std::map<std::uint64_t, UInt32> kept = ratesKeptOnTheBus(net);
+    std::map<UInt32, int> devicesAt;
+    for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
+        const auto rate = kept.find(device->guid);
+        if (rate != kept.end() && rate->second != 0) ++devicesAt[rate->second];
+    }
+    UInt32 most = kRateWithoutDevices;
+    int count = 0;
+    for (const auto& [rate, devices] : devicesAt) {
+        if (devices > count) std::tie(most, count) = std::pair(rate, devices);
+    }
+    return most;
+}
+
+// The first bus seen from its other end: the computer past the chain's last node.
+StudioBus fromTheOtherEnd(const StudioBus& bus) {
+    StudioBus reversed = bus;
+    std::reverse(reversed.devices.begin(), reversed.devices.end());
+    return reversed;
+}
+
+// The speed each device of the bus is reached at from the computer at the chain's start, in chain order.
+std::vector<int> pathSpeeds(const StudioBus& bus) {
+    std::vector<int> speeds;
+    int path = bus.computerSpeed;
+    for (const StudioDevice& device : bus.devices) speeds.push_back(path = std::min(path, device.speed));
+    return speeds;
+}
+
+// The devices a plug-in drives, by GUID, at which the path from the computer at the chain's start falls to a speed
+// that slows a device a plug-in drives behind them: below both that device's own speed and the computer's. (A
+// slower node further on, where the path already runs at its speed, slows nobody.)
+std::set<std::uint64_t> whereThePathFalls(const StudioBus& bus) {
+    const std::vector<int> path = pathSpeeds(bus);
+    const std::vector<StudioDevice>& chain = bus.devices;
+    std::set<std::uint64_t> found;
+    for (std::size_t j = 0; j < chain.size(); ++j) {
+        const int before = j == 0 ? bus.computerSpeed : path[j - 1];
+        if (!chain[j].plugIn() || path[j] >= before) continue;
+        for (std::size_t k = j + 1; k < chain.size(); ++k) {
+            if (chain[k].plugIn() && path[j] < std::min(chain[k].linkSpeed(), bus.computerSpeed)) {
+                found.insert(chain[j].guid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The devices the slow-device warning names, from the studio file and the chain rule, in the order of their GUIDs
+// (the bus manager's), each as the Devices menu names it: those a plug-in drives at which the path from the computer
+// falls to a speed that slows a device behind them. The check reads the chain from the path speeds of the devices it
+// sees; it does not know where on it the computer sits, and names a device only where it slows another wherever the
+// computer could be. Where it sees every node, the computer sits at an end: at the chain's start, or past its last
+// node where that gives every device the path speed it has (an S200 device at each end). Where it does not see a
+// node, the computer could sit there too: it names some of them (`whole` false).
+struct Blamed {
+    std::vector<std::string> labels;
+    bool whole = true;
+};
+Blamed blamedByTheChainRule(const GeneratedStudio& studio) {
+    const StudioBus& bus = studio.buses.front();
+    Blamed found;
+    found.whole = studio.devicesOnBus(0, false).empty();
+    std::set<std::uint64_t> blamed = whereThePathFalls(bus);
+    const StudioBus reversed = fromTheOtherEnd(bus);
+    std::vector<int> fromTheEnd = pathSpeeds(reversed);
+    std::reverse(fromTheEnd.begin(), fromTheEnd.end());
+    if (found.whole && fromTheEnd == pathSpeeds(bus)) {
+        const std::set<std::uint64_t> thereToo = whereThePathFalls(reversed);
+        std::erase_if(blamed, [&](std::uint64_t guid) { return thereToo.count(guid) == 0; });
+    }
+    for (const std::uint64_t guid : blamed) found.labels.push_back(couplaLabel(studio, *studio.device(guid)));
+    return found;
+}
+
+// The names on the line under a warning's text ("A, B"), in its order; none where the text ends the warning.
+std::vector<std::string> namesAfter(const std::string& warning, const std::string& text) {
+    std::vector<std::string> names;
+    if (warning.size() <= text.size() + 1) return names;
+    const std::string line = warning.substr(text.size() + 1);
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t comma = std::min(line.find(", ", start), line.size());
+        names.push_back(line.substr(start, comma - start));
+        start = comma + 2;
+    }
+    return names;
+}
 
 class CouplaOnGeneratedStudio : public MenusOnStudioFixture, public testing::WithParamInterface<StudioCase> {
 protected:
@@ -61,11 +156,14 @@ protected:
 
     const GeneratedStudio& studio() const { return m_seed.studio(); }
 
-    // The application's start on the studio as another program left it: the bus container, the slow-device
-    // check, the main menu, and its restore of the last configuration (due at once rather than in a second).
-    void startApplication() {
+    // The studio as another program left it.
+    void startStudio() {
         startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
         patchAsFarAsItGoes(m_plugInManager, m_seed.file());
+    }
+    // The application's start on the studio: the bus container, the slow-device check, the main menu, and its
+    // restore of the last configuration (due at once rather than in a second).
+    void startApplication() {
         m_before = ratesOnTheDevices(net());
         std::filesystem::create_directories(home() + "/Tarn");
         m_service = VelmorTarn::createtCMS();
@@ -93,40 +191,13 @@ protected:
         m_before = now;
     }
 
-    // The devices the speed check blames on each bus the container manages, in its device list's order: it judges
-    // a bus by each device's node, path speed and own speed.
-    std::vector<VelmorTarn::ITarnDevice*> blamedBySpeedCheck() {
-        std::vector<VelmorTarn::ITarnDevice*> blamed;
-        for (VelmorTarn::ITarnBusManager* busManager : m_container->busManagers()) {
-            std::vector<VelmorTarn::ITarnDevice*> devices;
-            busManager->getDeviceList(devices, false);
-            std::uint32_t computerSpeed = 0;
-            std::vector<slow_chain::ChainDevice> nodes;
-            std::vector<VelmorTarn::ITarnDevice*> listed;
-            for (VelmorTarn::ITarnDevice* device : devices) {
-                if (device->isStreamingDriver()) {
-                    computerSpeed = device->getMaxBusSpeed();
-                    continue;
-                }
-                UInt32 generation = 0;
-                nodes.push_back({static_cast<unsigned>(device->getNodeID(&generation) & kPhysicalIDMask),
-                                 device->GetMaxBusSpeedToDevice(), device->getMaxBusSpeed()});
-                listed.push_back(device);
-            }
-            for (std::size_t index : slow_chain::findSlowDevices(computerSpeed, nodes).slowing) {
-                blamed.push_back(listed[index]);
-            }
-        }
-        return blamed;
-    }
-
     // A join is refused for the rate where the device does not run at the network's, and otherwise only for want
     // of room on the bus, naming whose streams found none and the resource, as the judge takes it (JoinRefusal.h).
     void expectRefusedWithItsCause(const std::string& said, const StudioDevice& candidate,
                                    const ComputerStreams& computer, UInt32 rate, const std::set<UInt64>& joined,
                                    const std::optional<JoinInputs>& inputs, std::optional<std::uint32_t> midiPlace,
-                                   bool sentBefore) {
-        const RefusedJoin join{&candidate, rate, &computer, joined, inputs, midiPlace, sentBefore};
+                                   bool sentBefore, std::optional<int> sendsAt) {
+        const RefusedJoin join{&candidate, rate, &computer, joined, inputs, midiPlace, sentBefore, sendsAt};
         const JoinRefusalJudgement judged = judgeRefusedJoin(studio(), net(), join);
         if (!judged.failure.empty()) {
             ADD_FAILURE() << judged.failure << ", yet: " << said;
@@ -142,37 +213,43 @@ protected:
 };
 
 TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefusedWithItsCause) {
+    startStudio();
+    // The network runs at the rate the studio runs at, read before the start: starting sets no device to it.
+    const UInt32 networkRate = rateTheStudioRunsAt(studio(), net());
     startApplication();
-    const UInt32 networkRate = m_container->getSampleRate();
     expectNoRateChangedThatNobodyAskedFor({}, networkRate, "after the start");
 
     // The slow-device warning: exactly when a device the enabler sees is reached more slowly than it links. After
-    // its text it names, on a line of their own joined by commas, the devices the speed check blames, each of them
-    // one that slows another or is slowed; where the check can blame none (a node it does not see, a computer that
-    // could sit at either end of the chain), the text ends the warning.
+    // its text it names, on a line of their own joined by commas, the devices a plug-in drives that slow one (the
+    // chain rule on the studio file); where the check cannot be sure of them (a node it does not see, so that the
+    // computer could sit at more than one place of the chain), those it names are among them, and the text may end
+    // the warning.
     const SlowDevices slow = slowDevicesTheEnablerSees(studio());
     const std::vector<std::string> atStart = shownWarnings();
     if (slow.slowed.empty()) {
         EXPECT_EQ(atStart, std::vector<std::string>{});
     } else {
         ASSERT_EQ(atStart.size(), 1u) << testing::PrintToString(atStart);
-        const std::vector<VelmorTarn::ITarnDevice*> blamed = blamedBySpeedCheck();
         // The speed it gives is the slow device's: of several, the slowest, the speed the devices behind it are
         // reached at.
         int slowest = slow.culprits.front()->speed;
         for (const StudioDevice* culprit : slow.culprits) slowest = std::min(slowest, culprit->speed);
-        std::string expected = std::string(kSlowDeviceCaption) + ": " + slowDeviceWarning(slowest);
-        for (std::size_t i = 0; i < blamed.size(); ++i) {
-            expected += (i == 0 ? "\n" : ", ") + deviceLabel(*blamed[i]).toStdString();
-            const StudioDevice* named = studio().device(blamed[i]->getGUID());
-            const auto among = [named](const std::vector<const StudioDevice*>& devices) {
-                return std::find(devices.begin(), devices.end(), named) != devices.end();
-            };
-            EXPECT_TRUE(among(slow.culprits) || among(slow.slowed))
-                << "the speed check blames " << deviceLabel(*blamed[i]).toStdString()
-                << ", which neither slows nor is slowed";
+        const std::string text = std::string(kSlowDeviceCaption) + ": " + slowDeviceWarning(slowest);
+        ASSERT_EQ(atStart.front().substr(0, text.size()), text);
+        const std::vector<std::string> named = namesAfter(atStart.front(), text);
+        const Blamed blamed = blamedByTheChainRule(studio());
+        if (blamed.whole) {
+            EXPECT_EQ(named, blamed.labels) << atStart.front();
+        } else {
+            // Those named are among the devices to blame, in their order.
+            std::size_t next = 0;
+            for (const std::string& name : named) {
+                while (next < blamed.labels.size() && blamed.labels[next] != name) ++next;
+                EXPECT_LT(next, blamed.labels.size()) << name << " slows no device a plug-in drives, or is named out "
+                                                      << "of order: " << atStart.front();
+                ++next;
+            }
         }
-        EXPECT_EQ(atStart.front(), expected);
     }
     closeShownWarnings();
 
@@ -190,6 +267,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         const std::optional<JoinInputs> inputs = joinInputsOf(net(), *candidate, rate);
         const std::optional<std::uint32_t> midiPlace = midiInputPlaceOf(net(), *candidate);
         const bool sentBefore = sendsOnTheBus(net(), *candidate, joined);
+        const std::optional<int> sendsAt = speedItSendsAt(net(), *candidate);
 
         choose(candidate->guid, true);
         const std::vector<std::string> said = shownWarnings();
@@ -220,7 +298,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         } else {
             ASSERT_EQ(said.size(), 1u) << "a refusal is said once: " << testing::PrintToString(said);
             expectRefusedWithItsCause(said.front(), *candidate, computer, networkRate, joined, inputs, midiPlace,
-                                      sentBefore);
+                                      sentBefore, sendsAt);
             // No link of the device's, no stream of the computer's for it and no resource taken stays: the network
             // as the simulator shows it is as it was.
             const NetworkOnTheBus after = readNetworkOnTheBus(net());

@@ -144,6 +144,12 @@ std::vector<std::uint64_t> unclockedDevices(const ConfigurationFile& file, const
     return unclocked;
 }
 
+bool holdsAWordClockLink(const ConfigurationFile& file) {
+    return std::any_of(file.firstBus().begin(), file.firstBus().end(), [](const FileDevice& device) {
+        return device.clocksOthers();
+    });
+}
+
 std::map<std::uint64_t, std::uint32_t> devicesAtAnotherRate(const ConfigurationFile& file, std::uint32_t rate,
                                                             const Places& places) {
     std::map<std::uint64_t, std::uint32_t> another;

@@ -73,6 +73,9 @@ std::string changesText(const GeneratedStudio& studio, const LinkChanges& change
 // word-clock plugs is linked (a master that takes no part hands its clock to a device it clocks that does), by the
 // GUID they stand at (the computer as 0), in the file's order.
 std::vector<std::uint64_t> unclockedDevices(const ConfigurationFile& file, const Places& places = {});
+// Whether a word-clock output of the file's first bus feeds an input: without one the network has no word-clock
+// master, and the enabler loads no such file (it disconnects every device, then fails for want of a master).
+bool holdsAWordClockLink(const ConfigurationFile& file);
 // The devices of the file's first bus that take part, with a link, whose profile says another rate than `rate` (a
 // device whose profile gives none, MIDI alone, runs at whatever rate it has), by the GUID they stand at (the
 // computer as 0), with the rate it says.

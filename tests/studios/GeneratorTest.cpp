@@ -1,7 +1,7 @@
 // The studio generator: a seed makes the same studio on every machine, every studio it makes is one the simulator
 // takes and holds what the generator promises (devices each at a speed its plug-in reports, patched at a rate its
-// devices run at), few of them slow a device the enabler sees, and the fixed seeds meet together every kind of device
-// and place on the chain.
+// devices run at), few of them slow a device the enabler sees, some leave their first bus tight beside another client,
+// and the fixed seeds meet together every kind of device and place on the chain.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AllocationUnits.h"
 #include "ScenarioStudio.h"
 #include "SimulatedDeviceNames.h"
 #include "SeedCoverage.h"
@@ -182,6 +183,27 @@ TEST(StudioGenerator, AFewStudiosSlowADeviceTheEnablerSees) {
     }
     EXPECT_GE(slowing.size(), kCheckedSeeds / 40) << testing::PrintToString(slowing);
     EXPECT_LE(slowing.size(), kCheckedSeeds / 15) << testing::PrintToString(slowing);
+}
+
+// Now and then another client holds nearly all of the first bus: the simulator's resource manager has from 300 to
+// kMostLeftOnATightBus units free, in steps of 50, as the studio says, about what one device's join takes.
+TEST(StudioGenerator, SomeStudiosFirstBusIsLeftTightByAnotherClient) {
+    constexpr int kFewestLeft = 300;
+    constexpr int kStep = 50;
+    std::vector<std::uint64_t> tight;
+    for (std::uint64_t seed = 1; seed <= kCheckedSeeds; ++seed) {
+        const GeneratedStudio studio = generateStudio(seed);
+        if (!leftTight(studio.buses[0])) continue;
+        tight.push_back(seed);
+        const int left = kIsochronousUnits - studio.buses[0].heldBandwidth;
+        EXPECT_GE(left, kFewestLeft) << seed;
+        EXPECT_LE(left, kMostLeftOnATightBus) << seed;
+        EXPECT_EQ(left % kStep, 0) << seed;
+        fwsim::SimNetwork net = fwsim::SimNetwork::fromScenarioText(studio.scenario());
+        EXPECT_EQ(net.irm().bandwidthAvailable(), static_cast<UInt32>(left)) << seed;
+    }
+    EXPECT_GE(tight.size(), kCheckedSeeds / 16) << testing::PrintToString(tight);
+    EXPECT_LE(tight.size(), kCheckedSeeds / 5) << testing::PrintToString(tight);
 }
 
 TEST(StudioGenerator, TheFixedSeedsMeetEveryKindOfDeviceAndPlaceOnTheChain) {

@@ -7,6 +7,7 @@
 #include "BandwidthJudge.h"
 #include "CouplaLabel.h"
 #include "EnablerTexts.h"
+#include "StreamShapes.h"
 
 namespace tarn_test::studios {
 
@@ -29,6 +30,22 @@ bool within(std::vector<StreamShape> made, std::vector<StreamShape> layout) {
         if (std::equal(made.begin(), made.end(), layout.begin(), fits)) return true;
     } while (std::next_permutation(layout.begin(), layout.end()));
     return false;
+}
+
+// Whether the device, starting its output at the speed its transmitters keep where that is slower than the bus's,
+// finds too few units beside the shares asked before its own (the devices already sending).
+bool shortAtTheSpeedItKept(const RefusedJoin& join, const BusVerdict& verdict) {
+    if (!join.sendsAt || *join.sendsAt >= verdict.speed) return false;
+    int before = 0;
+    for (const BusShare& share : verdict.shares) {
+        if (share.device == join.device) break;
+        before += share.units;
+    }
+    int units = 0;
+    for (const OutputStream& stream : outputStreamsOf(*join.device->kind, static_cast<int>(join.rate))) {
+        if (stream.allocates) units += allocationUnits(*join.sendsAt, stream.overhead, stream.sequences, stream.blocks);
+    }
+    return units > verdict.freeUnits - before;
 }
 
 }  // namespace
@@ -59,8 +76,11 @@ JoinRefusalJudgement judgeRefusedJoin(const GeneratedStudio& studio, fwsim::SimN
     before.senders.pop_back();
     before.connected.erase(join.device->guid);
     const bool slowsDown = judgeBus(studio, before).speed > verdict.speed;
-    const JoinShortage shortage = shortageOfJoin(verdict, static_cast<int>(layout.size()),
-                                                 joinKeepsTheOutputRunning(*join.inputs, join.sentBefore), slowsDown);
+    JoinShortage shortage = shortageOfJoin(verdict, static_cast<int>(layout.size()),
+                                           joinKeepsTheOutputRunning(*join.inputs, join.sentBefore), slowsDown);
+    if (shortage.part != JoinShortage::Part::Device && shortAtTheSpeedItKept(join, verdict)) {
+        shortage = {JoinShortage::Part::Device, false};
+    }
     judged.why = "the bus, with the computer's streams the join makes, " + testing::PrintToString(layout) + ": " +
                  verdict.text() + shortageText(shortage);
     using Part = JoinShortage::Part;

@@ -4,7 +4,9 @@
 // for do not fit: those running, the device's, and the computer's, which are those it held before and those the
 // judge says the join makes (the streams the refused join made stay within them). The part that finds no room first
 // as the join asks the bus (shortageOfJoin) is the joining device's (its streams, or what the devices already
-// sending lack once the join slows the bus down) or the computer's, and the window says the resource that part finds
+// sending lack once the join slows the bus down; its streams at the slower speed its transmitters kept, where a
+// program left it one, as it starts them before the join has the bus run at its own, SendingSpeed.h) or the
+// computer's, and the window says the resource that part finds
 // too few of (channels, or units), in the enabler's words (EnablerTexts.h), naming the joining device as its menu
 // entry does and the computer as TarnCoupla names a device (CouplaLabel.h), from the studio file.
 #pragma once
@@ -34,6 +36,7 @@ struct RefusedJoin {
     std::optional<JoinInputs> inputs;           // joinInputsOf
     std::optional<std::uint32_t> midiPlace;     // midiInputPlaceOf
     bool sentBefore = false;                    // sendsOnTheBus
+    std::optional<int> sendsAt;                 // speedItSendsAt
 };
 
 struct JoinRefusalJudgement {

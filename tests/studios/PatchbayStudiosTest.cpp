@@ -3,7 +3,9 @@
 // live network in its own main window shows one word-clock master per clock domain, is applied (refused only where
 // the bus has no room for its streams or a device of it carries audio without its word clock, naming that device),
 // saved, opened again and saved again: the two files are the same; the devices on another interface, which it does
-// not manage, are named once. Every alert names its cause.
+// not manage, are named once. Its template of the network (File > Save As Template...) opens again (File > Open
+// Template...) with every link, and its Apply makes them on the devices the enabler gives its places. Every alert
+// names its cause.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +18,9 @@
 #include "AlertJournal.h"
 #include "BandwidthJudge.h"
 #include "CRoutaApp.h"
+#include "ConfigurationFile.h"
 #include "ConfigurationRequest.h"
+#include "FileLinks.h"
 #include "FileNames.h"
 #include "FileText.h"
 #include "HostPath.h"
@@ -154,9 +158,9 @@ protected:
         start(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
         m_patched = patchAsFarAsItGoes(*busManager(), m_seed.file());
     }
-    std::string SaveAs(CRoutaDoc& saved, const std::string& name) {
+    std::string SaveAs(CRoutaDoc& saved, const std::string& name, CommandT command = cmd_SaveAs) {
         platform::answerer::queue(platform::Answer::file(home() + "/" + name));
-        saved.ObeyCommand(cmd_SaveAs, nullptr);
+        saved.ObeyCommand(command, nullptr);
         return fileText(home() + "/" + name);
     }
     CRoutaDoc* OpenSaved(const std::string& name) {
@@ -223,12 +227,14 @@ protected:
         EXPECT_EQ(named, expected) << notes.front();
     }
     // What Apply handed the enabler, judged: the document's streams on the studio's devices (a document stands for
-    // its own devices, by GUID: no spare takes a place, so what the devices say they run at pairs nothing).
-    BusVerdict judgedApply() {
+    // its own devices, by GUID: no spare takes a place, so what the devices say they run at, as they stood before
+    // Apply, pairs nothing).
+    BusVerdict judgedApply(const std::vector<LiveDevice>& live) {
         const std::string text = fileText(home() + "/Tarn/applytemp.tnc");
-        const std::vector<LiveDevice> live =
-            liveDevicesOf(net(), m_seed.studio(), ratesTheDevicesSay(m_seed.studio(), net()));
         return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
+    }
+    std::vector<LiveDevice> LiveDevices() {
+        return liveDevicesOf(net(), m_seed.studio(), ratesTheDevicesSay(m_seed.studio(), net()));
     }
     // The devices of the document (the computer 0) whose audio is cabled while neither of their word-clock plugs
     // is, the slaves first, each kind in the model's order: Apply's check names the first (a slave no cable feeds
@@ -266,7 +272,7 @@ protected:
     // refusal of the document but a check that let through what does not fit).
     void expectRefusedOnlyWhereItMust(const std::vector<std::string>& alerts,
                                       const std::vector<std::uint64_t>& unclocked, bool clockCabled,
-                                      const NetworkOnTheBus& before) {
+                                      const NetworkOnTheBus& before, const std::vector<LiveDevice>& live) {
         const auto refusal = [](const std::string& alert) {
             const std::string message = alert.substr(0, alert.find('\r'));
             return message == PatchbayMessageTexts()[kNoRoomMessage - 1] ||
@@ -299,7 +305,7 @@ protected:
                 ADD_FAILURE() << "Apply refused the document it shows: " << alert;
                 continue;
             }
-            const BusVerdict verdict = judgedApply();
+            const BusVerdict verdict = judgedApply(live);
             if (verdict.fits()) {
                 ADD_FAILURE() << "the bus has room for the document's streams (" << verdict.text()
                               << "), yet: " << alert;
@@ -354,8 +360,9 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     }
     const bool clockCabled = !ClockLinks(*document).empty();
     const NetworkOnTheBus before = readNetworkOnTheBus(net());
+    const std::vector<LiveDevice> live = LiveDevices();
     document->Apply(1000);
-    expectRefusedOnlyWhereItMust(Alerts(), unclocked, clockCabled, before);
+    expectRefusedOnlyWhereItMust(Alerts(), unclocked, clockCabled, before, live);
     expectOneMasterPerClockDomain(*document, "after Apply");
 
     // Saved under names with spaces and letters beyond ASCII and beyond Mac Roman, as a concert hall names files.
@@ -376,6 +383,57 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, ShowsOneMasterPerClockDomainAppliesAnd
     expectOneMasterPerClockDomain(*reopened, "opened from its file");
     const std::string second = SaveAs(*reopened, "Zweite B\xC3\xBChne S\xC3\xBC" "d.tnc");
     EXPECT_TRUE(second == first) << "saved, opened and saved again, the file changed: " << firstDifference(first, second);
+    expectEveryAlertNamesACause(m_journal.file());
+}
+
+// The patchbay's template of the network as it opened it (File > Save As Template...), opened again (File > Open
+// Template...) on the network it was saved on: it says nothing but that Apply finds its devices, and keeps every link
+// of the file (saved as a template again, it holds them all). There each place is the device it was saved from, so
+// its Apply is refused only where the configuration saved from the same document would be (for want of room, a
+// device carrying audio without its word clock, no word-clock link at all), and otherwise leaves the network's
+// read-back holding every link of that configuration, and nothing more.
+TEST_P(PatchbayDocumentOnGeneratedStudio, ItsOwnTemplateOpensWithEveryLinkAndApplyMakesThemAll) {
+    if (!slowDevicesTheEnablerSees(m_seed.studio()).slowed.empty()) {
+        GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; the start's case checks why)";
+    }
+    const GeneratedStudio& studio = m_seed.studio();
+    OpenInMainWindow();
+    // The devices carrying audio without a word clock, as the network's document shows them: the template's Apply
+    // names the first as that document's would.
+    const std::vector<std::uint64_t> unclocked = UnclockedAudio(*document);
+    platform::answerer::reset();
+    const std::string configuration = SaveAs(*document, "B\xC3\xBChne S\xC3\xBC" "d.tnc");
+    const ConfigurationFile file = readConfigurationFile(configuration);
+    const std::string templateName = "Vorlage B\xC3\xBChne S\xC3\xBC" "d.tnx";
+    const std::string saved = SaveAs(*document, templateName, cmd_TemplateSave);
+    ASSERT_FALSE(saved.empty()) << "no template was saved";
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+
+    FSSpec templateFile = SpecOf(home() + "/" + templateName);
+    OpenInMainWindow(&templateFile, false, true);
+    for (const std::string& alert : Alerts()) {
+        EXPECT_EQ(alert, PatchbayMessageTexts()[kTemplateWaitsForApplyMessage - 1]) << "opening the template said it";
+    }
+    platform::answerer::reset();
+    const std::string again = SaveAs(*document, "Vorlage wieder.tnx", cmd_TemplateSave);
+    const LinkChanges reopened = compareLinks(linksOf(readConfigurationFile(saved)), linksOf(readConfigurationFile(again)));
+    EXPECT_TRUE(reopened.none()) << "the template opened and saved as a template again:"
+                                 << changesText(studio, reopened);
+
+    platform::answerer::reset();
+    LCommander::SwitchTarget(document->GetWindow());
+    const std::vector<LiveDevice> live = LiveDevices();
+    const NetworkOnTheBus before = readNetworkOnTheBus(net());
+    std::filesystem::remove(home() + "/Tarn/updatetemp.tnc");
+    document->Apply(1000);
+    const std::vector<std::string> applying = Alerts();
+    expectRefusedOnlyWhereItMust(applying, unclocked, holdsAWordClockLink(file), before, live);
+    if (!applying.empty()) return;
+    const std::string readBack = fileText(home() + "/Tarn/updatetemp.tnc");
+    ASSERT_FALSE(readBack.empty()) << "Apply left no read-back";
+    const LinkChanges applied = compareLinks(linksOf(file), linksOf(readConfigurationFile(readBack)));
+    EXPECT_TRUE(applied.none()) << "the network after Apply against the configuration of the same document:"
+                                << changesText(studio, applied);
     expectEveryAlertNamesACause(m_journal.file());
 }
 

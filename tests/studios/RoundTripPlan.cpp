@@ -1,5 +1,7 @@
 #include "RoundTripPlan.h"
 
+#include <array>
+#include <filesystem>
 #include <iterator>
 #include <set>
 
@@ -22,11 +24,15 @@ constexpr std::uint64_t kFirstSeed = 1;
 constexpr std::uint64_t kLastSeed = 19;
 
 const char* clockText(ClockSource clock) { return clock == ClockSource::Internal ? "an internal clock" : "an external clock"; }
+// A bus another client leaves tight (StudioGenerator.h), where the joins on an external clock find no room for the
+// streams of some devices.
+const char* const kTightUnderAnExternalClock = "a tight bus under an external clock";
 
 std::vector<std::string> everything() {
     std::vector<std::string> all;
     for (const int rate : kRates) all.push_back(std::to_string(rate) + " Hz");
     for (const ClockSource clock : {ClockSource::Internal, ClockSource::External}) all.emplace_back(clockText(clock));
+    all.emplace_back(kTightUnderAnExternalClock);
     return all;
 }
 
@@ -43,7 +49,49 @@ unsigned listedAtTheStart(const StudioDevice& device, int patchRate) {
     return listed & (holdsRate(kSingleRates, patchRate) ? kSingleRates : kDoubleRates);
 }
 
+// The kept studios the round trip runs, each with the plan a person followed on it: the radio-drama studio, where the
+// patchbay's template of a network with a KSV in its MIDI-interface layout lost that KSV's MIDI links when it was
+// opened again; and the same beside another client's 4300 units, where the clock link the computer follows at 44.1
+// kHz finds no room once the ZK16 and a KSV are joined.
+constexpr std::size_t kMostKeptJoins = 4;
+struct KeptPlan {
+    const char* file;  // its name in tests/studios/kept/
+    int rate;
+    ClockSource clock;
+    std::array<std::uint64_t, kMostKeptJoins> joins;  // the devices joined, in turn (0: none)
+};
+constexpr std::uint64_t kRadioDramaZK16 = 0x4C7E15000A124801;
+constexpr std::uint64_t kRadioDramaQD4 = 0x4C7E1500000D4801;
+constexpr std::uint64_t kRadioDramaStudioKSV = 0x4C7E15F000048001;
+constexpr std::uint64_t kRadioDramaMidiKSV = 0x4C7E15F000048002;
+constexpr KeptPlan kKeptPlans[] = {
+    {"radio-drama.json", 48000, ClockSource::Internal,
+     {kRadioDramaMidiKSV, kRadioDramaQD4, kRadioDramaZK16, kRadioDramaStudioKSV}},
+    {"radio-drama-beside-4300-units.json", 44100, ClockSource::External, {kRadioDramaZK16, kRadioDramaStudioKSV}},
+};
+
 }  // namespace
+
+RoundTripPlan roundTripPlanOf(const GeneratedStudio& studio, const std::string& file) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    for (const KeptPlan& kept : kKeptPlans) {
+        if (file.empty() || name != kept.file) continue;
+        RoundTripPlan plan;
+        plan.rate = kept.rate;
+        plan.clock = kept.clock;
+        for (const std::uint64_t guid : kept.joins) {
+            if (const StudioDevice* device = guid != 0 ? studio.device(guid) : nullptr) plan.joins.push_back(device);
+        }
+        return plan;
+    }
+    return drawRoundTripPlan(studio);
+}
+
+std::vector<std::string> keptRoundTripStudios() {
+    std::vector<std::string> files;
+    for (const KeptPlan& kept : kKeptPlans) files.push_back(std::string(TARN_KEPT_STUDIOS_DIR) + "/" + kept.file);
+    return files;
+}
 
 RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio) {
     SplitMix64 rng(studio.seed ^ kPlanStream);
@@ -90,8 +138,10 @@ std::vector<std::uint64_t> roundTripSeeds() {
     // opened while the network ran at another; 28 the computer's streams left at a slow device's speed after it went;
     // 73 the streams a patchbay's last run left at a slow device's speed, weighed by the one started again; 186 a
     // device left sending weighed as the cheaper stream of an idle one naming one of its channels; 9879 two sending
-    // QD4s left out because idle devices name their channels.
-    for (std::uint64_t seed : {21u, 28u, 73u, 186u, 9879u}) seeds.push_back(seed);
+    // QD4s left out because idle devices name their channels; 164 a bus another client leaves tight, on an external
+    // clock, where an RJ6 the patch left sending at S200 (beside an S200 device connected no more) finds no room for
+    // its own streams as it starts its join.
+    for (std::uint64_t seed : {21u, 28u, 73u, 164u, 186u, 9879u}) seeds.push_back(seed);
     return seeds;
 }
 
@@ -103,6 +153,7 @@ std::vector<std::string> unmetByRoundTrips(const std::vector<std::uint64_t>& see
         const RoundTripPlan plan = drawRoundTripPlan(studio);
         met.insert(std::to_string(plan.rate) + " Hz");
         met.insert(clockText(plan.clock));
+        if (plan.clock == ClockSource::External && leftTight(studio.buses[0])) met.insert(kTightUnderAnExternalClock);
     }
     std::vector<std::string> unmet;
     for (const std::string& aspect : everything()) {

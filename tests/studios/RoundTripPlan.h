@@ -23,15 +23,23 @@ struct RoundTripPlan {
 };
 
 RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio);
+// The plan of a case: where the case is a kept studio (`file`, its path) that the round trip keeps a plan for, that
+// plan, as a person followed it on the studio by hand; else the plan the studio's seed draws.
+RoundTripPlan roundTripPlanOf(const GeneratedStudio& studio, const std::string& file);
+// The kept studios (tests/studios/kept/) that the round trip runs beside its seeds, as paths: those it keeps a plan
+// for.
+std::vector<std::string> keptRoundTripStudios();
 // "TarnCoupla at 44100 Hz on an external clock joins the QD4 (4c7e150d40658602), the WV9 (4c7e150f90036104)"
 std::string planText(const GeneratedStudio& studio, const RoundTripPlan& plan);
 
 // The seeds the round trip runs where TARN_STUDIO_SEEDS names none: a range of its own, chosen so that the studios
-// the patchbay opens in it meet every rate and both clock sources (unmetByRoundTrips).
+// the patchbay opens in it meet every rate, both clock sources and a tight bus under an external clock
+// (unmetByRoundTrips).
 std::vector<std::uint64_t> roundTripSeeds();
 
-// Of every rate and both clock sources, what the plans of the seeds' studios that the patchbay opens (no device
-// slows another) do not meet, each as a short text ("88200 Hz", "an external clock").
+// Of every rate, both clock sources and a bus another client leaves tight under an external clock, what the plans of
+// the seeds' studios that the patchbay opens (no device slows another) do not meet, each as a short text ("88200
+// Hz", "an external clock", "a tight bus under an external clock").
 std::vector<std::string> unmetByRoundTrips(const std::vector<std::uint64_t>& seeds);
 
 }  // namespace tarn_test::studios

@@ -1,10 +1,10 @@
 // A generated studio's configuration across the programs, one after another on one simulated network, as a person
 // runs them in turn: TarnCoupla joins some of the devices to the computer at a rate and clock source drawn from the
 // seed (RoundTripPlan.h) and saves, then disconnects the device it joined first (under a device's clock, the one the
-// computer follows) and saves again; the patchbay opens the first file, applies it and saves it; TarnCoupla loads the
-// patchbay's file back and saves it; then the connection manager's preset for the studio at that rate (made by its
-// build tool) and the demo's saved configuration (the demo run on the same studio) each go through the patchbay's
-// Apply and are saved.
+// computer follows) and saves again; the patchbay opens the first file, applies it and saves it, and saves it as a
+// template, which it opens again (File > Open Template...), applies and saves; TarnCoupla loads the patchbay's file
+// back and saves it; then the connection manager's preset for the studio at that rate (made by its build tool) and the
+// demo's saved configuration (the demo run on the same studio) each go through the patchbay's Apply and are saved.
 //
 // Every file is judged by the judges' own reader (ConfigurationFile.h), and the network by the simulator (its nodes,
 // their ROMs and registers), never by a program's objects: each step's
@@ -16,8 +16,9 @@
 // connects the inputs the judge's rules give the device at the rate (JoinRequest.h), a refused join says what the
 // join judge takes (JoinRefusal.h), and a disconnect takes the device's links alone. Where the bus has no room for a
 // step's streams the step may be refused, for that cause (the bandwidth judge says they do not fit, and the words
-// name whose streams can have found none) and changing nothing the simulator shows (NetworkOnTheBus.h); any other
-// refusal fails. Every alert names its cause. Every name a person gave comes through byte for byte (FileNames.h): a
+// name whose streams can have found none) and changing nothing the simulator shows (NetworkOnTheBus.h); a file that
+// holds no word-clock link at all (TarnCoupla's where every join was refused) the patchbay refuses for want of a
+// master and TarnCoupla's load fails for it, as the programs say; any other refusal fails. Every alert names its cause. Every name a person gave comes through byte for byte (FileNames.h): a
 // configuration's nicknames reach the devices whichever program restores it, a template leaves each device its own,
 // a device's plugs keep their names from one file of the enabler to the next, every file's nicknames are those the
 // devices keep in their own memory (SimulatedDeviceNames.h), and the studio's own names (a KSV's, beyond ASCII and
@@ -27,11 +28,11 @@
 // The programs run in-process, each on the network as the one before left it: TarnCoupla's core with its menus
 // (CouplaInTurn.h), the patchbay's document in its own main window with the wrapper's service started as the
 // patchbay starts it and ended as it ends (WrapNetworkFixture); the demo is run as a program on its own network,
-// beside them. Where the preset tool makes no preset, or the demo saves no configuration, for a cause the studio owes
+// beside them (ProgramsBeside.h). Where the preset tool makes no preset, or the demo saves no configuration, for a cause the studio owes
 // (the demo's refusal of its patch, judged as the demo's own test judges it), that step has nothing to apply: the run
 // says so and records it with the case, and goes on. The patchbay refuses to start on a studio where a device slows
-// others: such a studio is skipped. The seeds are the round trip's own range (RoundTripPlan.h) unless
-// TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
+// others: such a studio is skipped. The seeds are the round trip's own range (RoundTripPlan.h), with the kept studios
+// it keeps a plan for, unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -49,7 +50,6 @@
 #include "ConfigurationRequest.h"
 #include "CouplaInTurn.h"
 #include "CouplaLabel.h"
-#include "DemoRefusal.h"
 #include "EnablerTexts.h"
 #include "FileLinks.h"
 #include "FileNames.h"
@@ -61,10 +61,12 @@
 #include "PatchbayLabel.h"
 #include "PatchbayMessageNumbers.h"
 #include "PatchbayMessages.h"
+#include "ProgramsBeside.h"
 #include "ReadBackOnSimulator.h"
 #include "RoundTripPlan.h"
 #include "ScenarioPatch.h"
 #include "SeedStudio.h"
+#include "SendingSpeed.h"
 #include "SimulatedDeviceNames.h"
 #include "SlowDevices.h"
 #include "StudioProcesses.h"
@@ -80,27 +82,10 @@ constexpr int kInternalClockItem = 0;
 constexpr int kExternalClockItem = 1;
 // Apply's refusals: the load failed (any other code), a device's word-clock state, the rates do not match, the bus
 // has no room for the document's streams (it names the device on a line of its own, none for the computer), a
-// device carries audio without its word clock (named), no word-clock master. Only the bus's want of room is a
-// refusal a step may meet.
+// device carries audio without its word clock (named), no word-clock master. Only the bus's want of room, and the
+// want of a master where the file holds no word-clock link at all, are refusals a step may meet.
 constexpr std::size_t kRefusalMessages[] = {kLoadFailedMessage, 33, 39, kNoRoomMessage,
                                             kUnclockedAudioMessage, kNoClockMasterMessage};
-// The demo ends within this (it runs in about a second).
-constexpr int kDemoBoundMs = 60000;
-// The connection manager's presets are made by its build tool, one a rate, from a studio as the demo patches it,
-// without the devices that do not follow the rate (demo/ManagerPresets.cpp); the staged ones are the built-in
-// studio's, whose devices another studio lacks, and the patchbay applies no template whose devices it does not find.
-// The round trip has the tool make the presets of the studio (its first run and one for each rate some devices do
-// not follow, each within this).
-constexpr int kPresetToolBoundMs = 120000;
-// The tool makes no preset where the studio at the rate leaves fewer than two devices a plug-in drives (the demo's
-// patch, which it makes, needs two); it says so in these words.
-constexpr const char* kTooFewDevicesForAPreset = "the studio needs two devices that a plug-in recognises";
-constexpr std::size_t kFewestDevicesForAPreset = 2;
-// The tool's word that its second run, on the studio without the devices that cannot run at the rate, failed.
-constexpr const char* kSecondRunFailed = "the studio without its lagging devices could not be saved";
-// The tool's word that the bus has no room for the studio's streams as it moves them to another of the manager's
-// rates (at a double rate they take twice the room), once the patch stands.
-constexpr const char* kNoRoomForAPreset = "code 1005 (";
 // The properties a case records where step 4 or 5 had no file to apply, with why.
 constexpr const char* kNoPresetProperty = "step4_no_preset";
 constexpr const char* kNoDemoFileProperty = "step5_no_demo_file";
@@ -110,26 +95,11 @@ constexpr const char* kNoDemoFileProperty = "step5_no_demo_file";
 constexpr const char* kJoinedFile = "Konzert M\xC3\xA4rz \xE2\x80\x93 Sal\xC4\x83.tnc";
 constexpr const char* kDisconnectedFile = "Konzert M\xC3\xA4rz ohne B\xC3\xBChne.tnc";
 constexpr const char* kPatchedFile = "Routa Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnc";
+constexpr const char* kPatchedTemplate = "Routa Vorlage Sal\xC4\x83 \xE2\x80\x93 M\xC3\xA4rz.tnx";
+constexpr const char* kTemplateAppliedFile = "Routa aus der Vorlage B\xC3\xBChne.tnc";
 constexpr const char* kReloadedFile = "Coupla B\xC3\xBChne S\xC3\xBC" "d.tnc";
 constexpr const char* kPresetFile = "Preset Orgel \xE2\x80\x93 Empore.tnc";
 constexpr const char* kDemoFile = "Demo Sal\xC4\x83 Mare.tnc";
-
-// The studio the preset tool patches at a rate some of its devices that a plug-in drives cannot run at (it runs
-// itself again on it): those devices off the bus, the patch's entries naming them left out, the patch at that rate.
-GeneratedStudio withoutDevicesNotAt(GeneratedStudio studio, int rate) {
-    std::set<std::uint64_t> gone;
-    for (const StudioDevice* device : studio.devicesOnBus(0, true)) {
-        if (!holdsRate(device->kind->rates, rate)) gone.insert(device->guid);
-    }
-    std::erase_if(studio.buses[0].devices, [&](const StudioDevice& device) { return gone.count(device.guid) != 0; });
-    StudioPatchPlan& patch = studio.patch;
-    if (patch.clockMaster && gone.count(*patch.clockMaster) != 0) patch.clockMaster.reset();
-    std::erase_if(patch.connections, [&](const PatchConnection& c) {
-        return gone.count(c.from.guid) != 0 || gone.count(c.to.guid) != 0;
-    });
-    patch.rate = rate;
-    return studio;
-}
 
 // A patchbay alert's lines (its text breaks them with carriage returns), indented below the first.
 std::string alertText(const std::string& alert) {
@@ -165,121 +135,8 @@ protected:
     // now.
     std::vector<LiveDevice> liveDevices() { return liveDevicesOf(net(), studio(), ratesTheDevicesSay(studio(), net())); }
 
-    // --- the demo, on its own network ---
-
-    // The demo started on the studio as a person runs it, with a HOME of its own; it runs beside the other
-    // programs, on a network of its own.
-    studiotest::Process startDemo() {
-        std::filesystem::create_directories(path("demo-home"));
-        std::filesystem::create_directories(path("demo-tmp"));
-        return studiotest::Process({TARN_DEMO_PROGRAM, "--scenario", m_seed.file()},
-                                   studiotest::environmentWith({{"HOME", path("demo-home")},
-                                                                {"TMPDIR", path("demo-tmp")},
-                                                                {"TARN_SYSTEM_ROOT", TarnTestRoot::stageDir()}}),
-                                   path("demo.log"));
-    }
-    // Its saved configuration once it ended, or nothing where it saved none: then the demo refused the studio's patch,
-    // exit 2 with the refusal the studio owes it, judged as the demo's own test judges it (DemoRefusal.h), and
-    // `notSaved` says so in the demo's words; any other end without a file fails.
-    std::optional<std::string> demoSavedConfiguration(studiotest::Process& demo, std::string& notSaved) {
-        const int exit = demo.waitForExit(kDemoBoundMs);
-        if (exit < 0) {
-            ADD_FAILURE() << "the demo did not end within " << kDemoBoundMs << " ms";
-            return std::nullopt;
-        }
-        const std::string saved = path("demo-home") + "/Tarn/mainsave.tnc";
-        if (std::filesystem::exists(saved)) return saved;
-        const std::string said = fileText(path("demo.log"));
-        const PatchRefusalVerdict refusal = judgePatchRefusal(studio(), said, kDemoRefusesThePatch);
-        if (exit != kDemoFailed || refusal.refusal == PatchRefusal::None) {
-            ADD_FAILURE() << "5. the demo saved no configuration (exit " << exit << "): " << lastLines(said);
-            return std::nullopt;
-        }
-        for (const std::string& fault : refusal.faults) {
-            ADD_FAILURE() << "5. the demo refused the studio's patch: " << refusal.said << "\n  " << fault;
-        }
-        notSaved = refusal.said;
-        return std::nullopt;
-    }
-
-    // --- the connection manager's preset ---
-
-    // The manager's preset for the studio at the rate ("Studio <rate>.tnx"), as its build tool makes one of a studio
-    // (`--of-studio`: the studio patched as the demo patches it, saved at each of the manager's rates in turn, at a
-    // rate some devices do not follow the studio without them). Nothing where the tool makes none for a cause the
-    // studio owes (whyNoPreset), which `notMade` says in the tool's words; any other failure is the tool's own.
-    std::optional<std::string> managerPresetAt(UInt32 rate, std::string& notMade) {
-        const std::string root = path("preset-root");
-        std::filesystem::create_directories(path("preset-home"));
-        studiotest::Process tool({TARN_MANAGER_PRESET_TOOL, "--of-studio", m_seed.file(), std::to_string(rate),
-                                  TarnTestRoot::stageDir(), root},
-                                 studiotest::environmentWith({{"HOME", path("preset-home")},
-                                                              {"TMPDIR", path("preset-home")}}),
-                                 path("preset-tool.log"));
-        const int exit = tool.waitForExit(kPresetToolBoundMs);
-        const std::string preset =
-            root + "/Library/Application Support/Tarn/Manager/Presets/Studio " + std::to_string(rate) + ".tnx";
-        if (exit == 0 && std::filesystem::exists(preset)) return preset;
-        const std::string said = fileText(path("preset-tool.log"));
-        if (exit == 1) {
-            if (std::optional<std::string> why = whyNoPreset(rate, said)) {
-                notMade = *why;
-                return std::nullopt;
-            }
-        }
-        ADD_FAILURE() << "the manager's preset tool made no preset of the studio at " << rate << " Hz (exit " << exit
-                      << "): " << lastLines(said);
-        return std::nullopt;
-    }
-    // Why the tool made no preset at the rate, in its words, where the studio owes it: the tool refused the studio's
-    // patch as the demo refuses it (judged as the demo's refusal, DemoRefusal.h, on the studio it patched: the
-    // studio's own file at the patch's rate, or at a rate some devices cannot run at, its second run's, the studio
-    // without them at that rate; a refusal the studio does not owe fails), fewer than two devices a plug-in drives
-    // run at the rate, or the bus has no room for the streams at the rate. Nothing where it gives no such cause.
-    std::optional<std::string> whyNoPreset(UInt32 rate, const std::string& said) {
-        PatchRefusalVerdict refusal = judgePatchRefusal(studio(), said, kPresetToolRefuses);
-        // A refusal that names no file (of the master the tool chose) is the second run's where that run failed.
-        const bool inTheSecondRun = refusal.file.empty() ? said.find(kSecondRunFailed) != std::string::npos
-                                                         : refusal.file != m_seed.file();
-        if (refusal.refusal != PatchRefusal::None && inTheSecondRun) {
-            refusal = judgePatchRefusal(withoutDevicesNotAt(studio(), static_cast<int>(rate)), said, kPresetToolRefuses);
-        }
-        if (refusal.refusal != PatchRefusal::None) {
-            for (const std::string& fault : refusal.faults) {
-                ADD_FAILURE() << "4. the manager's preset tool refused the studio's patch: " << refusal.said << "\n  "
-                              << fault;
-            }
-            return refusal.said;
-        }
-        const std::string tooFew = lineOf(said, std::string(kPresetToolRefuses) + kTooFewDevicesForAPreset);
-        if (!tooFew.empty()) {
-            const std::vector<const StudioDevice*> driven = studio().devicesOnBus(0, true);
-            const auto atTheRate = std::count_if(driven.begin(), driven.end(), [rate](const StudioDevice* device) {
-                return holdsRate(device->kind->rates, static_cast<int>(rate));
-            });
-            if (static_cast<std::size_t>(atTheRate) >= kFewestDevicesForAPreset) {
-                ADD_FAILURE() << "4. " << atTheRate << " devices a plug-in drives run at " << rate
-                              << " Hz, yet the manager's preset tool said: " << tooFew;
-            }
-            return tooFew;
-        }
-        const std::string noRoom = lineOf(said, kNoRoomForAPreset);
-        if (!noRoom.empty()) return noRoom;
-        return std::nullopt;
-    }
-    // The line of the text that holds the words; "" where none does.
-    static std::string lineOf(const std::string& text, const std::string& words) {
-        const std::size_t at = text.find(words);
-        if (at == std::string::npos) return {};
-        const std::size_t line = text.rfind('\n', at);
-        const std::size_t from = line == std::string::npos ? 0 : line + 1;
-        const std::size_t end = text.find('\n', at);
-        return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    }
-    static std::string lastLines(const std::string& text) {
-        constexpr std::size_t kShown = 600;
-        return text.size() <= kShown ? text : "..." + text.substr(text.size() - kShown);
-    }
+    // The demo and the connection manager's preset tool, run beside the round trip.
+    ProgramsBeside beside() const { return ProgramsBeside(studio(), m_seed.file(), home()); }
 
     // --- the patchbay ---
 
@@ -289,6 +146,7 @@ protected:
         std::string handedOver;  // the document as Apply handed it to the enabler
         std::string readBack;  // the Update file after Apply: the network's read-back
         std::string saved;     // the document saved after Apply
+        std::string savedTemplate;  // the document saved as a template after Apply, where one was asked for
         std::vector<std::string> onTheSimulator;  // where the read-back and the simulator disagree, after Apply
         std::vector<LiveDevice> live;  // the devices on the bus as Apply pairs the file's with them, before it
         NetworkOnTheBus before;
@@ -297,9 +155,11 @@ protected:
         std::map<std::uint64_t, std::string> keptAfter;
     };
 
-    // The patchbay started on the network as it stands, the file opened in its main window, applied and saved as
-    // `savedName`, and the patchbay quit.
-    PatchbayRun patchbayAppliesAndSaves(const std::string& file, const std::string& savedName) {
+    // The patchbay started on the network as it stands, the file opened in its main window (File > Open Template...
+    // where `asTemplate`), applied and saved as `savedName` (and where `templateName` is given, saved as a template
+    // under that name too: File > Save As Template...), and the patchbay quit.
+    PatchbayRun patchbayAppliesAndSaves(const std::string& file, const std::string& savedName, bool asTemplate = false,
+                                        const std::string& templateName = {}) {
         PatchbayRun run;
         CTarnAppMgr::ForgetDevicesNotManagedNote();
         startAnotherProgram();
@@ -311,7 +171,7 @@ protected:
 
         platform::answerer::reset();
         FSSpec fileToOpen = SpecOf(file);
-        OpenInMainWindow(&fileToOpen);
+        OpenInMainWindow(&fileToOpen, false, asTemplate);
         run.opening = Alerts();
         if (document != nullptr) {
             platform::answerer::reset();
@@ -333,6 +193,11 @@ protected:
             platform::answerer::queue(platform::Answer::file(path(savedName)));
             document->ObeyCommand(cmd_SaveAs, nullptr);
             run.saved = fileText(path(savedName));
+            if (!templateName.empty()) {
+                platform::answerer::queue(platform::Answer::file(path(templateName)));
+                document->ObeyCommand(cmd_TemplateSave, nullptr);
+                run.savedTemplate = fileText(path(templateName));
+            }
             delete document;
             document = nullptr;
             window = nullptr;
@@ -349,16 +214,23 @@ protected:
         return std::any_of(alerts.begin(), alerts.end(), refusal);
     }
 
-    // Apply refused only for want of room, where the judge says the document's streams do not fit on the network
-    // as the patchbay found it, naming a device whose streams can have found none (none for the computer's), and
-    // changing nothing; any other refusal is a failure of the step.
-    void expectRefusedOnlyForWantOfRoom(const std::string& step, const PatchbayRun& run, bool isTemplate) {
+    // Apply refused only where the file owes it, changing nothing: for want of room, where the judge says the
+    // document's streams do not fit on the network as the patchbay found it, naming a device whose streams can have
+    // found none (none for the computer's); or for want of a word-clock master, where the file opened holds no
+    // word-clock link at all (as a network with nothing connected saves). Any other refusal is a failure of the step.
+    void expectRefusedOnlyWhereItMust(const std::string& step, const PatchbayRun& run, const std::string& opened,
+                                      bool isTemplate) {
         for (const std::string& alert : run.applying) {
             const std::size_t lineEnd = alert.find('\r');
             const std::string message = alert.substr(0, lineEnd);
             const std::string named = lineEnd == std::string::npos ? "" : alert.substr(lineEnd + 1);
             if (!refusal(alert)) {
                 ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
+                continue;
+            }
+            if (message == PatchbayMessageTexts()[kNoClockMasterMessage - 1]) {
+                EXPECT_FALSE(holdsAWordClockLink(readConfigurationFile(opened)))
+                    << step << ": the file holds a word-clock link, yet Apply said: " << alertText(alert);
                 continue;
             }
             if (message != PatchbayMessageTexts()[kNoRoomMessage - 1]) {
@@ -401,12 +273,24 @@ protected:
     }
 
     // A load TarnCoupla refused: only for want of room on the bus, where the judge says the file's streams do not fit
-    // on the network as it stood (nothing connected), in words that say so; the network left as it was.
-    void expectLoadRefusedForWantOfRoom(const std::string& step, const std::vector<std::string>& said,
-                                        const std::string& file, const std::vector<LiveDevice>& live,
-                                        const NetworkOnTheBus& before) {
+    // on the network as it stood (nothing connected), in words that say so, the network left as it was; or for want
+    // of a word-clock master, where the file holds no word-clock link at all, which the service refuses once it has
+    // disconnected every device (coupla/README.md), leaving the bus with nothing connected.
+    void expectLoadRefusedWhereItMust(const std::string& step, const std::vector<std::string>& said,
+                                      const std::string& file, const std::vector<LiveDevice>& live,
+                                      const NetworkOnTheBus& before) {
         ASSERT_EQ(said.size(), 1u) << step << ": a refusal is said once:" << linesOf(said);
         const std::string& text = said.front();
+        if (text.find(kNoWordClockMasterText) != std::string::npos) {
+            EXPECT_FALSE(holdsAWordClockLink(readConfigurationFile(file)))
+                << step << ": the file holds a word-clock link, yet it was refused: " << text;
+            const NetworkOnTheBus after = readNetworkOnTheBus(net());
+            EXPECT_TRUE(after.computerStreams.empty() && after.outputs.empty() &&
+                        static_cast<int>(after.bandwidthAvailable) == m_idle.units)
+                << step << ": the refused load left the network connected:"
+                << NetworkOnTheBus::difference(before, after);
+            return;
+        }
         if (text.find(kNoRoomText) == std::string::npos) {
             ADD_FAILURE() << step << " was refused: " << text;
             return;
@@ -524,10 +408,17 @@ protected:
         expectTheNetworkShowsIt(step, simulatorDisagreements(studio(), net(), m_idle, readBack));
     }
 
-    // A file the patchbay applied and saved: the network's read-back against the file it opened, the simulator
-    // against the read-back, the saved document against the read-back.
+    // Who wrote a file the patchbay opens: the enabler (for a program, or its own read-back) names a device's plugs
+    // as the network names them, so that their names come through Apply; the patchbay names the MIDI plugs of a second
+    // device of one model after its number ("QD4 2:1"), which the network does not keep.
+    enum class Writer { Enabler, Patchbay };
+
+    // A file the patchbay applied and saved: the network's read-back against the file it opened (`opened`; for the
+    // patchbay's own template on the network it was saved on, the configuration saved from the same document, each
+    // place being the device it was saved from), the simulator against the read-back, the saved document against the
+    // read-back.
     void judgeApplied(const std::string& step, const PatchbayRun& run, const std::string& opened, const Places& places,
-                      bool isTemplate, std::uint32_t rate) {
+                      bool isTemplate, std::uint32_t rate, Writer writer = Writer::Enabler) {
         for (const std::string& alert : run.opening) {
             // The note naming the devices on another interface, which a patchbay tells once as it starts, and a
             // template's note that Apply finds its devices.
@@ -536,14 +427,18 @@ protected:
             ADD_FAILURE() << step << ": opening the file said: " << alertText(alert);
         }
         if (refused(run.applying)) {
-            expectRefusedOnlyForWantOfRoom(step, run, isTemplate);
+            expectRefusedOnlyWhereItMust(step, run, opened, isTemplate);
             return;
         }
         for (const std::string& alert : run.applying) ADD_FAILURE() << step << ": Apply said: " << alertText(alert);
         // A configuration names the devices; a template leaves each the name it kept before.
         FileNames asked = namesOf(opened, places);
         if (isTemplate) asked.nicknames = run.keptBefore;
-        expectNamesCameThrough(step + ", the network after Apply against the file opened", asked, run.readBack);
+        if (writer == Writer::Enabler) {
+            expectNamesCameThrough(step + ", the network after Apply against the file opened", asked, run.readBack);
+        } else {
+            expectNicknamesCameThrough(step + ", the network after Apply against the file opened", asked, run.readBack);
+        }
         expectNoLines(step + ", the devices' own names after Apply",
                       namesNotOnTheDevices(studio(), namesOf(run.readBack), run.keptAfter));
         expectNicknamesCameThrough(step + ", the document saved after Apply against the network",
@@ -572,12 +467,12 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     if (!slowDevicesTheEnablerSees(studio()).slowed.empty()) {
         GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; its own test checks why)";
     }
-    const RoundTripPlan plan = drawRoundTripPlan(studio());
+    const RoundTripPlan plan = roundTripPlanOf(studio(), GetParam().file);
     SCOPED_TRACE(planText(studio(), plan));
     // The network's rate from the Preferences on: the plan's, or where they do not offer it (a failure of its own),
     // the one the network runs at.
     UInt32 rate = static_cast<UInt32>(plan.rate);
-    studiotest::Process demo = startDemo();
+    studiotest::Process demo = beside().startDemo();
 
     // 1. TarnCoupla joins the plan's devices at its rate and clock source, and saves.
     const std::string joined = path(kJoinedFile);
@@ -605,7 +500,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             const int asked = static_cast<int>(rate);
             const RefusedJoin join{device, rate, &computer, made,
                                    joinInputsOf(net(), *device, asked), midiInputPlaceOf(net(), *device),
-                                   sendsOnTheBus(net(), *device, made)};
+                                   sendsOnTheBus(net(), *device, made), speedItSendsAt(net(), *device)};
             const std::vector<std::string> said = coupla.join(device->guid);
             if (said.empty()) {
                 made.insert(device->guid);
@@ -644,9 +539,19 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     }
     const std::string joinedText = fileText(joined);
 
-    // 2. The patchbay opens TarnCoupla's file, applies it and saves it.
-    const PatchbayRun second = patchbayAppliesAndSaves(joined, kPatchedFile);
+    // 2. The patchbay opens TarnCoupla's file, applies it and saves it, and saves it as a template too; then opens
+    // that template (File > Open Template...) on the network it was saved on, applies it and saves it. There each
+    // place of the template is the device it was saved from: the network after its Apply is judged against the
+    // configuration saved from the same document.
+    const PatchbayRun second = patchbayAppliesAndSaves(joined, kPatchedFile, false, kPatchedTemplate);
     judgeApplied("2. the patchbay's Apply of TarnCoupla's file", second, joinedText, {}, false, rate);
+    if (second.savedTemplate.empty()) {
+        ADD_FAILURE() << "2. the patchbay saved no template";
+    } else {
+        const PatchbayRun again = patchbayAppliesAndSaves(path(kPatchedTemplate), kTemplateAppliedFile, true);
+        judgeApplied("2. the patchbay's Apply of its own template", again, second.saved, {}, true, rate,
+                     Writer::Patchbay);
+    }
 
     // 3. TarnCoupla loads the patchbay's file and saves it.
     const std::string reloaded = path(kReloadedFile);
@@ -666,14 +571,14 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             expectNicknamesCameThrough(step, namesOf(second.saved), fileText(reloaded));
             expectNamesTheDevicesKeep(step, fileText(reloaded));
         } else {
-            expectLoadRefusedForWantOfRoom(step, said, second.saved, live, before);
+            expectLoadRefusedWhereItMust(step, said, second.saved, live, before);
         }
     }
 
     // 4. The connection manager's preset for the studio at the rate, through the patchbay's Apply; where the tool
     // makes none for a cause the studio owes, the run says so and goes on.
     std::string presetNotMade;
-    if (const std::optional<std::string> preset = managerPresetAt(rate, presetNotMade)) {
+    if (const std::optional<std::string> preset = beside().managerPresetAt(rate, presetNotMade)) {
         const std::string presetText = fileText(*preset);
         const std::vector<LiveDevice> live = liveDevices();
         const Places places(placesOfConfiguration(studio(), presetText, live, true));
@@ -690,7 +595,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     // 5. The demo's saved configuration, through the patchbay's Apply; where the demo refused the studio's patch and
     // saved none, the run says so.
     std::string demoNotSaved;
-    if (const std::optional<std::string> demoFile = demoSavedConfiguration(demo, demoNotSaved)) {
+    if (const std::optional<std::string> demoFile = beside().demoSavedConfiguration(demo, demoNotSaved)) {
         const std::string demoText = fileText(*demoFile);
         expectClockedAndAtTheRate("5. the demo's saved configuration", demoText,
                                   static_cast<std::uint32_t>(studio().patch.rate));
@@ -707,7 +612,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     expectEveryAlertNamesACause(m_journal.file());
 }
 
-TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), false));
+TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), keptRoundTripStudios()));
 
 // The round trip's own range meets every rate and both clock sources.
 TEST(RoundTripSeeds, MeetEveryRateAndBothClockSources) {

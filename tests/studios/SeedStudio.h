@@ -34,9 +34,20 @@ inline void PrintTo(const StudioCase& c, std::ostream* out) {
     *out << (c.file.empty() ? "seed " + std::to_string(c.seed) : c.file);
 }
 
-// A suite of its own seeds (`seedsByDefault`, run where TARN_STUDIO_SEEDS names none), with or without the kept
-// studios beside them.
-inline std::vector<StudioCase> studioCases(const std::vector<std::uint64_t>& seedsByDefault, bool withKept) {
+// The studios kept in tests/studios/kept/, as paths, in the order of their names.
+inline std::vector<std::string> keptStudioFiles() {
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(TARN_KEPT_STUDIOS_DIR)) {
+        if (entry.path().extension() == ".json") kept.push_back(entry.path().string());
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// A suite of its own seeds (`seedsByDefault`, run where TARN_STUDIO_SEEDS names none) and the kept studios given
+// (paths) beside them.
+inline std::vector<StudioCase> studioCases(const std::vector<std::uint64_t>& seedsByDefault,
+                                           const std::vector<std::string>& kept) {
     std::vector<StudioCase> cases;
     const char* files = std::getenv("TARN_STUDIO_FILES");
     if (files != nullptr && *files != '\0') {
@@ -48,16 +59,11 @@ inline std::vector<StudioCase> studioCases(const std::vector<std::uint64_t>& see
     }
     for (std::uint64_t seed : studioSeeds(seedsByDefault)) cases.push_back({seed, {}});
     const char* seeds = std::getenv("TARN_STUDIO_SEEDS");
-    if (!withKept || (seeds != nullptr && *seeds != '\0')) return cases;
-    std::vector<std::string> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(TARN_KEPT_STUDIOS_DIR)) {
-        if (entry.path().extension() == ".json") kept.push_back(entry.path().string());
-    }
-    std::sort(kept.begin(), kept.end());
+    if (seeds != nullptr && *seeds != '\0') return cases;
     for (const std::string& file : kept) cases.push_back({0, file});
     return cases;
 }
-inline std::vector<StudioCase> studioCases() { return studioCases(fixedSeeds(), true); }
+inline std::vector<StudioCase> studioCases() { return studioCases(fixedSeeds(), keptStudioFiles()); }
 
 // "Seed7"; a kept studio by its file's name ("midi-interface-studio.json": "KeptMidiInterfaceStudio"), any other
 // file by its place in TARN_STUDIO_FILES.

@@ -14,6 +14,7 @@ const char* const kSlowMiddle = "a slow device in the middle of its chain";
 const char* const kSlowLast = "a slow device last on its chain";
 const char* const kSlowing = "a device that slows others";
 const char* const kOtherClient = "another bus client";
+const char* const kTightBus = "a bus another client leaves tight";
 const char* const kTwoInterfaces = "two interfaces";
 const char* const kNamedBeyondAscii = "a device named beyond ASCII";
 const char* const kNamedBeyondMacRoman = "a device named beyond Mac Roman";
@@ -45,7 +46,7 @@ std::vector<std::string> everything() {
     for (const DeviceKind& kind : kDeviceKinds) {
         if (kind.weight > 0) all.push_back(kindText(kind));
     }
-    for (const char* aspect : {kSlowFirst, kSlowMiddle, kSlowLast, kSlowing, kOtherClient, kTwoInterfaces}) {
+    for (const char* aspect : {kSlowFirst, kSlowMiddle, kSlowLast, kSlowing, kOtherClient, kTightBus, kTwoInterfaces}) {
         all.emplace_back(aspect);
     }
     for (const char* aspect : {kNamedBeyondAscii, kNamedBeyondMacRoman, kStreamBeyondMacRoman}) all.emplace_back(aspect);
@@ -66,6 +67,7 @@ std::vector<std::string> metBySeed(std::uint64_t seed) {
             met.insert(i == 0 ? kSlowFirst : i + 1 == count ? kSlowLast : kSlowMiddle);
         }
         if (!bus.heldChannels.empty() || bus.heldBandwidth != 0) met.insert(kOtherClient);
+        if (leftTight(bus)) met.insert(kTightBus);
     }
     if (!studio.slowingDevices().empty()) met.insert(kSlowing);
     if (studio.buses.size() > 1) met.insert(kTwoInterfaces);

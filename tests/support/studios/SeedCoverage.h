@@ -1,7 +1,7 @@
 // What the studios of a list of seeds meet together: each kind of device (DeviceKinds.h), a device slower than the
-// computer first, in the middle and last on a chain, a device that slows others, another bus client, two interfaces,
-// and the names a person gives beyond ASCII and beyond Mac Roman (a device's, a computer stream's). The fixed seeds
-// (StudioSeeds.h) must meet all of it.
+// computer first, in the middle and last on a chain, a device that slows others, another bus client (one that leaves
+// the bus tight among them), two interfaces, and the names a person gives beyond ASCII and beyond Mac Roman (a
+// device's, a computer stream's). The fixed seeds (StudioSeeds.h) must meet all of it.
 #pragma once
 
 #include <cstdint>

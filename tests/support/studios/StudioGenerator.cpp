@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "AllocationUnits.h"
 #include "SplitMix64.h"
 
 namespace tarn_test::studios {
@@ -22,6 +23,18 @@ constexpr std::uint32_t kHeldChannelRange = 16;
 constexpr std::uint32_t kMostHeldChannels = 3;
 constexpr std::uint32_t kHeldBandwidthSteps = 9;
 constexpr int kHeldBandwidthStep = 50;
+// One studio in this many has another client on its first bus that holds nearly all of it, leaving from 300 units
+// to kMostLeftOnATightBus in steps of 50: about what one device's streams and the computer's for it take at S400 (a
+// KSV's join at 44.1 kHz, 630), so that joins, loads and patches meet a bus with no room for their last streams. It
+// is drawn from a stream of its own after everything else, so that it changes nothing else a seed draws: a studio it
+// does not pick stays as it was, and one it picks keeps all but the units its first bus's other client holds. The
+// stream is "TightBus" counted on until no seed of the fixed list or of the round trip's range drew a tight bus, so
+// that their studios stay as they were.
+constexpr std::uint64_t kTightBusStream = 0x5469676874427CF0ull;
+constexpr std::uint32_t kTightBusOneIn = 8;
+constexpr int kFewestLeftOnATightBus = 300;
+constexpr std::uint32_t kTightBusSteps =
+    static_cast<std::uint32_t>((kMostLeftOnATightBus - kFewestLeftOnATightBus) / kHeldBandwidthStep + 1);
 // The second bus holds one to three devices; the first keeps at least two that a plug-in drives, as the demo needs.
 constexpr int kMostOnSecondBus = 3;
 constexpr int kFewestWithPlugIn = 2;
@@ -177,6 +190,14 @@ void settleSlowFirstChain(SplitMix64& rng, GeneratedStudio& studio) {
     if (slowsTheSeen && !rng.oneIn(kSlowingKeptOneIn)) slowerLast(studio.buses[0]);
 }
 
+// The first bus left tight by its other client (kTightBusOneIn): the client's channels stay as drawn.
+void drawTightBus(std::uint64_t seed, StudioBus& bus) {
+    SplitMix64 rng(seed ^ kTightBusStream);
+    if (!rng.oneIn(kTightBusOneIn)) return;
+    const int left = kFewestLeftOnATightBus + static_cast<int>(rng.below(kTightBusSteps)) * kHeldBandwidthStep;
+    bus.heldBandwidth = kIsochronousUnits - left;
+}
+
 void drawOtherClient(SplitMix64& rng, StudioBus& bus) {
     if (!rng.oneIn(kOtherClientOneIn)) return;
     std::set<int> channels;
@@ -261,6 +282,8 @@ private:
 
 }  // namespace
 
+bool leftTight(const StudioBus& bus) { return bus.heldBandwidth >= kIsochronousUnits - kMostLeftOnATightBus; }
+
 GeneratedStudio generateStudio(std::uint64_t seed) {
     SplitMix64 rng(seed);
     GeneratedStudio studio;
@@ -299,6 +322,7 @@ GeneratedStudio generateStudio(std::uint64_t seed) {
                                      [](const StudioDevice& device) { return device.speed < kComputerSpeed; });
     studio.patch = PatchDrawer(rng, studio).draw(studio.commonRates(), slowBus);
     settleSlowFirstChain(rng, studio);
+    drawTightBus(seed, studio.buses[0]);
     return studio;
 }
 

@@ -9,8 +9,8 @@ namespace tarn_test::studios {
 namespace {
 
 // Chosen with SeedCoverage.h: 113, 224 and 391 together meet every kind of device, both ZK16 modes, a slow device
-// first, in the middle and last, another bus client and two interfaces; 52 is a studio of 12 devices that every program
-// opens. The others are among the smallest studios that showed a fault when the list was made, one each: 7 a KSV in its
+// first, in the middle and last, another bus client and two interfaces, 417 a bus another client leaves tight; 52 is a
+// studio of 12 devices that every program opens. The others are among the smallest studios that showed a fault when the list was made, one each: 7 a KSV in its
 // MIDI-interface layout joining the menu application or changing rate, 14 the menu application's start at 48 kHz, 25 a
 // VTR08 and 97 a test device as the word-clock master in the patchbay, 48 the connection manager's first load of a
 // studio patched at 88.2 kHz, 90 Apply's word-clock alert, 102 and 106 refusals by the menu application, 223 and 275
@@ -25,10 +25,14 @@ namespace {
 // devices that slow others (77 a VTR08 first, an S200 test device last that slows nobody); 72, 300, 310, 357, 624, 779
 // and 1282 a test device whose table lacks 88.2 kHz run there by the network, as master or apart, in the patchbay's
 // Apply, 301 such a master whose only clock cable feeds another test device (the patchbay shows no clock cable and
-// Apply says no device is the master). Every studio meets the patchbay's saves.
-constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  77,  90,  97,  102, 106,
-                                         113, 117, 151, 223, 224, 240, 274, 275, 300, 301, 310,
-                                         357, 377, 391, 499, 531, 536, 563, 593, 624, 676, 779, 1282};
+// Apply says no device is the master); 417 an RJ6 on a tight bus, left sending at S200 by the patch that connected an
+// S200 KSV (connected no more), which finds no room for its own streams as it starts its join in the menu application
+// (the judge weighs them at the speed its transmitters keep), 328 the slow-device warning naming the S200 KSV at which the
+// path falls and not an S200 VTR08 further on, 439 two VTR08s, the first slowing the chain, the warning naming it with
+// its GUID. Every studio meets the patchbay's saves and its template.
+constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  77,  90,  97,  102, 106, 113,
+                                         117, 151, 223, 224, 240, 274, 275, 300, 301, 310, 328, 357,
+                                         377, 391, 417, 439, 499, 531, 536, 563, 593, 624, 676, 779, 1282};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
