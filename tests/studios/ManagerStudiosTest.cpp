@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -86,6 +87,39 @@ protected:
         for (const StudioDevice* device : studio().devices())
             if (studio().busOf(*device) != 0) others.push_back(device);
         return others;
+    }
+    // The devices of the first bus a plug-in drives that send now, as the simulated bus shows their transmissions.
+    std::set<std::uint64_t> sendingNow() {
+        std::set<std::uint64_t> sending;
+        for (const StudioDevice* device : patchable()) {
+            for (fwsim::Node* node : net().bus().nodes()) {
+                if (node->guid() == device->guid && node->model() != nullptr && !node->model()->transmitting().empty())
+                    sending.insert(device->guid);
+            }
+        }
+        return sending;
+    }
+    // A failed load's last line naming the devices whose streams other programs had left running the load stopped,
+    // taken off the message: there exactly when such a device sent before the manager started and sends no more,
+    // naming each of those and no other.
+    void takeTheOthersStopped(std::string& message, const std::set<std::uint64_t>& sentBefore) {
+        const std::string sentence = localizedString("String.PutBack.Others");
+        const std::size_t slot = sentence.find("%s");
+        ASSERT_NE(slot, std::string::npos);
+        const std::string head = "\n" + sentence.substr(0, slot);
+        const std::string tail = sentence.substr(slot + 2);
+        std::set<std::uint64_t> stopped;
+        const std::set<std::uint64_t> now = sendingNow();
+        std::set_difference(sentBefore.begin(), sentBefore.end(), now.begin(), now.end(),
+                            std::inserter(stopped, stopped.end()));
+        const std::size_t at = message.rfind(head);
+        const bool said = at != std::string::npos && message.ends_with(tail);
+        EXPECT_EQ(said, !stopped.empty()) << message;
+        if (!said) return;
+        EXPECT_EQ(devicesNamed(message.substr(at + head.size(), message.size() - tail.size() - at - head.size())),
+                  stopped)
+            << message;
+        message.erase(at);
     }
     // A notice's line naming the devices on the other interface, taken off the message: there exactly when the
     // studio has such devices, naming each once as the manager names a device it does not manage (its ROM's model,
@@ -204,6 +238,7 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     startNetwork(fwsim::SimNetwork::fromScenarioFile(m_seed.file()));
     patchAsFarAsItGoes(m_plugInManager, m_seed.file());
     const ToldRates toldAtStart = ratesTheDevicesSay(studio(), net());
+    const std::set<std::uint64_t> sentBefore = sendingNow();
     ASSERT_NO_FATAL_FAILURE(startManager());
     CTarnCMApp& core = *controller.core();
 
@@ -239,8 +274,10 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
         // fit, and nothing is shown connected.
         const std::string preset = std::filesystem::path(core.m_configPath).stem().string();
         EXPECT_EQ(controller.alertPanel()->headline(), "The preset \"" + preset + "\" could not be loaded. Try again?");
-        // Below the cause, the way forward, then (the last line) the devices on the other interface.
+        // Below the cause, the way forward, then the devices on the other interface and (the last line) the
+        // streams other programs had left running that the load stopped.
         std::string message = controller.alertPanel()->message();
+        takeTheOthersStopped(message, sentBefore);
         takeTheOtherInterface(message);
         const std::string hint = "\n" + localizedString("String.No.Room.Hint");
         EXPECT_TRUE(message.ends_with(hint)) << "no word of what can be done: " << message;
