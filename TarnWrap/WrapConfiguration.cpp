@@ -1,6 +1,7 @@
 // Configurations saved to and loaded from files, the names a load gave devices shortened, the network put back after
-// a failed load, the service's last configuration, disconnecting everything, and the preset state that follows what
-// was loaded: the preset metadata and "DisableChanSelectionControls".
+// a failed load with what other programs had left running that the load stopped, the service's last configuration,
+// disconnecting everything, and the preset state that follows what was loaded: the preset metadata and
+// "DisableChanSelectionControls".
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -19,6 +21,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "LeftSending.h"
 #include "Loader.h"
 #include "PutBack.h"
 #include "Saver.h"
@@ -100,6 +103,16 @@ void copyNotPutBack(const std::vector<VelmorTarn::DeviceNotPutBack>& devices, ch
     copyWrapMessage(lines, message);
 }
 
+// What other programs left sending on the network now, read before a disconnection stops it; nothing where it
+// cannot be read.
+VelmorTarn::LeftSending leftSendingNow() {
+    try {
+        return VelmorTarn::LeftSending::of(wrapState().m_busMgrList);
+    } catch (...) {
+        return {};
+    }
+}
+
 }  // namespace
 
 void setMetadata() {
@@ -139,9 +152,15 @@ int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
     int result = 0;
     std::optional<std::string> configuration;  // once the file has been read
     try {
+        state.m_othersStopped.clear();
         configuration = readConfigurationFile(path);
+        // The load disconnects the whole network first: what other programs left sending is read before, unless
+        // WrapDisconnectAll read it before it disconnected the network for this load.
+        if (!state.m_leftSending) state.m_leftSending = leftSendingNow();
         // No placeholders: a configuration naming a device that is not on the bus fails.
         state.m_pItCMS->setConfiguration(*configuration, isTemplate, false, true);
+        // Loaded: there is nothing to put back, and the reading would only mislead a later put-back.
+        state.m_leftSending.reset();
         setMetadata();
         if (state.m_metadataHelper.isMultidevice()) presetValid();
     } catch (const ETarnCode& code) {
@@ -161,17 +180,21 @@ int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
 int WrapPutConfigurationBack(const char* path, char* message) {
     WrapState& state = wrapState();
     std::optional<std::string> kept;  // once the file has been read
-    VelmorTarn::PutBack back;
+    long unread = 0;
     try {
         kept = readConfigurationFile(path);
-        back = VelmorTarn::putNetworkBack(*state.m_pItCMS, *kept);
     } catch (const ETarnCode& code) {
-        back.outcome = VelmorTarn::PutBack::Outcome::Failed;
-        back.failure = code;
+        unread = code;
     } catch (...) {
-        back.outcome = VelmorTarn::PutBack::Outcome::Failed;
-        back.failure = VelmorTarn::kTarnUnknownException;
+        unread = VelmorTarn::kTarnUnknownException;
     }
+    // A kept file that cannot be read is put back as a text that is no configuration: that fails, but what the load
+    // stopped of what other programs had left sending is told all the same.
+    const VelmorTarn::LeftSending leftSending =
+        std::exchange(state.m_leftSending, std::nullopt).value_or(VelmorTarn::LeftSending{});
+    VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*state.m_pItCMS, kept.value_or(std::string()), leftSending);
+    if (!kept) back.failure = unread;
+    state.m_othersStopped = back.othersStopped;
     state.m_bLoading = false;
     switch (back.outcome) {
         case VelmorTarn::PutBack::Outcome::NothingHeld:
@@ -211,6 +234,12 @@ bool WrapCheckConfiguration(const char* path, char* why) {
     return false;
 }
 
+uint32_t WrapGetOthersStopped(uint64_t* guids, uint32_t capacity) {
+    const std::vector<uint64_t>& stopped = wrapState().m_othersStopped;
+    for (std::size_t i = 0; i < stopped.size() && i < capacity && guids != nullptr; ++i) guids[i] = stopped[i];
+    return static_cast<uint32_t>(stopped.size());
+}
+
 UInt32 WrapGetShortenedNicknames(WrapShortenedNickname* names, UInt32 capacity) {
     VelmorTarn::ItCMS* service = wrapState().m_pItCMS;
     if (service == nullptr) return 0;
@@ -226,6 +255,8 @@ UInt32 WrapGetShortenedNicknames(WrapShortenedNickname* names, UInt32 capacity) 
 void WrapLoadLastConfiguration() {
     WrapState& state = wrapState();
     state.m_bLoading = true;
+    // A load of its own, which no put-back of this library follows.
+    state.forgetLeftSending();
     if (c_bPersistenceEnabled) {
         try {
             state.m_pItCMS->loadLastConfiguration();
@@ -245,6 +276,10 @@ void WrapLoadLastConfiguration() {
 void WrapDisconnectAll() {
     WrapState& state = wrapState();
     if (state.m_pItCMS == nullptr) return;
+    // The disconnection stops what other programs left sending: read first, for the put-back after a load that
+    // follows and fails to tell.
+    state.m_othersStopped.clear();
+    state.m_leftSending = leftSendingNow();
     try {
         state.m_pItCMS->disconnectAll();
     } catch (...) {

@@ -79,6 +79,7 @@ void WrapDelete() {
     // The metadata item and the clock master belong to the bus managers about to go.
     state.m_metadataHelper.resetData();
     state.m_clockMaster = nullptr;
+    state.forgetLeftSending();
     for (ITarnBusManager* busManager : state.m_busMgrList) deleteBusMgr(busManager);
     state.m_busMgrList.clear();
     state.m_PlugInManager.reset();

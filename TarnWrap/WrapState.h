@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CPlugInManager.h"
+#include "LeftSending.h"
 #include "MetadataHelper.h"
 #include "SubjectMux.h"
 #include "TarnWrap.h"
@@ -33,6 +35,18 @@ struct WrapState {
     bool m_streamingDeviceisClckMstr = false;  // stored for clients; nothing here reads it
     bool m_bLoading = false;
     bool m_midiRestartFlg = false;
+    // What other programs had left sending when the network was last disconnected for a load (by WrapDisconnectAll,
+    // or by the load itself where none read it first), until that load succeeds or the put-back after it reads it.
+    std::optional<VelmorTarn::LeftSending> m_leftSending;
+    // Of that, what the last put-back found stopped (WrapGetOthersStopped), by GUID, until the next disconnection
+    // or load begins.
+    std::vector<uint64_t> m_othersStopped;
+
+    // Forgets both: the network is read anew before anything disconnects it again.
+    void forgetLeftSending() {
+        m_leftSending.reset();
+        m_othersStopped.clear();
+    }
 
     // The first bus manager, or null on a computer without a FireWire interface.
     VelmorTarn::ITarnBusManager* firstBusManager() const {

@@ -121,6 +121,14 @@ enum { kWrapPutBackWhole = 0, kWrapPutBackNothingHeld = 1, kWrapPutBackWithoutSo
  * the enabler's words as WrapLoadConfiguration gives them (a file that cannot be read: "File operation failed.");
  * otherwise untouched. */
 TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
+/* After WrapPutConfigurationBack: the devices whose streams other programs had left running (a device that sent
+ * though none of its outputs had a connection of this library's service, as the device itself said when the network
+ * was disconnected for the load: by WrapDisconnectAll, or by WrapLoadConfiguration where no WrapDisconnectAll came
+ * before it) and that no longer send. The load's disconnection stopped them and no put-back gives them back: they
+ * are the other programs' to connect again. By GUID in the bus's order, at most capacity of them; answers how many
+ * there are. None where it stopped none, before any put-back, and once WrapDisconnectAll or a load has begun since;
+ * a load that succeeded leaves nothing for a later put-back to name. */
+TARN_WRAP_EXPORT uint32_t WrapGetOthersStopped(uint64_t* guids, uint32_t capacity);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
 
 /* Connections between a device and this computer's streaming-driver device: the device's selected audio

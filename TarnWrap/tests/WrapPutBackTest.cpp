@@ -1,6 +1,9 @@
 // The network kept in a file before a load disconnected it, put back through the library after the load failed:
 // what WrapPutConfigurationBack answers and the message it writes, whether the kept network comes back whole, comes
-// back without devices that left the bus, held nothing, or cannot be put back.
+// back without devices that left the bus, held nothing, or cannot be put back; and what WrapGetOthersStopped names
+// afterwards of the streams another program had left running, which the load stopped, as the simulated bus shows
+// them.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +46,27 @@ protected:
     void clock(UInt64 guid) {
         plug(device(kGuidA), kOut, VelmorTarn::kPlugTypeWordClock)
             ->connect(plug(device(guid), kIn, VelmorTarn::kPlugTypeWordClock), false);
+    }
+    // What WrapGetOthersStopped names.
+    static std::vector<std::uint64_t> othersStopped() {
+        std::vector<std::uint64_t> guids(WrapGetOthersStopped(nullptr, 0));
+        guids.resize(WrapGetOthersStopped(guids.data(), static_cast<std::uint32_t>(guids.size())));
+        return guids;
+    }
+    // The channels the device sends on, as the simulated bus carries them.
+    std::vector<UInt32> sentBy(UInt64 guid) {
+        std::vector<UInt32> channels;
+        for (Node* node : net().bus().nodes()) {
+            if (node->guid() != guid) continue;
+            for (const Transmission& stream : net().node(node->physicalId()).model()->transmitting())
+                channels.push_back(stream.channel);
+        }
+        return channels;
+    }
+    // WrapLoadConfiguration's code.
+    static int load(const std::string& file) {
+        char message[TARN_WRAP_MESSAGE_SIZE] = {0};
+        return WrapLoadConfiguration(file.c_str(), false, message);
     }
 };
 
@@ -136,6 +160,86 @@ TEST_F(WrapPutBack, AKeptFileThatCannotBeReadFailsInTheLoadsWords) {
     EXPECT_EQ(putBack(home() + "/no such file.tnc", message), kWrapPutBackFailed);
     EXPECT_EQ(message, "File operation failed.");
     EXPECT_FALSE(WrapIsLoading());
+}
+
+// Another program connected the studio and went, leaving the KSV A sending to the KSV B (a connection outlives the
+// program that made it): the library's service, started anew, holds none of its connections. The network is
+// disconnected for a load, by WrapDisconnectAll or by the load itself, and the load fails (the test node C refuses
+// its rate): the put-back has nothing of its own to give back, and A, stopped, is named as what the load stopped of
+// what another program left running.
+struct LeftRunning {
+    const char* name;
+    bool disconnectedFirst;  // WrapDisconnectAll before the load, as the patchbay's Apply does
+};
+void PrintTo(const LeftRunning& left, std::ostream* out) { *out << left.name; }
+
+class WrapPutBackBesideAnotherProgram : public WrapPutBack, public testing::WithParamInterface<LeftRunning> {
+protected:
+    // The studio as another program left it; the file of it connected, and one in which B clocks C and sends to
+    // it alone.
+    void leftRunningByAnotherProgram() {
+        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA}, KsvDevice{.guid = kGuidB},
+                                          TestNode{.guid = kGuidC}));
+        for (const UInt32 type : {VelmorTarn::kPlugTypeAudio, VelmorTarn::kPlugTypeWordClock})
+            plug(device(kGuidB), kOut, type)->connect(plug(device(kGuidC), kIn, type), false);
+        ASSERT_TRUE(WrapSaveConfiguration(withoutAFile().c_str()));
+        WrapDisconnectAll();
+        connectStudio();
+        clock(kGuidC);
+        ASSERT_TRUE(WrapSaveConfiguration(studioFile().c_str()));
+        startAnotherProgram();
+        ASSERT_TRUE(connections().empty()) << "the service started anew holds the connections another program made";
+        ASSERT_FALSE(sentBy(kGuidA).empty()) << "the program that went did not leave A sending";
+    }
+    std::string withoutAFile() const { return home() + "/without A.tnc"; }
+    std::string studioFile() const { return home() + "/studio.tnc"; }
+    // A load of the connected studio that fails: C refuses its rate.
+    int loadThatFails() {
+        script(kGuidC).fail("SetSFC", ioErr, 1);
+        return load(studioFile());
+    }
+};
+
+TEST_P(WrapPutBackBesideAnotherProgram, NamesWhatTheFailedLoadStoppedOfWhatAnotherProgramLeftRunning) {
+    ASSERT_NO_FATAL_FAILURE(leftRunningByAnotherProgram());
+    ASSERT_TRUE(WrapSaveConfiguration(keptFile().c_str()));
+    if (GetParam().disconnectedFirst) WrapDisconnectAll();
+
+    EXPECT_NE(loadThatFails(), 0);
+    std::string message;
+    EXPECT_EQ(putBack(keptFile(), message), kWrapPutBackNothingHeld);
+
+    EXPECT_EQ(othersStopped(), std::vector<std::uint64_t>{kGuidA});
+    EXPECT_EQ(sentBy(kGuidA), std::vector<UInt32>{});
+    // Named once: the next disconnection begins anew.
+    WrapDisconnectAll();
+    EXPECT_EQ(othersStopped(), std::vector<std::uint64_t>{});
+}
+
+const LeftRunning kLeftRunning[] = {
+    {"DisconnectedByWrapDisconnectAll", true},
+    {"DisconnectedByTheLoad", false},
+};
+INSTANTIATE_TEST_SUITE_P(Disconnections, WrapPutBackBesideAnotherProgram, testing::ValuesIn(kLeftRunning),
+                         [](const testing::TestParamInfo<LeftRunning>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A load that took (B sending to C alone), after WrapDisconnectAll stopped what another program left running, leaves
+// nothing of that reading to a later load: one that then fails, A still stopped, names nothing, since A sent nothing
+// when that load began.
+TEST_F(WrapPutBackBesideAnotherProgram, ALoadThatTookLeavesNothingForALaterPutBackToName) {
+    ASSERT_NO_FATAL_FAILURE(leftRunningByAnotherProgram());
+    WrapDisconnectAll();
+    ASSERT_EQ(load(withoutAFile()), 0);
+    ASSERT_EQ(sentBy(kGuidA), std::vector<UInt32>{});
+
+    ASSERT_TRUE(WrapSaveConfiguration(keptFile().c_str()));
+    EXPECT_NE(loadThatFails(), 0);
+    std::string message;
+    putBack(keptFile(), message);
+
+    EXPECT_EQ(othersStopped(), std::vector<std::uint64_t>{});
 }
 
 }  // namespace

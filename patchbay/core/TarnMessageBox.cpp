@@ -73,15 +73,16 @@ AlertStdCFStringAlertParamRec AlertParams(bool withCancel) {
     return params;
 }
 
-// The alert in Unicode, so that a name shows with every character it has.
-SInt16 ShowAlert(CFStringRef text, UInt16 style, bool withCancel) {
+// The alert in Unicode, so that a name shows with every character it has; the explanation, where there is one, in
+// the alert's smaller text below the message.
+SInt16 ShowAlert(CFStringRef text, UInt16 style, bool withCancel, CFStringRef explanation = nullptr) {
     TarnBeforeAlert();
     const AlertStdCFStringAlertParamRec params = AlertParams(withCancel);
     DialogItemIndex item = 0;
     DialogRef alert = nullptr;
     // The windows behind the alert show themselves inactive while it is up.
     UDesktop::Deactivate();
-    if (CreateStandardAlert(TarnAlertTypeForStyle(style), text, nullptr, &params, &alert) == noErr) {
+    if (CreateStandardAlert(TarnAlertTypeForStyle(style), text, explanation, &params, &alert) == noErr) {
         RunStandardAlert(alert, UModalAlerts::GetModalEventFilter(), &item);
     }
     UDesktop::Activate();
@@ -141,13 +142,21 @@ std::string TarnMessageText(short index) {
     return TarnUTF8OfMacRoman(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
 }
 
-void TarnMessageBox(const std::string& text, UInt16 style) {
-    CFStringRef shown = CFStringCreateWithCString(nullptr, AlertText(text).c_str(), kCFStringEncodingUTF8);
-    if (shown == nullptr) {
-        // Not UTF-8: the framework's own Mac Roman.
-        shown = CFStringCreateWithCString(nullptr, TarnAlertFitted(text).c_str(), kCFStringEncodingMacRoman);
-    }
-    ShowAlert(shown, style, false);
+void TarnMessageBox(const std::string& text, UInt16 style) { TarnMessageBox(text, std::string(), style); }
+
+void TarnMessageBox(const std::string& text, const std::string& explanation, UInt16 style) {
+    // Each as an alert holds it; a text that is not UTF-8 in the framework's own Mac Roman.
+    const auto fitted = [](const std::string& each) {
+        CFStringRef shown = CFStringCreateWithCString(nullptr, AlertText(each).c_str(), kCFStringEncodingUTF8);
+        if (shown == nullptr) {
+            shown = CFStringCreateWithCString(nullptr, TarnAlertFitted(each).c_str(), kCFStringEncodingMacRoman);
+        }
+        return shown;
+    };
+    CFStringRef shown = fitted(text);
+    CFStringRef below = explanation.empty() ? nullptr : fitted(explanation);
+    ShowAlert(shown, style, false, below);
+    if (below != nullptr) CFRelease(below);
     if (shown != nullptr) CFRelease(shown);
 }
 

@@ -30,6 +30,9 @@ std::string TarnMessageText(short index);
 // as the framework's Mac Roman); a text longer than an alert holds ends with its last whole word that fits and an
 // ellipsis. Texts that list things fit whole items instead (TarnAlertLists.h).
 void TarnMessageBox(const std::string& text, UInt16 style);
+// The same with an explanation below the message, in the alert's smaller text, fitted as the message is: what holds
+// apart from it, which the message's own room does not leave out. An empty explanation shows none.
+void TarnMessageBox(const std::string& text, const std::string& explanation, UInt16 style);
 // A Mac Roman text as an alert or message box holds it: whole where it fits, else its last whole word that fits and
 // an ellipsis.
 std::string TarnAlertFitted(const std::string& macRoman);

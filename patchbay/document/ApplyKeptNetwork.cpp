@@ -1,8 +1,11 @@
 // The network as Apply found it: kept in "beforeapply.tnc" before Apply disconnects it, and put back where the load
 // of the document fails, every device still on the bus as it was; then read back, so that what Apply tells of it is
-// what it holds.
+// what it holds; and what the load stopped of the streams other programs had left running, which Apply's
+// disconnection read before it stopped them.
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ApplyTell.h"
 #include "CRoutaDoc.h"
@@ -15,6 +18,14 @@ namespace {
 
 // The file that keeps the network as it was just before Apply disconnected it, for a load that fails to be undone.
 constexpr const char* kBeforeApplyFileName = "beforeapply.tnc";
+
+// The devices, by GUID, whose streams other programs had left running that the failed load stopped, as the wrapper
+// found them after its put-back.
+std::vector<std::uint64_t> OthersStopped() {
+    std::vector<std::uint64_t> guids(WrapGetOthersStopped(nullptr, 0));
+    guids.resize(WrapGetOthersStopped(guids.data(), static_cast<std::uint32_t>(guids.size())));
+    return guids;
+}
 
 }  // namespace
 
@@ -36,6 +47,8 @@ PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::st
     PutBackTold back;
     back.notPutBack = NotPutBackOf(outcome, std::string(message, strnlen(message, sizeof message)), m_manager,
                                      before.Model());
+    // What the load stopped of the streams other programs had left running, which no put-back gives back.
+    back.othersStopped = OthersStoppedText(OthersStopped(), m_manager, before.Model());
     // What the network holds now is read back from it, as Update reads it, never taken from what the put-back said.
     FSSpec readBack{};
     const std::string path =

@@ -151,7 +151,7 @@ void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorT
     const NotPutBack& left = back.notPutBack;
     if (!left.heading.empty()) sections.push_back({{left.heading, left.devices}, left.words});
     sections.push_back({{back.holds, {}}, {}});
-    TarnMessageBox(SectionsText(sections), kCaution);
+    TarnMessageBox(SectionsText(sections), back.othersStopped, kCaution);
 }
 
 NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept) {
@@ -172,6 +172,22 @@ NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppM
         start = end + 1;
     }
     return left;
+}
+
+std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTarnAppMgr& document,
+                              const CTarnAppMgr& kept) {
+    std::string names;
+    for (std::size_t i = 0; i < guids.size(); ++i) {
+        if (i > 0) names += i + 1 == guids.size() ? " and " : ", ";
+        const QuotedDevice device{{}, guids[i], 0};
+        const CTarnBaseNode* node = QuotedNode(document, device);
+        if (node == nullptr) node = QuotedNode(kept, device);
+        names += node != nullptr ? TarnDeviceName(node) : TarnUnboxedDeviceName(nullptr, guids[i]);
+    }
+    if (names.empty()) return {};
+    std::string text = TarnMessageText(kOthersStopped);
+    if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, names);
+    return text;
 }
 
 std::string HoldsText(const NetworkHeld& held) {

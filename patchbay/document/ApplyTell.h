@@ -4,6 +4,7 @@
 // with what Apply had done to it by then.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,20 @@ struct NotPutBack {
     std::string words;
     std::vector<std::string> devices;
 };
-// After a load that failed: what the put-back could not put back, and the line that says what the network holds.
+// After a load that failed: what the put-back could not put back, the line that says what the network holds, and
+// the line naming the devices whose streams other programs had left running that the load stopped (empty where it
+// stopped none).
 struct PutBackTold {
     NotPutBack notPutBack;
     std::string holds;
+    std::string othersStopped;
 };
 
 // A load that failed, as the load's code tells it (the wrapper's words in errorText); below it what the put-back
 // could not put back; and on a line that always shows, what the network holds now. Words give way first, ending with
-// their last whole word that fits, then the devices listed, to the line that counts those not shown.
+// their last whole word that fits, then the devices listed, to the line that counts those not shown. Last, below all
+// of it in the alert's explanation, which has room of its own, the line naming what the load stopped of the streams
+// other programs had left running, where it stopped any.
 void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back);
 
 // What a put-back (the wrapper's outcome and message) could not put back: for one without some devices, each device
@@ -40,6 +46,12 @@ void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorT
 // words. A device is named as its box names it where one of the models holds it (the document first, then the
 // network Apply kept), else as the message names it.
 NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept);
+
+// The line naming the devices (the wrapper's WrapGetOthersStopped, by GUID) whose streams other programs had left
+// running that the load stopped and no put-back gives back, each named as its box names it where one of the models
+// holds it (the document first, then the network Apply kept), else by its GUID; empty where there are none.
+std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTarnAppMgr& document,
+                              const CTarnAppMgr& kept);
 
 // What the network holds, as its read-back compares with the network Apply kept: as it was, no connections (as
 // before Apply, or since the load), or so many of those it held.

@@ -42,6 +42,8 @@ inline constexpr short kHoldsOtherThanBefore = 127;
 inline constexpr short kNotReadBack = 130;
 // A put-back that failed, the enabler's words below it.
 inline constexpr short kPutBackFailed = 131;
+// After a load that failed, the devices (^0) whose streams other programs had left running that it stopped.
+inline constexpr short kOthersStopped = 132;
 // Below kNetworkGone, what Apply had done when the network fell silent: disconnected it for the load; loaded the
 // document onto it.
 inline constexpr short kWentDisconnected = 128;

@@ -115,6 +115,10 @@ const std::map<int, std::string>& Texts() {
               "document's connections."},
         {130, "The network could not be read back: it may hold none of the connections it held before Apply."},
         {131, "Putting the network back failed too:"},
+        // Below a failed load's alert, the devices (^0) whose streams other programs had left running that the load
+        // stopped: the patchbay's enabler holds none of those connections, and puts none of them back.
+        {132, "The streams other programs had left running on ^0 were stopped for the load and could not be put "
+              "back: connect them again with the program that made them."},
     };
     return texts;
 }

@@ -8,7 +8,9 @@
 // - another client takes all the bus has free: the network cannot be put back either, and holds nothing of the
 //   patchbay's, which the alert says;
 // - a device leaves the bus: every device still there is put back, and the one that left is named (below);
-// and where the network held no connection before Apply, none is loaded again: it holds none, as before.
+// and where the network held no connection before Apply, none is loaded again: it holds none, as before. Where an
+// earlier patchbay left its links running, which the patchbay's enabler holds none of, the load stopped them: the
+// alert says so below its last line, in its explanation; where it stopped none, it has none.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -40,6 +42,8 @@ constexpr int kNoConnectionsMessage = 117;
 constexpr int kHoldsPartMessage = 126;
 // The heading of the devices the put-back left out.
 constexpr int kNotPutBackMessage = 125;
+// The devices whose streams other programs had left running that the load stopped.
+constexpr int kOthersStoppedMessage = 132;
 
 class ALoadThatFails : public MainWindowStudio {
 protected:
@@ -81,6 +85,14 @@ protected:
         application.measureBandwidth = [this] { return net().irm().bandwidthAvailable(); };
         return Alerts();
     }
+    // The explanation below each alert's message.
+    static std::vector<std::string> Explanations() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked()) {
+            if (q.kind == platform::QuestionKind::Alert) texts.push_back(q.detail);
+        }
+        return texts;
+    }
     // The one alert, its first line and its last.
     static void ExpectAlert(const std::vector<std::string>& alerts, int first, int last) {
         ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
@@ -108,6 +120,7 @@ TEST_P(ALoadThatFailsOnce, PutsTheNetworkBackAsItWasAndSaysSo) {
     WithoutTheBoothsAudio();
     const std::vector<std::string> alerts = AppliedWith([this] { GetParam().inject(net()); });
     ExpectAlert(alerts, kLoadFailedMessage, kPutBackMessage);
+    EXPECT_EQ(Explanations(), std::vector<std::string>{""}) << "the streams stopped were the patchbay's own";
     const NetworkOnTheBus after = readNetworkOnTheBus(net());
     EXPECT_TRUE(after == before) << NetworkOnTheBus::difference(before, after);
 }
@@ -170,8 +183,43 @@ TEST_F(ALoadThatFailsOnAnIdleNetwork, LoadsNothingAgainAndSaysTheNetworkHoldsNoC
         net().streamDevice().failSelector(fwsim::streamdevice::kCreateIsochStream, kIOReturnNoMemory);
     });
     ExpectAlert(alerts, kLoadFailedMessage, kNothingToPutBackMessage);
+    EXPECT_EQ(Explanations(), std::vector<std::string>{""}) << "nothing was left running";
     const NetworkOnTheBus after = readNetworkOnTheBus(net());
     EXPECT_TRUE(after == before) << NetworkOnTheBus::difference(before, after);
+}
+
+// An earlier patchbay applied the menu application's configuration and quit, leaving its links running (a connection
+// outlives the program that made it); the patchbay started now holds none of them.
+class ALoadThatFailsAfterAnotherProgram : public ALoadThatFails {
+protected:
+    void StartStudio() override {
+        ALoadThatFails::StartStudio();
+        char message[TARN_WRAP_MESSAGE_SIZE] = {0};
+        ASSERT_EQ(WrapLoadConfiguration(CouplaFile().c_str(), false, message), 0) << message;
+        startAnotherProgram();
+    }
+};
+
+// It opens the same configuration and applies it; the load fails once Apply has disconnected everything. There is
+// nothing of the patchbay's own to put back, and the alert's texts stay as they are, the network holding no
+// connections as before Apply; below them, the explanation names the devices whose streams the earlier patchbay had
+// left running, as their boxes name them, and what the person can do. The bus shows both stopped.
+TEST_F(ALoadThatFailsAfterAnotherProgram, SaysWhichDevicesItStoppedOfWhatTheOtherProgramLeftRunning) {
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    const NetworkOnTheBus before = readNetworkOnTheBus(net());
+    ASSERT_EQ(before.outputs.count(kVTR08), 1u) << "the earlier patchbay left the VTR08 not sending";
+    ASSERT_EQ(before.outputs.count(kBooth), 1u) << "the earlier patchbay left the KSV not sending";
+    const std::vector<std::string> alerts = AppliedWith([this] {
+        net().streamDevice().failSelector(fwsim::streamdevice::kCreateIsochStream, kIOReturnNoMemory);
+    });
+    ExpectAlert(alerts, kLoadFailedMessage, kNothingToPutBackMessage);
+    std::string named = Message(kOthersStoppedMessage);
+    named.replace(named.find("^0"), 2, "Booth and VTR08");
+    EXPECT_EQ(Explanations(), std::vector<std::string>{named});
+    const NetworkOnTheBus after = readNetworkOnTheBus(net());
+    EXPECT_EQ(after.outputs.count(kVTR08), 0u) << NetworkOnTheBus::difference(before, after);
+    EXPECT_EQ(after.outputs.count(kBooth), 0u) << NetworkOnTheBus::difference(before, after);
 }
 
 // A device of the kept network leaves the bus once Apply has disconnected everything (the bus reset taken in before
