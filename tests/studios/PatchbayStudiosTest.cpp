@@ -523,7 +523,17 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestor
     }
 }
 
-TARN_STUDIO_CASES(PatchbayDocumentOnGeneratedStudio);
+// The fixed seeds and, beside them, studios whose document met a fault now mended: 23, 181 and 635 tight buses whose
+// patch stopped at a computer stream that found no room, which keeps its channel and its link and holds no
+// bandwidth, so Apply's check counts nothing of it as given back (23 and 635 with a slower device that has the
+// computer's streams run at S200).
+std::vector<std::uint64_t> PatchbayDocumentSeeds() {
+    std::vector<std::uint64_t> seeds = fixedSeeds();
+    seeds.insert(seeds.end(), {23, 181, 635});
+    return seeds;
+}
+
+TARN_STUDIO_CASES_OF(PatchbayDocumentOnGeneratedStudio, studioCases(PatchbayDocumentSeeds(), keptStudioFiles()));
 
 }  // namespace
 }  // namespace tarn_test::studios

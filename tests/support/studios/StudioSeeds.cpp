@@ -29,12 +29,10 @@ namespace {
 // S200 KSV (connected no more), which finds no room for its own streams as it starts its join in the menu application
 // (the judge weighs them at the speed its transmitters keep), 328 the slow-device warning naming the S200 KSV at which the
 // path falls and not an S200 VTR08 further on, 439 two VTR08s, the first slowing the chain, the warning naming it with
-// its GUID; 23, 181 and 635 tight buses whose patch stopped at a computer stream that found no room, which keeps its
-// channel and holds no bandwidth, so Apply's check counts nothing of it as given back (23 and 635 with a slower device
-// that has the computer's streams run at S200). Every studio meets the patchbay's saves and its template.
-constexpr std::uint64_t kFixedSeeds[] = {7,   14,  23,  25,  48,  52,  72,  77,  90,  97,  102, 106, 113,
-                                         117, 151, 181, 223, 224, 240, 274, 275, 300, 301, 310, 328, 357,
-                                         377, 391, 417, 439, 499, 531, 536, 563, 593, 624, 635, 676, 779, 1282};
+// its GUID. Every studio meets the patchbay's saves and its template.
+constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  77,  90,  97,  102, 106, 113,
+                                         117, 151, 223, 224, 240, 274, 275, 300, 301, 310, 328, 357,
+                                         377, 391, 417, 439, 499, 531, 536, 563, 593, 624, 676, 779, 1282};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
