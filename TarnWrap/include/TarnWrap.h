@@ -80,6 +80,13 @@ TARN_WRAP_EXPORT uint32_t WrapGetUnmanagedDevices(WrapUnmanagedDevice* devices, 
  * the device cannot be driven now. Never throws. */
 TARN_WRAP_EXPORT int32_t WrapIsDeviceRunning(WrapHandle device, bool input, bool* running);
 
+/* The bus bandwidth (allocation units) the computer's output streams hold now, as the computer's transporter
+ * recorded its allocation: what stopping them gives back. A stream of the computer holds its channel whether or not
+ * its start found bandwidth, and a bus reset since leaves it none until its next start. 0 with the units in *units;
+ * otherwise the status that kept it from saying, *units 0: 4103 for a device that is not the computer's streaming
+ * driver. Never throws. */
+TARN_WRAP_EXPORT int32_t WrapComputerBandwidthHeld(WrapHandle device, uint32_t* units);
+
 /* Word-clock master and sample rate. */
 TARN_WRAP_EXPORT void WrapSetClkMaster(bool streamingDeviceIsClockMaster);
 TARN_WRAP_EXPORT void WrapSetClockMaster(WrapHandle device);

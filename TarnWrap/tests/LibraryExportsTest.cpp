@@ -16,7 +16,7 @@ namespace {
 // The 33 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
-    "WrapCheckConfiguration", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
+    "WrapCheckConfiguration", "WrapComputerBandwidthHeld", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
     "WrapDevicesOffTheRate", "WrapDisconnectAll", "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver",
     "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",

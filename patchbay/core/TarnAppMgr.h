@@ -149,9 +149,9 @@ public:
     bool CheckBandWidthBeforeBeingReflected(unsigned char, unsigned char, std::uint32_t released = 0);
     // The allocation units the model's connected streams would take, each at the speed it would run at.
     std::uint32_t BandwidthNeeded();
-    // What the model, read back from the live network, holds on the bus that Apply's disconnection gives back: the
-    // computer's connected streams, and every stream of each device that says it sends, at the speed its streams go
-    // at (TarnLeftStreams.h); nothing of a device that does not say so.
+    // What the model, read back from the live network, holds on the bus that Apply's disconnection gives back: what
+    // the computer's transporter holds for its streams, whatever their connections, and every stream of each device
+    // that says it sends, at the speed its streams go at (TarnLeftStreams.h); nothing of a device that does not say so.
     std::uint32_t BandwidthGivenBack(const TarnLiveSending& sending);
     bool ChkNodeTemplete() const;
     bool ChkEnabledNode() const;

@@ -147,8 +147,9 @@ BusStreams StreamsOf(const CTarnBusList& bus, std::uint32_t place, const LiveSpe
 }
 
 // Calls visit(node list, what its connected streams cost, the device that slows its bus's streams or null) for every
-// node list, bus by bus in chain order, until it answers true. Each device's streams are charged at the speed they
-// run at: a quadlet takes the units of the transporters' own table at that speed.
+// node list, bus by bus, until it answers true: on each bus the devices in chain order, then the computer, whose
+// streams start last. Each device's streams are charged at the speed they run at: a quadlet takes the units of the
+// transporters' own table at that speed.
 template <typename Visit>
 void VisitStreamCosts(const CTarnAppMgr& manager, const TarnRoutaLimits& limits, Visit&& visit) {
     const LiveSpeeds live = ReadLiveSpeeds();
@@ -156,8 +157,11 @@ void VisitStreamCosts(const CTarnAppMgr& manager, const TarnRoutaLimits& limits,
     TarnVisitBuses(manager, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         const BusStreams streams = StreamsOf(bus, place++, live, manager.GetBusSpeed());
         const std::uint32_t perQuadlet = ieee1394::QuadletUnits(streams.speed);
-        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (visit(*list, TarnStreamCost(*list, limits, perQuadlet), streams.slowedBy)) return true;
+        for (bool computer : {false, true}) {
+            for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+                if ((list->GetElementType() == kComputerElement) != computer) continue;
+                if (visit(*list, TarnStreamCost(*list, limits, perQuadlet), streams.slowedBy)) return true;
+            }
         }
         return false;
     });
@@ -210,18 +214,19 @@ std::uint32_t CTarnAppMgr::BandwidthNeeded() {
 
 std::uint32_t CTarnAppMgr::BandwidthGivenBack(const TarnLiveSending& sending) {
     const TarnRoutaLimits limits = TarnLoadRoutaLimits();
-    std::uint32_t back = 0;
-    VisitStreamCosts(*this, limits, [&](const CTarnNodeList& list, std::uint32_t cost, const CTarnNodeList*) {
-        if (list.GetElementType() == kComputerElement) {
-            back += cost;
-            return false;
+    // The computer's streams give back what its transporter holds for them, whatever its connections: a stream
+    // whose start found no room keeps its channel and its connection, and holds no bandwidth.
+    std::uint32_t back = sending.computerUnits;
+    TarnVisitBuses(*this, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            if (list->GetElementType() == kComputerElement) continue;
+            // A device sending holds what all its streams take at the speed they go at, which the program that
+            // started them chose; one that does not say it sends holds nothing, whatever its connections.
+            const CTarnBaseNode* node = list->GetAudioNode();
+            if (node == nullptr) node = list->GetMIDINode();
+            const auto sent = node != nullptr ? sending.speeds.find(node->GetGuid()) : sending.speeds.end();
+            if (sent != sending.speeds.end()) back += TarnSentCost(*list, limits, ieee1394::QuadletUnits(sent->second));
         }
-        // A device sending holds what all its streams take at the speed they go at, which the program that
-        // started them chose; one that does not say it sends holds nothing, whatever its connections.
-        const CTarnBaseNode* node = list.GetAudioNode();
-        if (node == nullptr) node = list.GetMIDINode();
-        const auto sent = node != nullptr ? sending.speeds.find(node->GetGuid()) : sending.speeds.end();
-        if (sent != sending.speeds.end()) back += TarnSentCost(list, limits, ieee1394::QuadletUnits(sent->second));
         return false;
     });
     return back;

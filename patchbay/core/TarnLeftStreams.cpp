@@ -15,7 +15,11 @@ TarnLiveSending TarnReadLiveSending() {
     TarnVisitWrapDevicesByBus([&](WrapHandle device, std::uint32_t bus) {
         if (bus != kReadBus) return TarnVisitNext::Stop;
         try {
-            if (wrap_device_isStreamingDriver(device) != 0) return TarnVisitNext::Device;
+            if (wrap_device_isStreamingDriver(device) != 0) {
+                std::uint32_t units = 0;
+                if (WrapComputerBandwidthHeld(device, &units) == 0) live.computerUnits = units;
+                return TarnVisitNext::Device;
+            }
             bool sends = false;
             if (WrapIsDeviceRunning(device, kOutput, &sends) != 0 || !sends) return TarnVisitNext::Device;
             std::uint64_t guid = 0;

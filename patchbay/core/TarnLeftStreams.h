@@ -4,7 +4,8 @@
 // another bus client may hold any of them. A device that sends holds a channel and the bandwidth of each of its
 // output streams, whole, until a program stops it, as Apply's disconnection does: whether a connection of this
 // program asks for them or a program that went left them running (a connection outlives the program that made it).
-// Only the devices of the bus whose resource manager is read (the first) are looked at.
+// The computer's streams hold what its transporter allocated for them, which it alone records. Only the devices of
+// the bus whose resource manager is read (the first) are looked at, the computer's among them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,11 @@ struct TarnLiveSending {
     // any the network needs now. A device that cannot say (it cannot be asked, has no transporter, stands in for one
     // that is not on the bus) or whose speed cannot be read is left out: nothing of it counts as given back.
     std::map<std::uint64_t, std::uint32_t> speeds;
+    // The bandwidth units the computer's output streams hold now, as the computer's transporter recorded its
+    // allocation (WrapComputerBandwidthHeld): a stream of the computer keeps its channel when its start found no
+    // bandwidth, and a bus reset leaves it none until its next start, so its connections tell nothing of it. 0
+    // where the computer cannot say.
+    std::uint32_t computerUnits = 0;
 };
 
 TarnLiveSending TarnReadLiveSending();

@@ -7,6 +7,7 @@
 // Template...) with every link, and its Apply makes them on the devices the enabler gives its places. Every alert
 // names its cause.
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -229,9 +230,27 @@ protected:
     // What Apply handed the enabler, judged: the document's streams on the studio's devices (a document stands for
     // its own devices, by GUID: no spare takes a place, so what the devices say they run at, as they stood before
     // Apply, pairs nothing).
-    BusVerdict judgedApply(const std::vector<LiveDevice>& live) {
+    StreamRequest requestOfApply(const std::vector<LiveDevice>& live) {
         const std::string text = fileText(home() + "/Tarn/applytemp.tnc");
-        return judgeBus(m_seed.studio(), requestOfConfiguration(m_seed.studio(), text, live, false));
+        return requestOfConfiguration(m_seed.studio(), text, live, false);
+    }
+    BusVerdict judgedApply(const std::vector<LiveDevice>& live) {
+        return judgeBus(m_seed.studio(), requestOfApply(live));
+    }
+    // Whether the device labelled so is joined by a connection of the request and has every stream of the bus run
+    // slower than the computer's side could: where the computer's streams find no room, they find none at its
+    // speed, and the alert may name it, whose connections are the ones to give up.
+    bool SlowsTheComputer(const std::string& named, const BusVerdict& verdict, const StreamRequest& request) const {
+        const GeneratedStudio& studio = m_seed.studio();
+        if (verdict.speed >= studio.buses.front().computerSpeed) return false;
+        return std::any_of(request.connected.begin(), request.connected.end(), [&](std::uint64_t guid) {
+            const StudioDevice* device = studio.device(guid);
+            if (device == nullptr || reachableSpeed(studio, *device) != verdict.speed) return false;
+            // Where two devices share the label, the alert tells them apart by GUID.
+            char withGuid[64];
+            std::snprintf(withGuid, sizeof withGuid, " (GUID %016" PRIx64 ")", guid);
+            return named == patchbayLabel(*device) || named == patchbayLabel(*device) + withGuid;
+        });
     }
     std::vector<LiveDevice> LiveDevices() {
         return liveDevicesOf(net(), m_seed.studio(), ratesTheDevicesSay(m_seed.studio(), net()));
@@ -305,7 +324,8 @@ protected:
                 ADD_FAILURE() << "Apply refused the document it shows: " << alert;
                 continue;
             }
-            const BusVerdict verdict = judgedApply(live);
+            const StreamRequest request = requestOfApply(live);
+            const BusVerdict verdict = judgeBus(m_seed.studio(), request);
             if (verdict.fits()) {
                 ADD_FAILURE() << "the bus has room for the document's streams (" << verdict.text()
                               << "), yet: " << alert;
@@ -317,7 +337,8 @@ protected:
                 const bool may = std::any_of(verdict.mayFindNoRoom.begin(), verdict.mayFindNoRoom.end(),
                                              [&](const BusShare* share) {
                                                  return share->device != nullptr && patchbayLabel(*share->device) == named;
-                                             });
+                                             }) ||
+                                 (verdict.mayBeShortOf(nullptr) && SlowsTheComputer(named, verdict, request));
                 EXPECT_TRUE(may) << "the streams of the device named cannot have been the ones that found no room ("
                                  << verdict.text() << ")\n" << alert;
             }
@@ -502,7 +523,17 @@ TEST_P(PatchbayDocumentOnGeneratedStudio, TheHandOffOfEachPresetTheManagerRestor
     }
 }
 
-TARN_STUDIO_CASES(PatchbayDocumentOnGeneratedStudio);
+// The fixed seeds and, beside them, studios whose document met a fault now mended: 23, 181 and 635 tight buses whose
+// patch stopped at a computer stream that found no room, which keeps its channel and its link and holds no
+// bandwidth, so Apply's check counts nothing of it as given back (23 and 635 with a slower device that has the
+// computer's streams run at S200).
+std::vector<std::uint64_t> PatchbayDocumentSeeds() {
+    std::vector<std::uint64_t> seeds = fixedSeeds();
+    seeds.insert(seeds.end(), {23, 181, 635});
+    return seeds;
+}
+
+TARN_STUDIO_CASES_OF(PatchbayDocumentOnGeneratedStudio, studioCases(PatchbayDocumentSeeds(), keptStudioFiles()));
 
 }  // namespace
 }  // namespace tarn_test::studios
