@@ -328,6 +328,59 @@ TEST(BandwidthJudge, ARestoreCanFindNoRoomOnlyForAPartStartedOrWidenedWhileTheBu
     }
 }
 
+// The same studio where the file's word-clock master is missing and the RJ6 stands in for it, sending nothing of its
+// own: the restore connects its clock output to the computer the master clocked, so it first starts sending once the
+// connections stand, among the senders in the order of their GUIDs (the RJ6, then the KSV), before the computer,
+// taking its two channels there. At S100 the KSV 855, the RJ6 1582 and the computer 599: 3036 units, 4 channels.
+TEST(BandwidthJudge, AStandInWhoseClockGoesOutStartsSendingWithTheDevicesBeforeTheComputer) {
+    constexpr std::uint64_t kComputer = 1;
+    constexpr std::uint64_t kKsv = 0x4C7E15F000000001;
+    constexpr std::uint64_t kRJ6 = 0x4C7E150E60000001;
+    constexpr std::uint64_t kTestNode = 0x4C7E150000000001;
+    struct Case {
+        const char* what;
+        int heldUnits;
+        int heldChannels;
+        std::set<std::uint64_t> mayBeNamed;
+    };
+    const Case cases[] = {
+        {"everything fits to the unit", 1879, 0, {}},
+        {"one unit short: only the computer, which starts last", 1880, 0, {kComputer}},
+        {"the KSV alone fits before the connections, the stand-in first in the GUID order finds too few", 3915, 0,
+         {kRJ6}},
+        {"the stand-in fits, the KSV after it finds too few", 2915, 0, {kKsv}},
+        {"one channel short for the computer, after the stand-in's two", 0, 61, {kComputer}},
+        {"the stand-in's second channel is one too many", 0, 62, {kRJ6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeneratedStudio studio;
+        StudioBus& bus = studio.buses.emplace_back();
+        bus.computerGuid = 0xA1;
+        bus.computerSpeed = 800;
+        const auto add = [&](const char* key, std::uint64_t guid, int speed) {
+            for (const DeviceKind& kind : kDeviceKinds) {
+                if (std::string(kind.key) == key) bus.devices.push_back({&kind, guid, speed, "", "", kind.modelName});
+            }
+        };
+        add("ksv", kKsv, 800);
+        add("rj6", kRJ6, 400);
+        add("testnode", kTestNode, 100);
+        bus.heldBandwidth = c.heldUnits;
+        for (int channel = 0; channel < c.heldChannels; ++channel) bus.heldChannels.push_back(channel);
+        StreamRequest request{{{kKsv, 48000}}, {3}, 48000, {kKsv, kRJ6, kTestNode}};
+        request.asking = Asking::Restore;
+        request.sendersOnceConnected = {{kRJ6, 48000}};
+        const BusVerdict verdict = judgeBus(studio, request);
+        EXPECT_EQ(verdict.speed, 100);
+        EXPECT_EQ(verdict.neededUnits(), 3036);
+        EXPECT_EQ(verdict.neededChannels(), 4);
+        std::set<std::uint64_t> named;
+        for (const BusShare* share : verdict.mayFindNoRoom) named.insert(share->device ? share->device->guid : kComputer);
+        EXPECT_EQ(named, c.mayBeNamed) << verdict.text();
+    }
+}
+
 // The selected channels of a device's channel map of that direction, in its walk, as an application reads it.
 int selectedChannels(VelmorTarn::ITarnDevice& device, bool input) {
     const std::string side = input ? "input" : "output";
