@@ -115,12 +115,12 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
 // connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from the first VTR08
 // and one RJ6, each a spare for a device of the preset, and from its QD4 (the preset's word-clock master, the KSV, is
 // not there and hands its clock to the first device it clocks that is, the computer among the others it clocked:
-// the preset's test devices have another model id than the studio's), at 200 Mbit/s. After the connections the RJ6
-// and the VTR08 start in the order of their GUIDs, then the computer, which sends to no device of the studio but a
-// stream of two placeholder sequences in step with the QD4's clock it follows, and the QD4 when it takes the
-// master's role: the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the VTR08's
-// 352 + (9 x 8 + 5) x 8 = 968, the computer's 135 + (2 x 8 + 5) x 8 = 303, the QD4's 239 and
-// 135 + (24 x 8 + 5) x 8 = 1711: 4147 of the 4515 units free, on six channels.
+// the preset's test devices have another model id than the studio's), at 200 Mbit/s. After the connections the QD4,
+// whose clock output now goes to the computer, the RJ6 and the VTR08 start in the order of their GUIDs, then the
+// computer, which sends to no device of the studio but a stream of two placeholder sequences in step with the QD4's
+// clock it follows: the QD4's 239 and 135 + (24 x 8 + 5) x 8 = 1711, the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the VTR08's
+// 352 + (9 x 8 + 5) x 8 = 968, the computer's 135 + (2 x 8 + 5) x 8 = 303: 4147 of the 4515 units free, on six
+// channels.
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds4147Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
@@ -134,7 +134,7 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds4147Of4515Units
         shares.emplace_back(share.device != nullptr ? share.device->guid : 0, share.units);
     }
     EXPECT_EQ(shares, (std::vector<std::pair<std::uint64_t, int>>{
-                          {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}, {0, 303}, {0x4C7E150D400C2205, 1950}}));
+                          {0x4C7E150D400C2205, 1950}, {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}, {0, 303}}));
     EXPECT_EQ(verdict.neededUnits(), 4147);
     EXPECT_EQ(verdict.freeUnits, 4515);
     EXPECT_EQ(verdict.neededChannels(), 6);
