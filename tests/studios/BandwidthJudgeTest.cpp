@@ -115,12 +115,12 @@ TEST_F(JudgeOnTheSimulator, EachKindSaysTheRatesTheJudgeTakesItToSayAndAWV9OnIts
 // connection manager's 48 kHz preset, paired with its devices as the enabler pairs them, sends from the first VTR08
 // and one RJ6, each a spare for a device of the preset, and from its QD4 (the preset's word-clock master, the KSV, is
 // not there and hands its clock to the first device it clocks that is, the computer among the others it clocked:
-// the preset's test devices have another model id than the studio's), at 200 Mbit/s. After the connections the RJ6
-// and the VTR08 start in the order of their GUIDs, then the computer, which sends to no device of the studio but a
-// stream of two placeholder sequences in step with the QD4's clock it follows, and the QD4 when it takes the
-// master's role: the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239 and audio 135 + (8 x 8 + 5) x 8 = 687, the VTR08's
-// 352 + (9 x 8 + 5) x 8 = 968, the computer's 135 + (2 x 8 + 5) x 8 = 303, the QD4's 239 and
-// 135 + (24 x 8 + 5) x 8 = 1711: 4147 of the 4515 units free, on six channels.
+// the preset's test devices have another model id than the studio's), at 200 Mbit/s. After the connections the QD4,
+// whose clock output now goes to the computer, the RJ6 and the VTR08 start in the order of their GUIDs, then the
+// computer, which sends to no device of the studio but a stream of two placeholder sequences in step with the QD4's
+// clock it follows: the QD4's 239 and 135 + (24 x 8 + 5) x 8 = 1711, the RJ6's MIDI 135 + (1 x 8 + 5) x 8 = 239
+// and audio 135 + (8 x 8 + 5) x 8 = 687, the VTR08's 352 + (9 x 8 + 5) x 8 = 968, the computer's
+// 135 + (2 x 8 + 5) x 8 = 303: 4147 of the 4515 units free, on six channels.
 TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds4147Of4515Units) {
     const GeneratedStudio studio = generateStudio(117);
     restartService(studio);
@@ -134,7 +134,7 @@ TEST_F(JudgeOnTheSimulator, StudioOneHundredSeventeensPresetNeeds4147Of4515Units
         shares.emplace_back(share.device != nullptr ? share.device->guid : 0, share.units);
     }
     EXPECT_EQ(shares, (std::vector<std::pair<std::uint64_t, int>>{
-                          {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}, {0, 303}, {0x4C7E150D400C2205, 1950}}));
+                          {0x4C7E150D400C2205, 1950}, {0x4C7E150E601D2004, 926}, {0x7A30080000B37E01, 968}, {0, 303}}));
     EXPECT_EQ(verdict.neededUnits(), 4147);
     EXPECT_EQ(verdict.freeUnits, 4515);
     EXPECT_EQ(verdict.neededChannels(), 6);
@@ -262,6 +262,47 @@ TEST(BandwidthJudge, TheShareThatFindsNoRoomIsTheFirstInTheOrderTaken) {
     }
 }
 
+// The hand-worked studios of the restore cases: the computer at the speed given, then the devices (kind key, GUID,
+// speed) in the bus's order, beside another client's units and channels 0, 1, ...
+struct HandDevice {
+    const char* key;
+    std::uint64_t guid;
+    int speed;
+};
+GeneratedStudio handRestoreStudio(int computerSpeed, const std::vector<HandDevice>& devices, int heldUnits,
+                                  int heldChannels) {
+    GeneratedStudio studio;
+    StudioBus& bus = studio.buses.emplace_back();
+    bus.computerGuid = 0xA1;
+    bus.computerSpeed = computerSpeed;
+    for (const HandDevice& device : devices) {
+        for (const DeviceKind& kind : kDeviceKinds) {
+            if (std::string(kind.key) == device.key) {
+                bus.devices.push_back({&kind, device.guid, device.speed, "", "", kind.modelName});
+            }
+        }
+    }
+    bus.heldBandwidth = heldUnits;
+    for (int channel = 0; channel < heldChannels; ++channel) bus.heldChannels.push_back(channel);
+    return studio;
+}
+
+// The devices of the hand-worked restore studios.
+constexpr std::uint64_t kKsv = 0x4C7E15F000000001;
+constexpr std::uint64_t kRJ6 = 0x4C7E150E60000001;
+constexpr std::uint64_t kVTR08 = 0x7A30080000000001;
+constexpr std::uint64_t kTestNode = 0x4C7E150000000001;
+
+// The parts a verdict says may find no room, the computer as kComputer.
+constexpr std::uint64_t kComputer = 1;
+std::set<std::uint64_t> mayBeNamed(const BusVerdict& verdict) {
+    std::set<std::uint64_t> named;
+    for (const BusShare* share : verdict.mayFindNoRoom) {
+        named.insert(share->device != nullptr ? share->device->guid : kComputer);
+    }
+    return named;
+}
+
 // A restore of a small studio worked by hand, as the post-production suite a person tried: the computer, a studio KSV
 // at S800, an RJ6, an S200 VTR08 and an S100 test device last, which brings the bus down to S100. The restore starts
 // the VTR08, the KSV and the RJ6 in that order before the connections, each at a speed no slower than S100; the
@@ -274,11 +315,6 @@ TEST(BandwidthJudge, TheShareThatFindsNoRoomIsTheFirstInTheOrderTaken) {
 // too few, any device whose start before the connections finds too few, and any KSV or RJ6 slowed down; with the
 // computer at S100 nothing is slowed down. Channels are taken at the starts before the connections, in their order.
 TEST(BandwidthJudge, ARestoreCanFindNoRoomOnlyForAPartStartedOrWidenedWhileTheBusLacksRoomForIt) {
-    constexpr std::uint64_t kComputer = 1;  // the verdict's computer, in the expected sets
-    constexpr std::uint64_t kKsv = 0x4C7E15F000000001;
-    constexpr std::uint64_t kRJ6 = 0x4C7E150E60000001;
-    constexpr std::uint64_t kVTR08 = 0x7A30080000000001;
-    constexpr std::uint64_t kTestNode = 0x4C7E150000000001;
     struct Case {
         const char* what;
         int computerSpeed;
@@ -300,21 +336,10 @@ TEST(BandwidthJudge, ARestoreCanFindNoRoomOnlyForAPartStartedOrWidenedWhileTheBu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GeneratedStudio studio;
-        StudioBus& bus = studio.buses.emplace_back();
-        bus.computerGuid = 0xA1;
-        bus.computerSpeed = c.computerSpeed;
-        const auto add = [&](const char* key, std::uint64_t guid, int speed) {
-            for (const DeviceKind& kind : kDeviceKinds) {
-                if (std::string(kind.key) == key) bus.devices.push_back({&kind, guid, speed, "", "", kind.modelName});
-            }
-        };
-        add("ksv", kKsv, 800);
-        add("rj6", kRJ6, 400);
-        add("vtr08", kVTR08, 200);
-        add("testnode", kTestNode, 100);
-        bus.heldBandwidth = c.heldUnits;
-        for (int channel = 0; channel < c.heldChannels; ++channel) bus.heldChannels.push_back(channel);
+        const GeneratedStudio studio = handRestoreStudio(
+            c.computerSpeed,
+            {{"ksv", kKsv, 800}, {"rj6", kRJ6, 400}, {"vtr08", kVTR08, 200}, {"testnode", kTestNode, 100}},
+            c.heldUnits, c.heldChannels);
         StreamRequest request{{{kVTR08, 48000}, {kKsv, 48000}, {kRJ6, 48000}}, {3}, 48000,
                               {kKsv, kRJ6, kVTR08, kTestNode}};
         request.asking = Asking::Restore;
@@ -322,9 +347,42 @@ TEST(BandwidthJudge, ARestoreCanFindNoRoomOnlyForAPartStartedOrWidenedWhileTheBu
         EXPECT_EQ(verdict.speed, 100);
         EXPECT_EQ(verdict.neededUnits(), 4620);
         EXPECT_EQ(verdict.neededChannels(), 5);
-        std::set<std::uint64_t> named;
-        for (const BusShare* share : verdict.mayFindNoRoom) named.insert(share->device ? share->device->guid : kComputer);
-        EXPECT_EQ(named, c.mayBeNamed) << verdict.text();
+        EXPECT_EQ(mayBeNamed(verdict), c.mayBeNamed) << verdict.text();
+    }
+}
+
+// The same studio where the file's word-clock master is missing and the RJ6 stands in for it, sending nothing of its
+// own: the restore connects its clock output to the computer the master clocked, so it first starts sending once the
+// connections stand, among the senders in the order of their GUIDs (the RJ6, then the KSV), before the computer,
+// taking its two channels there. At S100 the KSV 855, the RJ6 1582 and the computer 599: 3036 units, 4 channels.
+TEST(BandwidthJudge, AStandInWhoseClockGoesOutStartsSendingWithTheDevicesBeforeTheComputer) {
+    struct Case {
+        const char* what;
+        int heldUnits;
+        int heldChannels;
+        std::set<std::uint64_t> mayBeNamed;
+    };
+    const Case cases[] = {
+        {"everything fits to the unit", 1879, 0, {}},
+        {"one unit short: only the computer, which starts last", 1880, 0, {kComputer}},
+        {"the KSV alone fits before the connections, the stand-in first in the GUID order finds too few", 3915, 0,
+         {kRJ6}},
+        {"the stand-in fits, the KSV after it finds too few", 2915, 0, {kKsv}},
+        {"one channel short for the computer, after the stand-in's two", 0, 61, {kComputer}},
+        {"the stand-in's second channel is one too many", 0, 62, {kRJ6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GeneratedStudio studio = handRestoreStudio(
+            800, {{"ksv", kKsv, 800}, {"rj6", kRJ6, 400}, {"testnode", kTestNode, 100}}, c.heldUnits, c.heldChannels);
+        StreamRequest request{{{kKsv, 48000}}, {3}, 48000, {kKsv, kRJ6, kTestNode}};
+        request.asking = Asking::Restore;
+        request.sendersOnceConnected = {{kRJ6, 48000}};
+        const BusVerdict verdict = judgeBus(studio, request);
+        EXPECT_EQ(verdict.speed, 100);
+        EXPECT_EQ(verdict.neededUnits(), 3036);
+        EXPECT_EQ(verdict.neededChannels(), 4);
+        EXPECT_EQ(mayBeNamed(verdict), c.mayBeNamed) << verdict.text();
     }
 }
 

@@ -160,16 +160,21 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
         return read.profileSampleRate != 0 ? static_cast<int>(read.profileSampleRate) : request.computerRate;
     };
 
-    // A master that takes no part hands its clock to the first device it clocks that does.
+    // A master that takes no part hands its clock to the first device it clocks that does, whose clock output then
+    // goes where the master's went: to the other devices it clocked that take part, and to the computer.
     std::vector<const FileDevice*> standIns;
+    std::set<const FileDevice*> clockGoesOut;
     for (const FileDevice& master : reads) {
         if (master.computer || !master.clocksOthers() || takesPart(master)) continue;
         const auto first = std::find_if(reads.begin(), reads.end(), [&](const FileDevice& read) {
             return !read.computer && takesPart(read) && clocks(master, read);
         });
-        if (first != reads.end() && std::find(standIns.begin(), standIns.end(), &*first) == standIns.end()) {
-            standIns.push_back(&*first);
-        }
+        if (first == reads.end()) continue;
+        if (std::find(standIns.begin(), standIns.end(), &*first) == standIns.end()) standIns.push_back(&*first);
+        const bool clocksMore = std::any_of(reads.begin(), reads.end(), [&](const FileDevice& read) {
+            return &read != &*first && (read.computer || takesPart(read)) && clocks(master, read);
+        });
+        if (clocksMore) clockGoesOut.insert(&*first);
     }
     const auto standsIn = [&](const FileDevice& read) {
         return std::find(standIns.begin(), standIns.end(), &read) != standIns.end();
@@ -189,9 +194,14 @@ StreamRequest requestOfConfiguration(const GeneratedStudio& studio, const std::s
     for (const FileDevice* read : startOrder) {
         if (sendsOfItsOwn(*read)) request.senders.push_back({taking[read].guid, rateOf(*read)});
     }
-    // A stand-in for a master starts sending when it is given its clock role, after the computer.
+    // A stand-in for a master that sends nothing of its own: once its clock output is connected it starts sending
+    // with the others when the connections stand, before the computer; else when it is given its clock role, after
+    // the computer.
     for (const FileDevice* read : standIns) {
-        if (!sendsOfItsOwn(*read)) request.sendersOnTheirClockRole.push_back({taking[read].guid, rateOf(*read)});
+        if (sendsOfItsOwn(*read)) continue;
+        const Sender sender{taking[read].guid, rateOf(*read)};
+        if (clockGoesOut.count(read) != 0) request.sendersOnceConnected.push_back(sender);
+        else request.sendersOnTheirClockRole.push_back(sender);
     }
 
     for (const FileDevice& read : reads) {

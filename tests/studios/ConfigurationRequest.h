@@ -7,7 +7,8 @@
 // file's rate take part. A device sends when the file connects one of its outputs or its clock goes out, and starts
 // as the restore reaches it: the devices of their own GUID in the file's order, then the spares from the file's last
 // device to its first; a master that takes no part hands its clock to the first device of the file it clocks that
-// does, which starts sending when it is given that role. Every device joined to another that takes part, or to the
+// does, which starts sending once the connections stand where its clock goes on to another device or the computer,
+// else when it is given that role. Every device joined to another that takes part, or to the
 // computer, counts for the bus's speed; the computer sends the streams its output plugs to those devices lie on. The
 // judge works out what the restore's order leaves open (BandwidthJudge.h, Asking::Restore).
 #pragma once

@@ -88,17 +88,20 @@ int unitsOf(const std::vector<const BusShare*>& shares) {
 //    judge leaves that open.
 // 3. With every connection made, the devices that send start their outputs again in the order of their GUIDs, at the
 //    bus's speed (a device none of whose connections could be made was never stopped and keeps what it took); their
-//    channels stay held from step 1.
+//    channels stay held from step 1. A device that sent nothing before the connections and sends now (a stand-in for
+//    a master, its clock output connected) starts here among them, taking its channels as it starts.
 // 4. The computer starts its streams.
 // 5. The word-clock roles are given, and a device that stands in for a master the file has and the bus lacks starts
 //    sending then.
-// The channels are all taken in step 1 (the devices') and by the computer's new streams, so where channels are short
-// the part named is determined; where units are short, the part that finds none is the first of step 3's order that
-// finds too few, or any device whose start in step 1 or slow-down in step 2 can come when the bus lacks room for it:
-// that needs the senders' units together, at the bus's speed (the most any of them holds), to exceed what is free.
+// The channels are all taken in step 1 (the devices'), by the devices first starting in step 3 and by the computer's
+// new streams, so where channels are short the part named is determined; where units are short, the part that finds
+// none is the first of step 3's order that finds too few (then the computer's and the stand-ins' of step 5), or any
+// device whose start in step 1 or slow-down in step 2 can come when the bus lacks room for it: that needs the step 1
+// senders' units together, at the bus's speed (the most any of them holds), to exceed what is free.
 std::vector<BusShare> restoreShares(const GeneratedStudio& studio, const StreamRequest& request, int speed,
                                     std::vector<std::size_t>& startOrder) {
     std::vector<BusShare> started = sharesOf(studio, request.senders, speed);
+    for (const BusShare& share : sharesOf(studio, request.sendersOnceConnected, speed)) started.push_back(share);
     const auto connected = [&](const BusShare& share) { return request.connected.count(share.device->guid) != 0; };
     // Step 3's order: those never stopped first (they hold their units already), then the others by GUID.
     std::vector<std::size_t> order(started.size());
@@ -108,28 +111,38 @@ std::vector<BusShare> restoreShares(const GeneratedStudio& studio, const StreamR
         return connected(started[a]) && started[a].device->guid < started[b].device->guid;
     });
     std::vector<BusShare> shares;
-    startOrder.assign(started.size(), 0);
+    std::vector<std::size_t> placeOf(started.size(), 0);
     for (std::size_t i : order) {
-        startOrder[i] = shares.size();
+        placeOf[i] = shares.size();
         shares.push_back(started[i]);
     }
+    // Step 1 starts the senders only.
+    startOrder.assign(placeOf.begin(), placeOf.begin() + static_cast<std::ptrdiff_t>(request.senders.size()));
     return shares;
 }
 
 std::vector<const BusShare*> mayFindNoRoomInARestore(const GeneratedStudio& studio, const BusVerdict& verdict,
-                                                     const std::vector<std::size_t>& startOrder) {
-    const std::size_t senders = startOrder.size();
+                                                     const std::vector<std::size_t>& startOrder,
+                                                     std::size_t startedOnceConnected) {
     std::vector<const BusShare*> stepOne;
     for (std::size_t index : startOrder) stepOne.push_back(&verdict.shares[index]);
     std::vector<const BusShare*> stepThree;
-    for (std::size_t i = 0; i < senders; ++i) stepThree.push_back(&verdict.shares[i]);
-    const BusShare* computer = &verdict.shares[senders];
+    for (std::size_t i = 0; i < startedOnceConnected; ++i) stepThree.push_back(&verdict.shares[i]);
+    const BusShare* computer = &verdict.shares[startedOnceConnected];
     std::vector<const BusShare*> clockRoles;
-    for (std::size_t i = senders + 1; i < verdict.shares.size(); ++i) clockRoles.push_back(&verdict.shares[i]);
+    for (std::size_t i = startedOnceConnected + 1; i < verdict.shares.size(); ++i) {
+        clockRoles.push_back(&verdict.shares[i]);
+    }
+    std::vector<const BusShare*> firstInStepThree;
+    for (const BusShare* share : stepThree) {
+        if (std::find(stepOne.begin(), stepOne.end(), share) == stepOne.end()) firstInStepThree.push_back(share);
+    }
 
     std::vector<const BusShare*> found;
-    // Channels: taken in step 1 in its order, then by the computer, then by the stand-ins.
+    // Channels: taken in step 1 in its order, then by those first starting in step 3, by the computer, then by the
+    // stand-ins of step 5.
     std::vector<const BusShare*> byChannels = stepOne;
+    byChannels.insert(byChannels.end(), firstInStepThree.begin(), firstInStepThree.end());
     byChannels.push_back(computer);
     byChannels.insert(byChannels.end(), clockRoles.begin(), clockRoles.end());
     addOnce(found, firstShort(byChannels, verdict.freeChannels, &BusShare::channels));
@@ -149,9 +162,11 @@ std::vector<const BusShare*> mayFindNoRoomInARestore(const GeneratedStudio& stud
             if (slowed && restartsAtANewSpeed(*share->device) && share->units > 0) addOnce(found, share);
         }
     } else {
-        std::vector<const BusShare*> last{computer};
-        last.insert(last.end(), clockRoles.begin(), clockRoles.end());
-        addOnce(found, firstShort(last, units - unitsOf(stepOne), &BusShare::units));
+        // Step 1 fits: step 3 asks again what it gave back, and more where a device first starts there.
+        std::vector<const BusShare*> fromStepThree = stepThree;
+        fromStepThree.push_back(computer);
+        fromStepThree.insert(fromStepThree.end(), clockRoles.begin(), clockRoles.end());
+        addOnce(found, firstShort(fromStepThree, units, &BusShare::units));
     }
     return found;
 }
@@ -232,11 +247,12 @@ BusVerdict judgeBus(const GeneratedStudio& studio, const StreamRequest& request)
     }
     std::vector<std::size_t> startOrder;
     verdict.shares = restoreShares(studio, request, verdict.speed, startOrder);
+    const std::size_t startedOnceConnected = verdict.shares.size();
     verdict.shares.push_back(computerShare(request, verdict.speed));
     for (const BusShare& late : sharesOf(studio, request.sendersOnTheirClockRole, verdict.speed)) {
         verdict.shares.push_back(late);
     }
-    verdict.mayFindNoRoom = mayFindNoRoomInARestore(studio, verdict, startOrder);
+    verdict.mayFindNoRoom = mayFindNoRoomInARestore(studio, verdict, startOrder, startedOnceConnected);
     return verdict;
 }
 

@@ -44,6 +44,10 @@ struct StreamRequest {
     // the slowest of them can take.
     std::set<std::uint64_t> connected;
     Asking asking = Asking::InOrder;
+    // A restore: devices that send nothing before the connections and start sending once they stand, with the
+    // senders, before the computer (a device standing in for a master the file has and the bus lacks, whose clock
+    // output the restore connects to the devices and the computer the master clocked).
+    std::vector<Sender> sendersOnceConnected = {};
     // A restore: devices that start sending only when the restore gives them their word-clock role, after the
     // computer (a device standing in for a master the file has and the bus lacks), in that order.
     std::vector<Sender> sendersOnTheirClockRole = {};
