@@ -65,7 +65,8 @@ TARN_WRAP_EXPORT bool WrapIsLoading(void);
 /* The devices on the computer's other FireWire interfaces, which no bus manager is over: nothing manages them.
  * Writes at most capacity of them, in the computer's order, each its GUID and the model name its configuration
  * ROM gives (as a device's name string 2 names its model; empty when the ROM cannot be read), whole up to its last
- * character within TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero; answers how many there are. None without a bus manager. */
+ * character within TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero; answers how many there are. None without a
+ * bus manager. */
 #define TARN_WRAP_NAME_SIZE 256
 typedef struct WrapUnmanagedDevice {
     uint64_t guid;
