@@ -11,6 +11,7 @@
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "CouplaProperties.h"
+#include "DeviceLabel.h"
 #include "ETarnException.h"
 #include "HandOffFile.h"
 #include "IApplicationProperties.h"
@@ -33,16 +34,6 @@ const std::string kNoPreset = "0";
 constexpr bool kKeepPlaceholders = false;
 // The service's last restore flag: this application always passes it set.
 constexpr bool kLastRestoreFlag = true;
-
-// How a device the file names reads to a person: its model, the name the user gave it when that says more, and
-// its GUID, which tells two devices of one model apart; a template's place, which holds no GUID, by its names alone.
-QString deviceText(const VelmorTarn::ConfigurationDevice& device) {
-    QString text = QString::fromStdString(device.model.empty() ? std::string("Device") : device.model);
-    if (!device.nickname.empty() && device.nickname != device.model)
-        text += QStringLiteral(" \"%1\"").arg(QString::fromStdString(device.nickname));
-    if (device.guid == VelmorTarn::kGuidOfAPlaceNamedByItsNames) return text;
-    return text + QStringLiteral(" (GUID %1)").arg(device.guid, 16, 16, QLatin1Char('0'));
-}
 
 QString missingText(const std::vector<VelmorTarn::ConfigurationDevice>& missing) {
     QStringList names;
@@ -129,11 +120,12 @@ void CTarnBusContainer::tookLoadedNetwork(const std::string& configuration, bool
 void CTarnBusContainer::loadLastConfiguration() {
     handingOffAfter([&] {
         if (CouplaProperties::c_bPersistenceEnabled) {
-            keepNetwork();
+            m_kept = VelmorTarn::keepNetwork(*m_cms);
             // What other programs had left sending was read as the container was made, before it disconnected
-            // everything: the restore's put-back tells what of it stays stopped.
+            // everything: the restore's put-back tells what of it stays stopped. Nothing is asked again.
             m_leftSending = std::exchange(m_leftSendingAtStart, {});
             withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
+            m_heldLastConfiguration = true;
             m_kept.reset();
             m_leftSending = {};
             // The service keeps the last configuration as it writes the live one: the live one now lists the
@@ -172,53 +164,24 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     });
 }
 
-void CTarnBusContainer::keepNetwork() {
+VelmorTarn::NetworkSending CTarnBusContainer::readNetwork() { return VelmorTarn::NetworkSending::read(m_busManagers); }
+
+void CTarnBusContainer::keepNetwork(const VelmorTarn::NetworkSending& reading) {
     m_kept = VelmorTarn::keepNetwork(*m_cms);
-    m_leftSending = VelmorTarn::LeftSending::of(m_busManagers);
+    m_leftSending = VelmorTarn::LeftSending::of(m_busManagers, reading);
 }
 
-std::optional<VelmorTarn::PutBack> CTarnBusContainer::putNetworkBack() {
-    if (!m_kept) return std::nullopt;
-    const std::string kept = std::exchange(m_kept, std::nullopt).value();
-    const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*m_cms, kept, std::exchange(m_leftSending, {}));
-    if (back.outcome == VelmorTarn::PutBack::Outcome::Whole ||
-        back.outcome == VelmorTarn::PutBack::Outcome::WithoutSome) {
-        try {
-            tookLoadedNetwork(kept, false);
-            setMetadata();
-            // The preset holds only where every device of it came back.
-            if (back.outcome == VelmorTarn::PutBack::Outcome::Whole && isPresetLoaded()) presetValid();
-            else presetInvalid();
-        } catch (...) {
-            TarnTrace("CTarnBusContainer::putNetworkBack: the network put back could not be read\n");
-        }
-    }
-    SaveConfigurationForExtensions();
-    return back;
-}
-
-QString CTarnBusContainer::putBackText(const std::optional<VelmorTarn::PutBack>& putBack) {
-    using Outcome = VelmorTarn::PutBack::Outcome;
-    if (!putBack || putBack->outcome == Outcome::NothingHeld) return {};
-    if (putBack->outcome == Outcome::Whole) return QStringLiteral("The network was put back as it was before the load.");
-    if (putBack->outcome == Outcome::Failed)
-        return QStringLiteral("The network was disconnected for the load and now holds no connections.");
-    QStringList lines;
-    for (const VelmorTarn::DeviceNotPutBack& left : putBack->notPutBack) {
-        lines << QStringLiteral("%1 could not be put back: %2.")
-                     .arg(deviceText(left.device), QString::fromStdString(left.why));
-    }
-    lines << QStringLiteral("The rest of the network was put back as it was before the load.");
-    return lines.join(QLatin1Char('\n'));
-}
-
-std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const QString& path, bool isTemplate) {
+std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const QString& path, bool isTemplate,
+                                                                           const VelmorTarn::NetworkSending& reading) {
     std::string text;
     std::string why;
     if (!VelmorTarn::readApplicableConfiguration(path, text, why)) {
         return LoadRefusal{VelmorTarn::failureCode<VelmorTarn::ETarnFileOperationException>(),
                            QStringLiteral("The file cannot be used: %1.").arg(QString::fromStdString(why))};
     }
+    // The load disconnects every device first: one that did not answer would leave it half done.
+    if (const std::vector<UInt64> silent = devicesThatDidNotAnswer(reading); !silent.empty())
+        return LoadRefusal{VelmorTarn::failureCode<VelmorTarn::ETarnCommsException>(), silentText(silent)};
     // This application keeps no placeholders: a device the file names that is not on the bus fails the load, and so
     // does one the bus has that cannot run at the file's rate, before anything is disconnected. Both are said.
     if (m_busManagers.empty()) return std::nullopt;
@@ -233,6 +196,10 @@ std::optional<CTarnBusContainer::LoadRefusal> CTarnBusContainer::refusalOf(const
                        reasons.join(QLatin1Char('\n'))};
 }
 
+QString CTarnBusContainer::silentText(const std::vector<UInt64>& guids) {
+    return QStringLiteral("Did not answer: %1.").arg(devicesText(guids));
+}
+
 QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate) {
     std::string text;
     std::string why;
@@ -244,9 +211,7 @@ QString CTarnBusContainer::missingDevicesOf(const QString& path, bool isTemplate
 QString CTarnBusContainer::rateRefusedBy(VelmorTarn::ITarnDevice* device) {
     if (device == nullptr) return {};
     try {
-        const VelmorTarn::ConfigurationDevice named{device->getGUID(), device->getNameString(VelmorTarn::kNameStringModel),
-                                                    device->getNameString(VelmorTarn::kNameStringNickName)};
-        return QStringLiteral("Does not run at the file's sample rate: %1.").arg(deviceText(named));
+        return QStringLiteral("Does not run at the file's sample rate: %1.").arg(deviceText(*device));
     } catch (...) {
         return {};  // a device that went away meanwhile is not named
     }

@@ -85,8 +85,12 @@ CTarnBusContainer::~CTarnBusContainer() noexcept {
                 if (m_streamingDriver->isConnected()) {
                     clearUnconnectedDevices();
                     m_cms->saveLastConfiguration();
-                } else {
+                } else if (m_heldLastConfiguration && networkPresent()) {
                     m_cms->discardLastConfiguration();
+                } else {
+                    // The person's last configuration was never this session's to drop: its restore failed or never
+                    // ran (or the network went, and what it holds cannot be told), so the next start restores it.
+                    TarnTrace("CTarnBusContainer::~CTarnBusContainer: the last configuration is kept as it was\n");
                 }
             }
         } catch (...) {

@@ -21,6 +21,7 @@
 #include "FireWireInterfaces.h"
 #include "MacTypes.h"
 #include "MetadataHelper.h"
+#include "NetworkSending.h"
 #include "PutBack.h"
 #include "Subject.h"
 #include "SubjectMux.h"
@@ -76,6 +77,8 @@ public:
     // Whether the network went (the controller of the primary bus manager's interface was terminated): its
     // devices are gone from the Devices menu, which the container told at once.
     bool networkGone() const { return m_networkGone; }
+    // Whether the FireWire network is still there: its end was not heard and the computer still lists a controller.
+    bool networkPresent() const;
     void clearUnconnectedDevices();
 
     // Connecting a device to the computer: its selected audio channels, its MIDI plugs and its word clock are
@@ -144,19 +147,39 @@ public:
     // caller, which disconnects the network itself before it loads.
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
-    // Keeps the network as it is, to be put back should a load that disconnects it fail, and reads what other
-    // programs left sending on it (VelmorTarn::LeftSending), for the put-back to tell what the load stopped of it.
-    void keepNetwork();
-    // After a load that failed: puts back the network kept (the enabler's putNetworkBack: every device still on the bus
-    // as it was, the others named, and those other programs had left sending that now do not), takes it as a load takes
-    // its file (the clock master, the connection order, the preset state) and writes the hand-off file; none
-    // (std::nullopt) where nothing was kept since the last put-back. Never throws: a put-back that cannot be made
-    // failed.
-    std::optional<VelmorTarn::PutBack> putNetworkBack();
-    // What the load's failure window says of the put-back, a line each: the network as it was; each device that
-    // could not be put back and why, then that the rest was; or that the network now holds no connections. Empty
-    // where nothing was kept, or the network held no connections (and holds none now).
-    static QString putBackText(const std::optional<VelmorTarn::PutBack>& putBack);
+    // What every device of the network says of its output, each asked once (VelmorTarn::NetworkSending): read before
+    // a load changes anything, and passed on to whatever of the load needs it, so that no device is asked twice.
+    VelmorTarn::NetworkSending readNetwork();
+    // Keeps the network as it is, to be put back should a load that disconnects it fail, and tells from the reading
+    // what other programs left sending on it (VelmorTarn::LeftSending), for the put-back to tell what the load
+    // stopped of it.
+    void keepNetwork(const VelmorTarn::NetworkSending& reading);
+    // What a load that failed (a file's, or the start-up restore) left on the network, as its window says it.
+    struct AfterFailedLoad {
+        // The put-back of the network kept before the load; none where nothing was kept, or where the network had
+        // stopped answering before it could be put back. Its othersStopped are told from the reading after it.
+        std::optional<VelmorTarn::PutBack> putBack;
+        // The FireWire network stopped answering: during the load, or during the put-back once it had begun.
+        bool fellSilent = false;
+        // Read once after the put-back while the network answered (VelmorTarn::NetworkSending), other programs'
+        // streams left running aside: the devices that still send, and those that did not answer; by GUID.
+        std::vector<UInt64> stillSending;
+        std::vector<UInt64> didNotAnswer;
+        // Where the network fell silent: the devices this application's last word to them left sending, by GUID.
+        std::vector<UInt64> leftSending;
+    };
+    // After a load that failed: puts back the network kept, where the network still answers (the enabler's
+    // putNetworkBack: every device still on the bus as it was, the others named), takes it as a load takes its file
+    // (the clock master, the connection order, the preset state), reads what the devices say once (what still
+    // sends, and of what other programs had left sending what the load stopped) and writes the hand-off file. Never
+    // throws: a put-back that cannot be made failed.
+    AfterFailedLoad putNetworkBack();
+    // What the load's failure window says of it, a line each: the network as it was; each device that could not be
+    // put back and why, then that the rest was; that the network could not be put back and what still sends, or that
+    // it now holds no connections; where the network stopped answering, how far the load or its put-back had got and
+    // the devices last left sending. Empty where nothing was kept and nothing sends, or the network held no
+    // connections and holds none now.
+    QString afterFailedLoadText(const AfterFailedLoad& after);
     // Why a save did not write the file: this process may not write a file there (it is locked or read-only), or
     // may write but not read it where saving needs both (write-only); or the write failed for another cause, which
     // the system's error number tells (a full disk, a read-only one, a folder that is gone: WriteFailure.h); or the
@@ -173,14 +196,17 @@ public:
     bool saveConfiguration(const QString& path, SaveRefusal* refusal = nullptr);
     // Why a configuration or template file cannot be loaded onto the network as it is now: the enabler's code the
     // load would end with (1021 for a file the service refuses: unreadable, not UTF-8, holding a NUL character, not
-    // a configuration, values no network takes; 1019 for devices it names that are not on the bus; else 1018 for
-    // devices on the bus it gives a place that cannot run at its rate) and the reason in words a person can act on,
-    // the devices missing and those that cannot run at the rate each said. None when the file can be loaded.
+    // a configuration, values no network takes; 1002 for devices of the network that did not answer the reading,
+    // which the load's disconnection would fail on; 1019 for devices it names that are not on the bus; else 1018
+    // for devices on the bus it gives a place that cannot run at its rate) and the reason in words a person can act
+    // on, the devices silent, missing and those that cannot run at the rate each said. None when the file can be
+    // loaded.
     struct LoadRefusal {
         ETarnCode code;
         QString why;
     };
-    std::optional<LoadRefusal> refusalOf(const QString& path, bool isTemplate);
+    std::optional<LoadRefusal> refusalOf(const QString& path, bool isTemplate,
+                                         const VelmorTarn::NetworkSending& reading);
     // For a load that failed with 1019 all the same (the bus changed meanwhile): the file's devices that are not
     // on the bus now, as refusalOf names them; empty when it cannot tell.
     QString missingDevicesOf(const QString& path, bool isTemplate);
@@ -231,8 +257,15 @@ signals:
 private:
     // Hears the end of the network from now on (NetworkEnd.h).
     void watchTheNetworksEnd();
-    // Whether the FireWire network is still there: its end was not heard and the computer still lists a controller.
-    bool networkPresent() const;
+    // "Did not answer: " and the devices of those GUIDs, each named as a refusal names a device, with its GUID.
+    QString silentText(const std::vector<UInt64>& guids);
+    // The devices of those GUIDs on the bus, each named with its GUID (deviceText), joined by commas.
+    QString devicesText(const std::vector<UInt64>& guids);
+    // Why a device of the kept network could not be put back, as it reads now: one that had left the bus may be
+    // back by the time the person reads it.
+    QString notPutBackWhy(const VelmorTarn::DeviceNotPutBack& left);
+    // The devices this application's last word left sending, by GUID: all it can tell of a silent network.
+    std::vector<UInt64> devicesLeftSending();
     // The configuration to save: the live one, kept as the network's last; after the network went, with
     // keptWhenGone, the one kept. Throws what the service throws when there is none.
     std::string configurationToSave(bool keptWhenGone);
@@ -284,6 +317,9 @@ private:
     MetadataHelper m_metadataHelper;
     bool m_loading = false;
     bool m_networkGone = false;
+    // Whether this session held the network the person left: the restore of the last configuration succeeded. Only
+    // then may an end with nothing connected drop the last configuration.
+    bool m_heldLastConfiguration = false;
     BusEventObserver m_busEventObserver;
     std::unique_ptr<NetworkEnd> m_networkEnd;  // made once the bus managers are, gone before them
     std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;

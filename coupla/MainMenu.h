@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "CTarnBusContainer.h"
+
 namespace VelmorTarn {
 class ItCMS;
 }
@@ -96,9 +98,17 @@ private:
     void tellShortenedNames();
     // The text of a load's failure: the enabler's words, naming whose streams found no room where the bus had none.
     std::string loadFailureText(std::exception& e);
-    // After a load that failed, once its failure has been read: the network kept before it, put back, and the lines
-    // saying what it holds then (see CTarnBusContainer::putBackText).
-    QString putNetworkBack();
+    // After a load that failed, once its failure has been read: the network kept before it, put back where the
+    // network still answers, and the Devices menu refreshed.
+    CTarnBusContainer::AfterFailedLoad putNetworkBack();
+    // The lines that say what the network holds then (CTarnBusContainer::afterFailedLoadText), and, of the streams
+    // other programs had left running, those the load stopped, as the Devices menu names their devices.
+    QString afterFailedLoadText(const CTarnBusContainer::AfterFailedLoad& after);
+    // The window of a load that failed once it had begun to change the network: the failure's text (the network's
+    // silence where it stopped answering), why, and what the network holds after the put-back.
+    void reportFailedLoad(const QString& path, const std::string& failure, const QString& text, const QString& why);
+    // The text a failure met before anything changed reads as: the enabler's words, or the cause of a status.
+    static QString failureCause(std::exception_ptr failure);
     // A file of the preset folder, as a path on this system.
     QString presetPath(const QString& file) const;
     // Quit, as the platform places it.

@@ -117,17 +117,38 @@ QString othersStoppedText(const std::optional<VelmorTarn::PutBack>& putBack, CTa
 }  // namespace
 
 bool MainMenu::doLoad(const QString& path, bool isTemplate) {
-    // Loading disconnects the whole network first: a file that cannot be applied must not get that far.
-    if (const std::optional<CTarnBusContainer::LoadRefusal> refusal = m_busContainer->refusalOf(path, isTemplate)) {
-        try {
-            VelmorTarn::throwETarnExceptionByOSStatus(refusal->code, nullptr);
-        } catch (std::exception& e) {
-            reportLoadFailure(path, e.what(), VelmorTarn::translateException(e), refusal->why);
+    // A network that does not answer takes no load, and no device is blamed for it: nothing is changed.
+    const auto silentBefore = [&] {
+        if (m_busContainer->networkPresent()) return false;
+        reportLoadFailure(path, "the network has not answered", networkSilentText().toStdString(),
+                          tr("Nothing on the network was changed."));
+        return true;
+    };
+    if (silentBefore()) return false;
+    try {
+        // The network is read once, before anything changes: what each device says of its output tells which
+        // devices would fail the load by not answering, and what other programs left sending on it.
+        const VelmorTarn::NetworkSending reading = m_busContainer->readNetwork();
+        if (silentBefore()) return false;
+        // Loading disconnects the whole network first: a file that cannot be applied must not get that far.
+        if (const std::optional<CTarnBusContainer::LoadRefusal> refusal =
+                m_busContainer->refusalOf(path, isTemplate, reading)) {
+            try {
+                VelmorTarn::throwETarnExceptionByOSStatus(refusal->code, nullptr);
+            } catch (std::exception& e) {
+                reportLoadFailure(path, e.what(), VelmorTarn::translateException(e), refusal->why);
+            }
+            return false;
         }
+        // What the network holds now is kept, to be put back should the load fail once it has disconnected it.
+        m_busContainer->keepNetwork(reading);
+    } catch (...) {
+        // Nothing was disconnected yet: the window says what was met, and that nothing changed.
+        const QString cause = failureCause(std::current_exception());
+        if (!silentBefore()) reportLoadFailure(path, "failed before the load", cause.toStdString(),
+                                               tr("Nothing on the network was changed."));
         return false;
     }
-    // What the network holds now is kept, to be put back should the load fail once it has disconnected it.
-    m_busContainer->keepNetwork();
     // A load that fails is said in its window, whatever it failed with; the application goes on.
     try {
         try {
@@ -147,15 +168,14 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
         } else if (dynamic_cast<VelmorTarn::ETarnUnsupportedSampleRate*>(&e) != nullptr) {
             why = m_busContainer->rateRefusedBy(m_cms->getOffendingDevice());
         }
-        const std::string text = loadFailureText(e);
-        reportLoadFailure(path, e.what(), text, withLine(why, putNetworkBack()));
+        reportFailedLoad(path, e.what(), QString::fromStdString(loadFailureText(e)), why);
         return false;
     } catch (ETarnCode code) {
-        reportLoadFailure(path, "OSStatus = " + std::to_string(code), VelmorTarn::causeOfStatus(code),
-                          putNetworkBack());
+        reportFailedLoad(path, "OSStatus = " + std::to_string(code),
+                         QString::fromStdString(VelmorTarn::causeOfStatus(code)), QString());
         return false;
     } catch (...) {
-        reportLoadFailure(path, "unknown exception", tr("Unknown error").toStdString(), putNetworkBack());
+        reportFailedLoad(path, "unknown exception", tr("Unknown error"), QString());
         return false;
     }
     tellShortenedNames();
@@ -163,15 +183,53 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
     return true;
 }
 
+void MainMenu::reportFailedLoad(const QString& path, const std::string& failure, const QString& text,
+                                const QString& why) {
+    const CTarnBusContainer::AfterFailedLoad after = putNetworkBack();
+    const QString afterText = afterFailedLoadText(after);
+    // A network that stopped answering is why, whatever a device was blamed for then; what was wrong with the file
+    // is moot.
+    if (after.fellSilent) {
+        reportLoadFailure(path, failure, networkSilentText().toStdString(), afterText);
+        return;
+    }
+    reportLoadFailure(path, failure, text.toStdString(), withLine(why, afterText));
+}
+
+QString MainMenu::failureCause(std::exception_ptr failure) {
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (ETarnCode code) {
+            VelmorTarn::throwETarnExceptionByOSStatus(code, nullptr);
+        }
+    } catch (std::exception& e) {
+        return QString::fromStdString(VelmorTarn::translateException(e));
+    } catch (ETarnCode code) {
+        return QString::fromStdString(VelmorTarn::causeOfStatus(code));
+    } catch (...) {
+    }
+    return tr("Unknown error");
+}
+
 void MainMenu::tellShortenedNames() {
     const QString note = shortenedNamesNote(m_cms->getShortenedNicknames(), *m_connectionMenu);
     if (!note.isEmpty()) showWarning(tr("Names shortened"), note);
 }
 
-QString MainMenu::putNetworkBack() {
-    const std::optional<VelmorTarn::PutBack> back = m_busContainer->putNetworkBack();
-    m_connectionMenu->forceDeviceMenuUpdate();
-    return withLine(CTarnBusContainer::putBackText(back), othersStoppedText(back, *m_busContainer, *m_connectionMenu));
+CTarnBusContainer::AfterFailedLoad MainMenu::putNetworkBack() {
+    CTarnBusContainer::AfterFailedLoad after = m_busContainer->putNetworkBack();
+    try {
+        m_connectionMenu->forceDeviceMenuUpdate();
+    } catch (...) {
+        // The menu shows each device as the next refresh reads it; the window is what matters now.
+    }
+    return after;
+}
+
+QString MainMenu::afterFailedLoadText(const CTarnBusContainer::AfterFailedLoad& after) {
+    return withLine(m_busContainer->afterFailedLoadText(after),
+                    othersStoppedText(after.putBack, *m_busContainer, *m_connectionMenu));
 }
 
 std::string MainMenu::loadFailureText(std::exception& e) {
@@ -225,7 +283,11 @@ void MainMenu::doSave(const QString& path) {
 void MainMenu::loadLastConfiguration() {
     const QString caption = tr("Restoring last known state failed");
     // As for loading: every failure is said in its window, with what the network holds after the put-back, and the
-    // application goes on.
+    // application goes on. A network that stopped answering is the cause, whatever a device was blamed for.
+    const auto report = [&](const QString& text) {
+        const CTarnBusContainer::AfterFailedLoad after = putNetworkBack();
+        showWarning(caption, withLine(after.fellSilent ? networkSilentText() : text, afterFailedLoadText(after)));
+    };
     try {
         try {
             m_busContainer->loadLastConfiguration();
@@ -235,11 +297,10 @@ void MainMenu::loadLastConfiguration() {
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }
     } catch (std::exception& e) {
-        const QString text = QString::fromStdString(loadFailureText(e));
-        showWarning(caption, withLine(text, putNetworkBack()));
+        report(QString::fromStdString(loadFailureText(e)));
     } catch (ETarnCode code) {
-        showWarning(caption, withLine(QString::fromStdString(VelmorTarn::causeOfStatus(code)), putNetworkBack()));
+        report(QString::fromStdString(VelmorTarn::causeOfStatus(code)));
     } catch (...) {
-        showWarning(caption, withLine(tr("Unknown error"), putNetworkBack()));
+        report(tr("Unknown error"));
     }
 }

@@ -20,6 +20,11 @@ std::function<VelmorTarn::NetworkTrouble(ETarnCode)>& troubleAnswer() {
     return answer;
 }
 
+std::function<std::vector<UInt64>()>& silentAnswer() {
+    static std::function<std::vector<UInt64>()> answer;
+    return answer;
+}
+
 }  // namespace
 
 void answerNetworkPresenceWith(std::function<bool()> answer) { presenceAnswer() = std::move(answer); }
@@ -28,6 +33,13 @@ void answerNetworkTroubleWith(std::function<VelmorTarn::NetworkTrouble(ETarnCode
     troubleAnswer() = std::move(answer);
 }
 
+void answerDevicesThatDidNotAnswerWith(std::function<std::vector<UInt64>()> answer) {
+    silentAnswer() = std::move(answer);
+}
+
+std::vector<UInt64> devicesThatDidNotAnswer(const VelmorTarn::NetworkSending& reading) {
+    return silentAnswer() ? silentAnswer()() : reading.silent();
+}
 
 bool fireWireNetworkPresent() {
     if (presenceAnswer()) return presenceAnswer()();

@@ -7,18 +7,23 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QString>
 
 #include "MacTypes.h"
+#include "NetworkSending.h"
 #include "NetworkTrouble.h"
 
 // The computer's FireWire controllers as the enabler lists them: at least one.
 bool fireWireNetworkPresent();
-// Tests over recording fakes, whose network is not one of FireWire controllers and has no studio file of its own,
-// answer both questions themselves; null gives them back to the enabler.
+// The devices that did not answer when the network was read (VelmorTarn::NetworkSending), by GUID, in its order.
+std::vector<UInt64> devicesThatDidNotAnswer(const VelmorTarn::NetworkSending& reading);
+// Tests over recording fakes, whose network is not one of FireWire controllers, has no studio file of its own and
+// whose devices no reading can ask, answer these questions themselves; null gives them back to the enabler.
 void answerNetworkPresenceWith(std::function<bool()> answer);
 void answerNetworkTroubleWith(std::function<VelmorTarn::NetworkTrouble(ETarnCode)> answer);
+void answerDevicesThatDidNotAnswerWith(std::function<std::vector<UInt64>()> answer);
 
 // "The simulated FireWire network has not answered."
 QString networkSilentText();

@@ -30,4 +30,9 @@ protected:
 // device cannot be driven now (it left the bus, its defaults are being recovered).
 OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running);
 
+// Whether this process's last word to the device left its output sending: started and not stopped since, or told
+// to stop without answering. Asks nothing of the device: all a program can say of a device on a network that has
+// stopped answering. False for a device without a transporter (a placeholder).
+bool deviceLeftSending(ITarnDevice& device);
+
 }  // namespace VelmorTarn

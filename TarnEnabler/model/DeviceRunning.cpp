@@ -29,4 +29,10 @@ OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
     }
 }
 
+bool deviceLeftSending(ITarnDevice& device) {
+    auto* modelled = dynamic_cast<CTarnDevice*>(&device);
+    if (modelled == nullptr || modelled->m_transporter == nullptr || modelled->isPlaceholder()) return false;
+    return modelled->m_srcRunning != 0 || modelled->m_outputStopOwed;
+}
+
 }  // namespace VelmorTarn

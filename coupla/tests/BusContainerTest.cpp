@@ -98,12 +98,17 @@ TEST_F(BusContainer, AFailedConstructionDeletesTheBusManagersItTook) {
     EXPECT_EQ(log.back(), "delete bus0");
 }
 
+// How the start-up restore of the last configuration went before the end: restored, failed (the bus had no room for
+// it), or not yet run (the person quit within the second before it is due).
+enum class Restore { Restored, Failed, NeverRan };
+
 struct EndCase {
     const char* name;
     bool persistence;
     bool connected;
     const char* inhibitAutoSave;
     CallLog expected;
+    Restore restore = Restore::Restored;
 };
 
 class BusContainerEnd : public BusContainer, public ::testing::WithParamInterface<EndCase> {};
@@ -114,6 +119,13 @@ TEST_P(BusContainerEnd, KeepsOrDropsTheLastConfigurationAndAlwaysEmptiesTheHandO
     service.properties.values["InhibitAutoSave"] = c.inhibitAutoSave;
     writeStaleHandOff();
     auto* container = new CTarnBusContainer(&service);
+    if (c.restore == Restore::Failed) service.loadLastFailure = 1012;
+    if (c.restore != Restore::NeverRan) {
+        try {
+            container->loadLastConfiguration();
+        } catch (ETarnCode) {
+        }
+    }
     bus0->computer.connected = c.connected;
     log.clear();
 
@@ -139,7 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"PersistenceNothingConnectedInhibited", true, false, "1", kNeither},
                       EndCase{"NoPersistenceConnected", false, true, "", kNeither},
                       EndCase{"NoPersistenceNothingConnected", false, false, "", kNeither},
-                      EndCase{"NoPersistenceInhibited", false, true, "1", kNeither}),
+                      EndCase{"NoPersistenceInhibited", false, true, "1", kNeither},
+                      // A session that never held the network the person left keeps the last configuration for the
+                      // next start; what it connects itself is kept as the last configuration all the same.
+                      EndCase{"PersistenceNothingConnectedRestoreFailed", true, false, "", kNeither, Restore::Failed},
+                      EndCase{"PersistenceNothingConnectedBeforeTheRestore", true, false, "", kNeither,
+                              Restore::NeverRan},
+                      EndCase{"PersistenceConnectedAfterAFailedRestore", true, true, "", kSaved, Restore::Failed}),
     [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BusContainer, AFailingDisconnectAtTheEndStillDeletesTheBusManagersAndEmptiesTheHandOffFile) {

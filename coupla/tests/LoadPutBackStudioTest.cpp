@@ -69,7 +69,7 @@ TEST_F(LoadPutBackOnStudio, ADeviceThatLeavesDuringTheLoadIsNamedAndTheRestIsPut
     EXPECT_FALSE(m_mainMenu->doLoad(QString::fromStdString(path), false));
 
     const std::string lastLines =
-        "\nVTR08 (GUID 7a300800000e0001) could not be put back: it is no longer on the bus.\n"
+        "\nVTR08 (GUID 7a300800000e0001) could not be put back: it had left the bus when the network was put back.\n"
         "The rest of the network was put back as it was before the load.";
     const std::vector<std::string> windows = shownWarnings();
     ASSERT_EQ(windows.size(), 1u);
@@ -78,6 +78,57 @@ TEST_F(LoadPutBackOnStudio, ADeviceThatLeavesDuringTheLoadIsNamedAndTheRestIsPut
     EXPECT_TRUE(item(kStage).device()->isConnected());
     EXPECT_FALSE(connectionMenu().items().contains(kVtr08));
     EXPECT_EQ(handedOffLinks().size(), stageLinks.size());
+}
+
+// A device that leaves during the load and comes back once the network has been put back without it (a device that
+// reboots is off the bus for a moment): the window's words on it are still true when the person reads them, with the
+// device back on the bus, unconnected and sending nothing.
+TEST_F(LoadPutBackOnStudio, ADeviceBackAfterThePutBackIsStillToldTruly) {
+    choose(kStage, true);
+    choose(kVtr08, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const std::string path = home() + "/Tarn/studio.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(path)));
+    net().faults().add(fwsim::FaultRule::leave().onNode(kVtr08).onlyWhile([this] { return !sends(kStage); }));
+    EXPECT_FALSE(m_mainMenu->doLoad(QString::fromStdString(path), false));
+
+    net().bus().setPresent(kVtr08, true);
+    net().resetBus();
+    pump();
+
+    ASSERT_TRUE(connectionMenu().items().contains(kVtr08)) << "the VTR08 did not come back";
+    EXPECT_FALSE(item(kVtr08).device()->isConnected());
+    EXPECT_FALSE(sends(kVtr08));
+    const std::vector<std::string> windows = shownWarnings();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_NE(windows.front().find("\nVTR08 (GUID 7a300800000e0001) could not be put back: it had left the bus when "
+                                   "the network was put back.\n"),
+              std::string::npos)
+        << windows.front();
+    EXPECT_EQ(windows.front().find("no longer on the bus"), std::string::npos) << windows.front();
+}
+
+// A device that does not answer when the network is read before the load: the load is refused before anything
+// changes, naming the device, as a file the bus has no room or devices for is.
+TEST_F(LoadPutBackOnStudio, ADeviceThatDoesNotAnswerRefusesTheLoadBeforeAnythingChanges) {
+    choose(kStage, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const std::string path = home() + "/Tarn/studio.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(path)));
+    const BusView before = busView();
+    const std::vector<std::string> links = handedOffLinks();
+
+    net().faults().add(fwsim::FaultRule::timeout().onNode(kBooth).always());
+    EXPECT_FALSE(m_mainMenu->doLoad(QString::fromStdString(path), false));
+    net().faults().clear();
+
+    EXPECT_EQ(shownWarnings(),
+              std::vector<std::string>{"Load configuration failed: Failed to load the configuration from file path:\n" +
+                                       path + "\nUnabled to communicate with device.\nDid not answer: KSV Device "
+                                       "\"Booth\" (GUID 4c7e15f0000e0002)."});
+    EXPECT_EQ(busView(), before);
+    EXPECT_TRUE(sends(kStage));
+    EXPECT_EQ(handedOffLinks(), links);
 }
 
 // Another program, gone, left the Booth sending to the Stage (a connection outlives the program that made it); the
