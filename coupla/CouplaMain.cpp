@@ -1,6 +1,7 @@
 #include "CouplaMain.h"
 
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 
@@ -50,18 +51,25 @@ int couplaMain(QApplication& application, ServiceReference service) {
 
     int status = 0;
     ETarnCode startFailure = VelmorTarn::kNoFailure;
+    CTarnBusContainer* container = nullptr;
+    MainMenu* mainMenu = nullptr;
+    bool failed = false;
     try {
-        CTarnBusContainer* container = makeBusContainer(cms, startFailure);
-        MainMenu* mainMenu = new MainMenu(container, cms);
+        container = makeBusContainer(cms, startFailure);
+        mainMenu = new MainMenu(container, cms);
         S200WarningChecker speedChecker(container, cms);
         status = application.exec();
         // A failure that escaped a slot or a timer ended the loop; it takes the failure path from here.
         rethrowEscapedFailure();
-        delete container;
-        delete mainMenu;
     } catch (...) {
-        status = showStartUpWarning(startFailure);
+        failed = true;
     }
+    // Taken down in the same order however the loop ended, and before the start-up warning: nothing of the network,
+    // its devices' transporters (the threads of some among them) or the menus over them outlives the service, and
+    // nothing of them is left to hear of the network while the warning waits for the person.
+    delete std::exchange(container, nullptr);
+    delete std::exchange(mainMenu, nullptr);
+    if (failed) status = showStartUpWarning(startFailure);
     service.giveBack();
     return status;
 }

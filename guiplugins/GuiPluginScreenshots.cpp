@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
 
     WarningDialog confirmation;
     confirmation.setWindowTitle("Factory Set warning");
-    confirmation.setText("Factory Set requires Coupla to quit.\nContinue?");
+    confirmation.setText(
+        "Factory Set requires Coupla to quit.\nThe last configuration is deleted with it:\nthe next start restores no "
+        "connections.\nContinue?");
     confirmation.show();
     written &= tarn_shots::SaveWidget(out, "FactorySetWarning.png", &confirmation);
     return written ? 0 : 1;

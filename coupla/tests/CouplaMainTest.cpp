@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "Answerer.h"
 #include "CouplaFakes.h"
 #include "CouplaMain.h"
@@ -85,15 +81,12 @@ TEST_F(CouplaLife, AServiceThatCannotBeMadeShowsTheStartUpWarningAndExitsWithOne
     EXPECT_EQ(lifeEvents(), CallLog{"createtCMS"});
 }
 
+// The application is taken down as a Quit takes it, before the warning: nothing it built outlives the service.
 TEST_F(CouplaLife, AFailureEscapingASlotEndsTheLoopWithTheStartUpWarning) {
     QTimer::singleShot(0, [] { runGuarded([] { throw ETarnCode{1001}; }); });
-#if defined(__SANITIZE_ADDRESS__)
-    // On this path the application leaves what it built to the end of the process.
-    __lsan::ScopedDisabler leftToTheProcess;
-#endif
     EXPECT_EQ(run(), 0);
     expectStartUpWarning();
-    EXPECT_EQ(lifeEvents(), (CallLog{"createtCMS", "releaseCMS after 1 questions"}));
+    EXPECT_EQ(lifeEvents(), (CallLog{"createtCMS", "delete bus0", "releaseCMS after 1 questions"}));
 }
 
 // The start-up warning says the cause the enabler names for the failure (another program holding the network, the

@@ -128,7 +128,9 @@ CorePropertiesDialogImplementation::CorePropertiesDialogImplementation(
 
     m_confirmation = new WarningDialog(nullptr, nullptr, false, Qt::WindowFlags());
     m_confirmation->setWindowTitle(QStringLiteral("Factory Set warning"));
-    m_confirmation->setText(QStringLiteral("Factory Set requires Coupla to quit.\nContinue?"));
+    // Quitting this way keeps nothing: the person is told before saying yes.
+    m_confirmation->setText(QStringLiteral("Factory Set requires Coupla to quit.\nThe last configuration is deleted "
+                                           "with it:\nthe next start restores no connections.\nContinue?"));
     connect(m_confirmation->buttonOk, &QPushButton::clicked, this,
             &CorePropertiesDialogImplementation::factoryResetOk);
 }

@@ -203,7 +203,9 @@ TEST_F(DialogCoreTest, TheConfirmationAsksBeforeFactorySet) {
     ASSERT_TRUE(confirmation->isVisible());
     EXPECT_FALSE(confirmation->isModal());
     EXPECT_EQ(confirmation->windowTitle(), "Factory Set warning");
-    EXPECT_EQ(confirmation->warningLabel->text(), "Factory Set requires Coupla to quit.\nContinue?");
+    EXPECT_EQ(confirmation->warningLabel->text(),
+              "Factory Set requires Coupla to quit.\nThe last configuration is deleted with it:\nthe next start "
+              "restores no connections.\nContinue?");
     EXPECT_EQ(confirmation->size(), QSize(400, 150));
     EXPECT_EQ(confirmation->buttonOk->text(), "Yes");
     EXPECT_EQ(confirmation->buttonCancel->text(), "No");
