@@ -23,8 +23,8 @@ constexpr char kEllipsis[] = "\xE2\x80\xA6";
 // The characters of a text (Characters.h: a letter with its marks, joined emoji), each as its bytes.
 std::vector<std::string> EachCharacter(const std::string& text) {
     std::vector<std::string> characters;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = platform::CharacterEnd(text, at);
+    std::size_t at = 0;
+    for (const std::size_t end : platform::CharacterEnds(text)) {
         characters.push_back(text.substr(at, end - at));
         at = end;
     }

@@ -86,6 +86,19 @@ TEST_P(RestoredNames, ANameTypedIsKeptUpToItsLastWholeCharacter) {
     }
 }
 
+// Unicode's characters of several code points (joined emoji, flags, letters with points or stacked marks, Hangul
+// jamo, Thai SARA AM, Arabic shadda and number signs, a joiner after a letter, Devanagari conjuncts), the family's
+// limit falling at every byte of each: the device's memory holds each character whole or not at all.
+TEST_P(RestoredNames, ACharacterOfSeveralCodePointsIsKeptWholeOrLeftOut) {
+    start(GetParam().network());
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    ASSERT_NE(a, nullptr);
+    for (const NicknameCase& c : characterCasesAt(bytesKept(GetParam()))) {
+        EXPECT_EQ(a->setNameString(VelmorTarn::kNameStringNickName, c.name), 0) << c.what;
+        EXPECT_EQ(kept(kGuidA), c.kept) << c.what;
+    }
+}
+
 // Each case of the family's limit in a configuration, two at a time (one for each device): the devices keep the
 // names up to their last whole character, and the service names those it shortened, by GUID, with both names.
 TEST_P(RestoredNames, AFilesNameIsKeptUpToItsLastWholeCharacterAndSaidToBeShortened) {
