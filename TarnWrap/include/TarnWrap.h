@@ -106,11 +106,12 @@ TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, ch
  * any configuration", "the device 4c7e150000000001 has the sample rate 12, which no stream can carry", ...), in
  * the caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes; true leaves the buffer as it was. */
 TARN_WRAP_EXPORT bool WrapCheckConfiguration(const char* path, char* why);
-/* After a WrapLoadConfiguration that answered 0: the devices that keep a shorter nickname than the file gave them (a
- * device keeps so many bytes of a name, cut after its last whole character that fits), in the file's order, at
- * most capacity of them, each name whole up to its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a
- * terminating zero; answers how many there are. None after a load that shortened none, failed or was a template's
- * (which names no device). */
+/* After a WrapLoadConfiguration that answered 0: the devices that do not keep the nickname the file gave them, with
+ * the one they keep: a shorter one (a device keeps so many bytes of a name, cut after its last whole character that
+ * fits), or their own (a device with no name register of the user's, a test node, or one that did not take it); in
+ * the file's order, at most capacity of them, each name whole up to its last character within
+ * TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero; answers how many there are. None after a load whose names
+ * every device keeps, or that failed or was a template's (which names no device). */
 typedef struct WrapShortenedNickname {
     uint64_t guid;
     char given[TARN_WRAP_NAME_SIZE];

@@ -143,6 +143,44 @@ TEST_P(RestoredNames, AnApplyThatFailsRenamesNobody) {
     EXPECT_TRUE(service().getShortenedNicknames().empty());
 }
 
+// A device that keeps no name of the user's: a test node has no name register, and its transporter answers that it
+// took a name it does not keep. A file's names for two test nodes (one short, one that would fill a VTR08's 32
+// bytes) are kept by neither: each keeps the name its configuration ROM gives it, which the network's own
+// configuration (what a program then saves) carries, and the service says so of both, with the name each keeps. The
+// KSV beside them keeps the file's name in its memory and is not named.
+class NamesOfTestNodes : public ServiceNetworkFixture {};
+
+TEST_F(NamesOfTestNodes, AreSaidNotToBeKeptWithTheNamesTheNodesKeep) {
+    constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
+    const std::string kBeat = "Nh\xE1\xBB\x8Bp A";  // "Nhịp A", 8 bytes
+    // "Ca sĩ đêm nay – 👩‍🎤" (a woman singer: two emoji joined), 32 bytes.
+    const std::string kSinger =
+        "Ca s\xC4\xA9 \xC4\x91\xC3\xAAm nay \xE2\x80\x93 \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8E\xA4";
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA, .modelName = "Tarn Test Node A"},
+                                      TestNode{.guid = kGuidB, .modelName = "Tarn Test Node B"},
+                                      KsvDevice{.guid = kKsv}));
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    VelmorTarn::ITarnDevice* b = device(kGuidB);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
+    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
+    const std::string text = renamed(configuration(), {{kGuidA, kBeat}, {kGuidB, kSinger}, {kKsv, kHall}});
+
+    ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
+
+    std::vector<std::string> said;
+    for (const VelmorTarn::ShortenedNickname& name : service().getShortenedNicknames())
+        said.push_back(guidText(name.guid) + " \"" + name.given + "\" as \"" + name.kept + "\"");
+    EXPECT_EQ(said, (std::vector<std::string>{guidText(kGuidA) + " \"" + kBeat + "\" as \"Tarn Test Node A\"",
+                                              guidText(kGuidB) + " \"" + kSinger + "\" as \"Tarn Test Node B\""}));
+    EXPECT_EQ(nicknamesOnTheDevices(net())[kKsv], kHall);
+    const std::string now = configuration();
+    EXPECT_NE(now.find("nickName=\"Tarn Test Node A\""), std::string::npos) << now;
+    EXPECT_NE(now.find("nickName=\"Tarn Test Node B\""), std::string::npos) << now;
+    EXPECT_EQ(now.find(kSinger), std::string::npos) << now;
+}
+
 INSTANTIATE_TEST_SUITE_P(EachFamily, RestoredNames, testing::ValuesIn(twoOfEachFamily()),
                          [](const auto& param) { return testNameOf(param.param.family); });
 
