@@ -30,7 +30,23 @@ const std::string kStage = "B\xC3\xBChne S\xC3\xBC" "d";
 const std::string kRack = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
 const std::string kHall = "Sal\xC4\x83 Mare";
 
-class RestoredNames : public ServiceNetworkFixture, public testing::WithParamInterface<TwoOfAFamily> {
+class NamesOnTheNetwork : public ServiceNetworkFixture {
+protected:
+    // The network's configuration once the first device sends the second its audio and its word clock; empty where
+    // either is missing.
+    std::string configurationOfASendingToB() {
+        VelmorTarn::ITarnDevice* a = device(kGuidA);
+        VelmorTarn::ITarnDevice* b = device(kGuidB);
+        EXPECT_NE(a, nullptr);
+        EXPECT_NE(b, nullptr);
+        if (a == nullptr || b == nullptr) return {};
+        plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
+        plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
+        return configuration();
+    }
+};
+
+class RestoredNames : public NamesOnTheNetwork, public testing::WithParamInterface<TwoOfAFamily> {
 protected:
     ETarnCode apply(const std::string& text, bool asTemplate) {
         return failureOf([&] { service().setConfiguration(text, asTemplate, false, true); });
@@ -44,14 +60,7 @@ protected:
 
 TEST_P(RestoredNames, AConfigurationNamesTheDevicesAndATemplateLeavesThemTheirOwn) {
     start(GetParam().network());
-    // The first device sends the second its audio and its word clock.
-    VelmorTarn::ITarnDevice* a = device(kGuidA);
-    VelmorTarn::ITarnDevice* b = device(kGuidB);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-    const std::string saved = configuration();
+    const std::string saved = configurationOfASendingToB();
     ASSERT_FALSE(saved.empty());
 
     ASSERT_EQ(apply(renamed(saved, {{kGuidA, kRack}, {kGuidB, kHall}}), false), 0);
@@ -103,11 +112,7 @@ TEST_P(RestoredNames, ACharacterOfSeveralCodePointsIsKeptWholeOrLeftOut) {
 // names up to their last whole character, and the service names those it shortened, by GUID, with both names.
 TEST_P(RestoredNames, AFilesNameIsKeptUpToItsLastWholeCharacterAndSaidToBeShortened) {
     start(GetParam().network());
-    VelmorTarn::ITarnDevice* a = device(kGuidA);
-    VelmorTarn::ITarnDevice* b = device(kGuidB);
-    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-    const std::string saved = configuration();
+    const std::string saved = configurationOfASendingToB();
     const std::vector<NicknameCase> cases = nicknameCasesAt(bytesKept(GetParam()));
     for (std::size_t i = 0; i < cases.size(); i += 2) {
         const NicknameCase& forA = cases[i];
@@ -148,7 +153,7 @@ TEST_P(RestoredNames, AnApplyThatFailsRenamesNobody) {
 // bytes) are kept by neither: each keeps the name its configuration ROM gives it, which the network's own
 // configuration (what a program then saves) carries, and the service says so of both, with the name each keeps. The
 // KSV beside them keeps the file's name in its memory and is not named.
-class NamesOfTestNodes : public ServiceNetworkFixture {};
+using NamesOfTestNodes = NamesOnTheNetwork;
 
 TEST_F(NamesOfTestNodes, AreSaidNotToBeKeptWithTheNamesTheNodesKeep) {
     constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
@@ -159,13 +164,7 @@ TEST_F(NamesOfTestNodes, AreSaidNotToBeKeptWithTheNamesTheNodesKeep) {
     start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA, .modelName = "Tarn Test Node A"},
                                       TestNode{.guid = kGuidB, .modelName = "Tarn Test Node B"},
                                       KsvDevice{.guid = kKsv}));
-    VelmorTarn::ITarnDevice* a = device(kGuidA);
-    VelmorTarn::ITarnDevice* b = device(kGuidB);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-    const std::string text = renamed(configuration(), {{kGuidA, kBeat}, {kGuidB, kSinger}, {kKsv, kHall}});
+    const std::string text = renamed(configurationOfASendingToB(), {{kGuidA, kBeat}, {kGuidB, kSinger}, {kKsv, kHall}});
 
     ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
 
