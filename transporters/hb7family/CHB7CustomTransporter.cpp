@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "Characters.h"
 #include "HB7HALEEPROMLayout.h"
 #include "HB7OutputPort.h"
 #include "HB7Status.h"
@@ -201,10 +202,12 @@ OSStatus CHB7CustomTransporter::GetSequenceInfoRxStatus(UInt32 id, UInt32 seqTyp
 
 // --- HAL EEPROM: the device's form of the nickname and overheads ---
 
+// A field another program filled whole, without a NUL, gives its name up to the last whole character within the
+// family's bytes: never half of one.
 void CHB7CustomTransporter::HALEEPROMGetNickname(std::string& name) {
     const UInt8* field = m_halEEPROM + eeprom::kNickname;
-    const UInt8* end = std::find(field, field + kNicknameBytes, UInt8{0});
-    name.append(field, end);
+    const UInt8* end = std::find(field, field + eeprom::kNicknameBytes, UInt8{0});
+    name += platform::WholeCharactersWithin(std::string(field, end), kNicknameBytes);
 }
 
 OSStatus CHB7CustomTransporter::HALEEPROMInitialize() {

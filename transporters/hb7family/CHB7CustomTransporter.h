@@ -65,7 +65,8 @@ public:
     // 0 nothing, bit 0 (LQ6 streams) and bit 1 flag what the device saw since the stream's last query.
     OSStatus GetSequenceInfoRxStatus(UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32* status,
                                      bool cached) override;
-    // The nickname is read up to its NUL or 31 bytes (the family's writes, the base's, always end it with a NUL).
+    // The nickname is read up to its NUL, at most its whole characters within 31 bytes (the family's write, the
+    // base's, always ends it with a NUL; another program may have filled the field).
     void HALEEPROMGetNickname(std::string& name) override;
     // As the family's, with the device's own overhead.
     OSStatus HALEEPROMInitialize() override;
