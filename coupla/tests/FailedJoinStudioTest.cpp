@@ -16,20 +16,10 @@ namespace tarn_test {
 namespace {
 
 constexpr UInt32 kCIStride = 5;
-constexpr UInt64 kQD4 = 0x4C7E1500000AD401ull;
 
-// A concert hall's QD4 at S800 and a KSV, beside another client that holds channels 0, 1, 2 and 48 and 120 units.
-const char kHall[] = R"({
-  "name": "Concert hall",
-  "controllers": [{
-    "computer": { "guid": "0x000A2700000A0001", "speed": 800 },
-    "irm": { "channels": [0, 1, 2, 48], "bandwidth": 120 },
-    "nodes": [
-      { "model": "hb7", "guid": "0x4C7E1500000AD401", "speed": 800, "params": { "profile": "qd4" } },
-      { "model": "ksv", "guid": "0x4C7E15F0000A0101", "speed": 400, "params": { "nickname": "Bühne Süd" } }
-    ]
-  }]
-})";
+// The first QD4 of a concert hall (tests/support/scenarios/concert-hall-beside-another-client.json), at S800
+// beside another client that holds channels 0, 1, 2 and 48 and 120 units.
+constexpr UInt64 kQD4 = 0x4C7E1500000AD401ull;
 
 struct ResetKind {
     const char* name;
@@ -47,14 +37,9 @@ protected:
     void startHall() {
         endApplication();
         closeShownWarnings();
-        startStudio(fwsim::SimNetwork::fromScenarioText(kHall));
+        startStudio(fwsim::SimNetwork::fromScenarioFile(TARN_CONCERT_HALL_SCENARIO));
         attachDevicesMenu();
-        for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
-    }
-    std::size_t transactionsOnTheBus() {
-        std::size_t count = 0;
-        for (fwsim::Node* node : net().bus().nodes()) count += node->log().size();
-        return count;
+        clearLogs();
     }
     bool qd4Sends() {
         for (fwsim::Node* node : net().bus().nodes())

@@ -7,7 +7,6 @@
 //
 // TARN_FAULT_SWEEP_STRIDE, TARN_FAULT_SWEEP_SEED and TARN_FAULT_SWEEP_INDEX pick the transactions as in the fault
 // sweep (tests/faultsweep/FaultSweep.h).
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -34,44 +33,12 @@ namespace {
 constexpr UInt32 kCIStride = 20;
 
 // Two QD4s at S800, a test node, an RJ6, a WV9 and a KSV; another client holds channels 0, 1, 2 and 48 and 120
-// units. The patch: the first QD4 to the computer and the clock master, the computer to the second QD4 and to the
-// WV9, the RJ6 to the KSV, the test node to the computer.
+// units. Its patch at 44.1 kHz: the first QD4 to the computer and the clock master, the computer to the second QD4
+// and to the WV9, the RJ6 to the KSV, the test node to the computer.
 const std::set<UInt64> kHallDevices = {0x4C7E1500000AD401ull, 0x4C7E1500000AD402ull, 0x4C7E15000000A101ull,
                                        0x4C7E1500000AE601ull, 0x4C7E1500000AF901ull, 0x4C7E15F0000A0101ull};
-
-const char kHall[] = R"({
-  "name": "Concert hall",
-  "controllers": [{
-    "computer": { "guid": "0x000A2700000A0001", "speed": 800 },
-    "irm": { "channels": [0, 1, 2, 48], "bandwidth": 120 },
-    "nodes": [
-      { "model": "hb7", "guid": "0x4C7E1500000AD401", "speed": 800, "params": { "profile": "qd4" } },
-      { "model": "hb7", "guid": "0x4C7E1500000AD402", "speed": 800, "params": { "profile": "qd4" } },
-      { "model": "testnode", "guid": "0x4C7E15000000A101", "speed": 400, "params": { "modelName": "Hall Desk" } },
-      { "model": "hb7", "guid": "0x4C7E1500000AE601", "speed": 400, "params": { "profile": "rj6" } },
-      { "model": "hb7", "guid": "0x4C7E1500000AF901", "speed": 400, "params": { "profile": "wv9" } },
-      { "model": "ksv", "guid": "0x4C7E15F0000A0101", "speed": 400, "params": { "nickname": "Bühne Süd" } }
-    ]
-  }],
-  "patch": {
-    "rate": RATE,
-    "clockMaster": "0x4C7E1500000AD401",
-    "connections": [
-      { "kind": "audio", "from": { "device": "0x4C7E1500000AD401", "plug": 1 }, "to": { "computer": "Saal" } },
-      { "kind": "audio", "from": { "computer": "Zuspiel" }, "to": { "device": "0x4C7E1500000AD402", "plug": 1 } },
-      { "kind": "audio", "from": { "device": "0x4C7E1500000AE601", "plug": 1 },
-                         "to": { "device": "0x4C7E15F0000A0101", "plug": 1 } },
-      { "kind": "audio", "from": { "computer": "Synth" }, "to": { "device": "0x4C7E1500000AF901", "plug": 1 } },
-      { "kind": "audio", "from": { "device": "0x4C7E15000000A101", "plug": 1 }, "to": { "computer": "Pult" } }
-    ]
-  }
-})";
-
-std::string hallAt(UInt32 rate) {
-    std::string text = kHall;
-    text.replace(text.find("RATE"), 4, std::to_string(rate));
-    return text;
-}
+constexpr UInt32 kPatchRate = 44100;
+constexpr UInt32 kLoadedRate = 96000;
 
 // Where the one reset comes: before the index-th transaction of the load, or of the put-back after a load that
 // failed at its first bandwidth request.
@@ -88,25 +55,17 @@ class ReadableAfterFailedLoad : public ServiceNetworkFixture, public ::testing::
 protected:
     // The hall on a fresh network and service, patched at the rate.
     void startHall(UInt32 rate) {
-        const std::string file = home() + "/hall.json";
-        std::ofstream(file, std::ios::trunc) << hallAt(rate);
+        demo::PatchSection patch = demo::readPatchSection(TARN_CONCERT_HALL_SCENARIO);
+        patch.rate = rate;
         restartService();
-        start(SimNetwork::fromScenarioText(hallAt(rate)));
-        demo::patchStudio(busManager(), demo::readPatchSection(file));
-    }
-    std::size_t transactionsOnTheBus() {
-        std::size_t count = 0;
-        for (Node* node : net().bus().nodes()) count += node->log().size();
-        return count;
-    }
-    void clearLogs() {
-        for (Node* node : net().bus().nodes()) node->clearLog();
+        start(SimNetwork::fromScenarioFile(TARN_CONCERT_HALL_SCENARIO));
+        demo::patchStudio(busManager(), patch);
     }
 
-    // Apply's load of the 96 kHz configuration over the 44.1 kHz patch: kept, disconnected, loaded, and put back
+    // Apply's load of the configuration at the other rate over the patch: kept, disconnected, loaded, and put back
     // when the load fails; the reset before the index-th transaction of the phase (none without an index).
-    void loadWithReset(const std::string& text96, std::optional<UInt32> index) {
-        startHall(44100);
+    void loadWithReset(const std::string& loaded, std::optional<UInt32> index) {
+        startHall(kPatchRate);
         const std::string kept = VelmorTarn::keepNetwork(service());
         service().disconnectAll();
         clearLogs();
@@ -116,7 +75,7 @@ protected:
         } else if (index) {
             net().faults().add(FaultRule::resetBefore().after(*index));
         }
-        if (failureOf([&] { service().setConfiguration(text96, false, false, true); }) == 0) return;
+        if (failureOf([&] { service().setConfiguration(loaded, false, false, true); }) == 0) return;
         net().faults().clear();
         if (putBack) {
             clearLogs();
@@ -157,17 +116,17 @@ protected:
 };
 
 TEST_P(ReadableAfterFailedLoad, EveryDeviceIsReadByTheNextProgramWhereverTheResetComes) {
-    startHall(96000);
-    const std::string text96 = configuration();
+    startHall(kLoadedRate);
+    const std::string loaded = configuration();
     // The clean run of the phase counts its transactions.
-    loadWithReset(text96, std::nullopt);
+    loadWithReset(loaded, std::nullopt);
     const auto count = static_cast<UInt32>(transactionsOnTheBus());
     ASSERT_GT(count, 0u);
 
     for (UInt32 index : sweep::sweptIndices(count, kCIStride)) {
         const std::string where = std::string(GetParam().name) + ", reset before transaction " +
                                   std::to_string(index) + " of " + std::to_string(count) + ": ";
-        loadWithReset(text96, index);
+        loadWithReset(loaded, index);
         expectReadByTheNextProgram(where);
         if (HasFailure()) break;
     }
