@@ -103,11 +103,11 @@ void copyNotPutBack(const std::vector<VelmorTarn::DeviceNotPutBack>& devices, ch
     copyWrapMessage(lines, message);
 }
 
-// What other programs left sending on the network now, read before a disconnection stops it; nothing where it
-// cannot be read.
+// What other programs left sending on the network now, read before a disconnection stops it (from the reading
+// WrapReadNetworkSending kept in this bus generation, else from the devices); nothing where it cannot be read.
 VelmorTarn::LeftSending leftSendingNow() {
     try {
-        return VelmorTarn::LeftSending::of(wrapState().m_busMgrList);
+        return VelmorTarn::LeftSending::of(wrapState().m_busMgrList, takeNetworkSending());
     } catch (...) {
         return {};
     }

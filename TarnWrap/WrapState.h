@@ -11,6 +11,7 @@
 #include "CPlugInManager.h"
 #include "LeftSending.h"
 #include "MetadataHelper.h"
+#include "NetworkSending.h"
 #include "SubjectMux.h"
 #include "TarnWrap.h"
 
@@ -41,11 +42,19 @@ struct WrapState {
     // Of that, what the last put-back found stopped (WrapGetOthersStopped), by GUID, until the next disconnection
     // or load begins.
     std::vector<uint64_t> m_othersStopped;
+    // The last reading of what every device says of its output (WrapReadNetworkSending) and the bus generation it
+    // was taken in, kept for the disconnection or load that follows in that generation, which uses it up.
+    struct KeptNetworkSending {
+        VelmorTarn::NetworkSending reading;
+        UInt32 generation = 0;
+    };
+    std::optional<KeptNetworkSending> m_networkSending;
 
-    // Forgets both: the network is read anew before anything disconnects it again.
+    // Forgets all three: the network is read anew before anything disconnects it again.
     void forgetLeftSending() {
         m_leftSending.reset();
         m_othersStopped.clear();
+        m_networkSending.reset();
     }
 
     // The first bus manager, or null on a computer without a FireWire interface.
@@ -77,5 +86,8 @@ void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTar
                                       bool firstFlag);
 bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
 void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool isDst);
+// What every device says of its output: the reading WrapReadNetworkSending kept, where it was taken in the bus
+// generation of now, used up; else the devices read now.
+VelmorTarn::NetworkSending takeNetworkSending();
 // Names the "Tarn Network" CoreMIDI entities after the driver's MIDI plug nicknames.
 void fixUpMidiPlugNames(WrapHandle streamingDriver);
