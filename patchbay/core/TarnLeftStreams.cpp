@@ -1,16 +1,42 @@
 #include "TarnLeftStreams.h"
 
+#include <algorithm>
+
 #include "TarnWrapDevices.h"
 
 namespace {
 
 // The wrapper's number of the bus whose resource manager's registers are read.
 constexpr std::uint32_t kReadBus = 0;
-constexpr bool kOutput = false;
+
+// The network read once: what each device said, by GUID. Room for every device the wrapper lists, so that the
+// reading is never taken twice for want of it.
+std::map<std::uint64_t, WrapDeviceSending> ReadOnce() {
+    std::uint32_t buses = 0;
+    WrapGetNumBuses(&buses);
+    std::uint32_t room = 0;
+    for (std::uint32_t bus = 0; bus < buses; ++bus) {
+        std::uint32_t devices = 0;
+        WrapGetNumDevices(bus, &devices);
+        room += devices;
+    }
+    std::vector<WrapDeviceSending> said(room);
+    said.resize(std::min<std::uint32_t>(WrapReadNetworkSending(said.data(), room), room));
+    std::map<std::uint64_t, WrapDeviceSending> byGuid;
+    for (const WrapDeviceSending& device : said) byGuid.emplace(device.guid, device);
+    return byGuid;
+}
+
+TarnDeviceSays SaysOf(std::int32_t says) {
+    if (says == kWrapDeviceSends) return TarnDeviceSays::Sends;
+    if (says == kWrapDeviceStopped) return TarnDeviceSays::Stopped;
+    return TarnDeviceSays::Silent;
+}
 
 }  // namespace
 
 TarnLiveSending TarnReadLiveSending() {
+    const std::map<std::uint64_t, WrapDeviceSending> said = ReadOnce();
     TarnLiveSending live;
     TarnVisitWrapDevicesByBus([&](WrapHandle device, std::uint32_t bus) {
         if (bus != kReadBus) return TarnVisitNext::Stop;
@@ -18,12 +44,18 @@ TarnLiveSending TarnReadLiveSending() {
             if (wrap_device_isStreamingDriver(device) != 0) {
                 std::uint32_t units = 0;
                 if (WrapComputerBandwidthHeld(device, &units) == 0) live.computerUnits = units;
+                wrap_device_getGUID(device, &live.computer);
                 return TarnVisitNext::Device;
             }
-            bool sends = false;
-            if (WrapIsDeviceRunning(device, kOutput, &sends) != 0 || !sends) return TarnVisitNext::Device;
             std::uint64_t guid = 0;
             wrap_device_getGUID(device, &guid);
+            const auto found = said.find(guid);
+            if (found == said.end()) return TarnVisitNext::Device;
+            const TarnDeviceSays says = SaysOf(found->second.says);
+            live.says.emplace(guid, says);
+            if (says == TarnDeviceSays::Silent) live.silent.push_back(guid);
+            if (says != TarnDeviceSays::Sends) return TarnVisitNext::Device;
+            if (found->second.othersLeftIt) live.othersLeft.push_back(guid);
             if (std::uint32_t speed = 0; wrap_device_getBusSpeed(device, &speed) != 0 && speed != 0) {
                 live.speeds.emplace(guid, speed);
             }

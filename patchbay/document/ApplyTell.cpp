@@ -174,15 +174,20 @@ NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppM
     return left;
 }
 
+std::string DeviceNamed(std::uint64_t guid, const CTarnAppMgr& document, const CTarnAppMgr& other,
+                        TarnGuidShown shown) {
+    const QuotedDevice device{{}, guid, 0};
+    const CTarnBaseNode* node = QuotedNode(document, device);
+    if (node == nullptr) node = QuotedNode(other, device);
+    return node != nullptr ? TarnDeviceName(node, shown) : TarnUnboxedDeviceName(nullptr, guid);
+}
+
 std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTarnAppMgr& document,
                               const CTarnAppMgr& kept) {
     std::string names;
     for (std::size_t i = 0; i < guids.size(); ++i) {
         if (i > 0) names += i + 1 == guids.size() ? " and " : ", ";
-        const QuotedDevice device{{}, guids[i], 0};
-        const CTarnBaseNode* node = QuotedNode(document, device);
-        if (node == nullptr) node = QuotedNode(kept, device);
-        names += node != nullptr ? TarnDeviceName(node) : TarnUnboxedDeviceName(nullptr, guids[i]);
+        names += DeviceNamed(guids[i], document, kept);
     }
     if (names.empty()) return {};
     std::string text = TarnMessageText(kOthersStopped);

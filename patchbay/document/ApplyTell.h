@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MacTypes.h"
+#include "TarnDeviceNames.h"
 
 class CTarnAppMgr;
 struct NetworkHeld;
@@ -46,6 +47,11 @@ void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorT
 // words. A device is named as its box names it where one of the models holds it (the document first, then the
 // network Apply kept), else as the message names it.
 NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept);
+
+// A device known by its GUID, named as its box names it where one of the models holds it (the document first, then
+// the other: the network Apply kept or read back), else by its GUID; with its GUID where `guid` asks for it.
+std::string DeviceNamed(std::uint64_t guid, const CTarnAppMgr& document, const CTarnAppMgr& other,
+                        TarnGuidShown shown = TarnGuidShown::WhereAlike);
 
 // The line naming the devices (the wrapper's WrapGetOthersStopped, by GUID) whose streams other programs had left
 // running that the load stopped and no put-back gives back, each named as its box names it where one of the models

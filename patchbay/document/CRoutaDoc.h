@@ -144,8 +144,6 @@ private:
     // Whether every device of the document is on the network, as the look before Apply found them; false after
     // an alert naming those that are not.
     bool DevicesAllFound();
-    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
-    std::uint32_t LiveStreamBandwidth();
     // Keep: the document as it is, and put back as it was kept (ApplyKeptDocument.h).
     KeptDocument KeepDocument();
     void PutDocumentBack(const KeptDocument& kept);

@@ -29,6 +29,8 @@ inline constexpr short kConnectionsNotMade = 103;
 inline constexpr short kDevicesNotFound = 118;
 inline constexpr short kDevicesOffTheRate = 123;
 inline constexpr short kNetworkNotChanged = 121;
+// Apply refused before anything was disconnected: the devices that did not answer when the network was read.
+inline constexpr short kDevicesSilent = 133;
 // What the network holds after a load that failed: what it held before Apply, loaded again; no connections, as
 // before Apply; or, where loading it again failed too, no connections.
 inline constexpr short kPutBack = 119;

@@ -119,6 +119,9 @@ const std::map<int, std::string>& Texts() {
         // stopped: the patchbay's enabler holds none of those connections, and puts none of them back.
         {132, "The streams other programs had left running on ^0 were stopped for the load and could not be put "
               "back: connect them again with the program that made them."},
+        // Apply's refusal of a document while devices do not answer, each named below it.
+        {133, "These devices do not answer, so the document could not be loaded into them; the network was not "
+              "changed:"},
     };
     return texts;
 }

@@ -18,11 +18,10 @@
 #include <tuple>
 #include <vector>
 
-#include "CouplaJoin.h"
 #include "CouplaStudios.h"
-#include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayMessageNumbers.h"
+#include "VTR08StudioApply.h"
 #include "fwsim/bus/Faults.h"
 #include "fwsim/kernel/StreamDeviceRecords.h"
 
@@ -45,64 +44,8 @@ constexpr int kNotPutBackMessage = 125;
 // The devices whose streams other programs had left running that the load stopped.
 constexpr int kOthersStoppedMessage = 132;
 
-class ALoadThatFails : public MainWindowStudio {
-protected:
-    void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kVTR08Studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, {kVTR08, kBooth}, CouplaFile());
-        startAnotherProgram();
-    }
-    std::string CouplaFile() const { return home() + "/joined.tnc"; }
-
-    // The menu application's configuration applied: the network runs its links.
-    void RunTheJoinedDevices() {
-        FSSpec file = SpecOf(CouplaFile());
-        OpenInMainWindow(&file);
-        document->Apply(1000);
-        ASSERT_EQ(Alerts(), std::vector<std::string>{});
-        ASSERT_FALSE(readNetworkOnTheBus(net()).computerStreams.empty()) << "no patch runs";
-    }
-    // The KSV's audio links taken out of the document: a load would stop its streams.
-    void WithoutTheBoothsAudio() {
-        CTarnAppMgr& manager = document->GetManager();
-        ASSERT_EQ(manager.AudioDisconnectAll2(manager.SearchAudioNode(kBooth)), 0);
-    }
-    // Applies the document with the fault injected once Apply has disconnected everything (the bus measured again
-    // before the load); what the patchbay told the person.
-    std::vector<std::string> AppliedWith(const std::function<void()>& fault) {
-        bool injected = false;
-        application.measureBandwidth = [&] {
-            if (!injected && connections().empty()) {
-                fault();
-                injected = true;
-            }
-            return net().irm().bandwidthAvailable();
-        };
-        platform::answerer::reset();
-        document->Apply(1000);
-        EXPECT_TRUE(injected) << "Apply did not disconnect anything";
-        application.measureBandwidth = [this] { return net().irm().bandwidthAvailable(); };
-        return Alerts();
-    }
-    // The explanation below each alert's message.
-    static std::vector<std::string> Explanations() {
-        std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) {
-            if (q.kind == platform::QuestionKind::Alert) texts.push_back(q.detail);
-        }
-        return texts;
-    }
-    // The one alert, its first line and its last.
-    static void ExpectAlert(const std::vector<std::string>& alerts, int first, int last) {
-        ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
-        EXPECT_EQ(alerts[0].rfind(Message(first) + "\r", 0), 0u) << alerts[0];
-        const std::string ending = "\r" + Message(last);
-        EXPECT_TRUE(alerts[0].size() > ending.size() &&
-                    alerts[0].compare(alerts[0].size() - ending.size(), ending.size(), ending) == 0)
-            << alerts[0];
-    }
-};
+// The VTR08's studio, the menu application's configuration applied (VTR08StudioApply.h).
+class ALoadThatFails : public VTR08StudioApply {};
 
 struct Fault {
     const char* name;
