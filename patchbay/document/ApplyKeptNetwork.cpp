@@ -1,7 +1,7 @@
 // The network as Apply found it: kept in "beforeapply.tnc" before Apply disconnects it, and put back where the load
-// of the document fails, every device still on the bus as it was; then read back, so that what Apply tells of it is
-// what it holds; and what the load stopped of the streams other programs had left running, which Apply's
-// disconnection read before it stopped them.
+// of the document fails, every device still on the bus as it was; then read back, and every device read once, so
+// that what Apply tells of it is what the bus carries; and what the load stopped of the streams other programs had
+// left running, which Apply's disconnection read before it stopped them.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +11,7 @@
 #include "CRoutaDoc.h"
 #include "HandOffFolder.h"
 #include "ScratchNetwork.h"
+#include "TarnLeftStreams.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 
@@ -58,6 +59,14 @@ PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::st
         return back;
     }
     ScratchNetwork now(path);
-    back.holds = before.Read() && now.Read() ? HoldsText(CompareNetworks(before, now)) : NotReadBackText();
+    if (!before.Read() || !now.Read()) {
+        back.holds = NotReadBackText();
+        return back;
+    }
+    // What the bus carries of it, as every device says once (the put-back's own word aside), and what else it shows.
+    const NetworkHeld held = CompareNetworks(before, now, TarnReadLiveSending());
+    for (std::uint64_t guid : held.sendingAlone) back.stillSending.push_back(DeviceNamed(guid, m_manager, now.Model()));
+    for (std::uint64_t guid : held.silent) back.notAnswering.push_back(DeviceNamed(guid, m_manager, now.Model()));
+    back.holds = HoldsText(held);
     return back;
 }

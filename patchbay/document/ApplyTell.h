@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ApplyFailureAccount.h"
 #include "MacTypes.h"
 #include "TarnDeviceNames.h"
 
 class CTarnAppMgr;
+struct HandOffFolder;
 struct NetworkHeld;
 
 // The alert of a device whose clock state is wrong: the device the wrapper's message quotes closes the first
@@ -19,34 +21,34 @@ struct NetworkHeld;
 // own.
 std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& message);
 
-// What a put-back could not put back, as an alert shows it: a heading (none where everything was put back), then the
-// enabler's words where it failed, or each device it left out with why.
-struct NotPutBack {
-    std::string heading;
-    std::string words;
-    std::vector<std::string> devices;
-};
-// After a load that failed: what the put-back could not put back, the line that says what the network holds, and
-// the line naming the devices whose streams other programs had left running that the load stopped (empty where it
-// stopped none).
+// After a load that failed: what the put-back could not put back (ApplyFailureAccount.h: a heading, none where
+// everything was put back; the devices it left out by name, each with its GUID and why among the causes; the
+// enabler's words where it failed); the devices the bus shows still sending though the network holds none of their
+// connections, and those that did not answer, each named; the line that says what the network holds; and the line
+// naming the devices whose streams other programs had left running that the load stopped (empty where it stopped
+// none).
 struct PutBackTold {
-    NotPutBack notPutBack;
+    AccountPart notPutBack;
+    std::vector<std::string> stillSending;
+    std::vector<std::string> notAnswering;
     std::string holds;
     std::string othersStopped;
 };
 
 // A load that failed, as the load's code tells it (the wrapper's words in errorText); below it what the put-back
-// could not put back; and on a line that always shows, what the network holds now. Words give way first, ending with
-// their last whole word that fits, then the devices listed, to the line that counts those not shown. Last, below all
-// of it in the alert's explanation, which has room of its own, the line naming what the load stopped of the streams
-// other programs had left running, where it stopped any.
-void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back);
+// could not put back; and on a line that always shows, what the network holds now. Every word and cause that the
+// message does not hold whole is in the alert's explanation, which has room of its own, with what the bus shows
+// beside the connections and what the load stopped of the streams other programs had left running; the whole account
+// is kept in the hand-off folder's "applyfailure.txt" (ApplyFailureAccount.h).
+void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back,
+                    const HandOffFolder& folder);
 
 // What a put-back (the wrapper's outcome and message) could not put back: for one without some devices, each device
-// its message names (one "'<name>' (<GUID in hex>): <why>" a line) with why; for one that failed, the enabler's
-// words. A device is named as its box names it where one of the models holds it (the document first, then the
-// network Apply kept), else as the message names it.
-NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept);
+// its message names (one "'<name>' (<GUID in hex>): <why>" a line), and its cause with its GUID; for one that
+// failed, the enabler's words. A device is named as its box names it where one of the models holds it (the document
+// first, then the network Apply kept), else as the message names it.
+AccountPart NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document,
+                         const CTarnAppMgr& kept);
 
 // A device known by its GUID, named as its box names it where one of the models holds it (the document first, then
 // the other: the network Apply kept or read back), else by its GUID; with its GUID where `guid` asks for it.
@@ -59,8 +61,9 @@ std::string DeviceNamed(std::uint64_t guid, const CTarnAppMgr& document, const C
 std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTarnAppMgr& document,
                               const CTarnAppMgr& kept);
 
-// What the network holds, as its read-back compares with the network Apply kept: as it was, no connections (as
-// before Apply, or since the load), or so many of those it held.
+// What the network holds, as its read-back compares with the network Apply kept, counting what the bus carries: as
+// it was, no connections (as before Apply, or since the load), or so many of those it held; where devices still send
+// or do not answer beside it (named apart), no connection is "none at all".
 std::string HoldsText(const NetworkHeld& held);
 // The last line where the network could not be read back after a failed load.
 std::string NotReadBackText();

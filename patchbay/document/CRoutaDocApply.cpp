@@ -53,6 +53,6 @@ bool CRoutaDoc::ApplyToNetwork() {
         TellNetworkWent(ApplyHad::Disconnected);
         return false;
     }
-    TellLoadFailed(m_manager, code, errorText, PutNetworkBack(file->folder, kept));
+    TellLoadFailed(m_manager, code, errorText, PutNetworkBack(file->folder, kept), file->folder);
     return false;
 }

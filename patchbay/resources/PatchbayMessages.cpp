@@ -122,6 +122,15 @@ const std::map<int, std::string>& Texts() {
         // Apply's refusal of a document while devices do not answer, each named below it.
         {133, "These devices do not answer, so the document could not be loaded into them; the network was not "
               "changed:"},
+        // After a load that failed, what the devices said when they were read: those that still send, each holding
+        // its channel and bandwidth, and those that did not answer; then the last line, where the network holds no
+        // connection.
+        {134, "These devices still send on the bus, though the network holds none of their connections:"},
+        {135, "These devices do not answer or cannot be driven now, so what they send is not known:"},
+        {136, "The network now holds none of the connections it held before Apply."},
+        {137, "The network held no connections before Apply."},
+        // The last line of a failed load's explanation where it cannot hold the whole account.
+        {138, "The whole account is in the file applyfailure.txt in the Tarn folder of your home folder."},
     };
     return texts;
 }

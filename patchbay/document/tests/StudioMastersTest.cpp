@@ -94,14 +94,21 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 // The studio fits what the bus had free when Apply measured it, but another client of the bus takes what the
 // disconnection gave back before the enabler loads: the enabler runs out on the first device whose streams need
 // bandwidth, and the alert names that device after the bandwidth text, says that putting the network back failed
-// too, with the enabler's words as far as they fit, and that the network, disconnected for the load, holds no
-// connections now. A name too long to fit beside both gives way to the line counting it, as in every alert that
-// lists devices, and the last line still shows.
+// too, and that the network, disconnected for the load, holds no connections now; the enabler's words, which the
+// message does not hold whole beside all that, are below in the explanation, never cut. A name too long to fit beside
+// the rest gives way in the message to the line counting it, as in every alert that lists devices, and shows whole in
+// the explanation; what the explanation cannot hold whole is in the hand-off folder's "applyfailure.txt", which its
+// last line names.
 struct RunOutCase {
     const char* nickname;
-    const char* device;
-    const char* putBackWords;
+    const char* device;       // as the message names it
+    const char* explanation;  // below it
 };
+
+// The enabler's words for a load or put-back the bus had no room for.
+constexpr const char* kNoResourcesWords = "Insufficient isochronous channels or bus bandwidth.";
+constexpr const char* kLongCardName = "The card in the left rack of the mixing room that clocks every other device of "
+                                      "the studio, kept apart from the broadcast racks";
 
 class BusRunsOut : public NineDevices, public ::testing::WithParamInterface<RunOutCase> {};
 
@@ -120,16 +127,22 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
     EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r" +
-                                                 GetParam().putBackWords + "\r" + Message(117)});
+                                                 Message(117)});
+    EXPECT_EQ(platform::answerer::asked().back().detail, GetParam().explanation);
+    // The file keeps every word: the put-back's, with the device it names.
+    const std::string name = *GetParam().nickname != '\0' ? GetParam().nickname : "ZK16 (GUID 4c7e15000b120001)";
+    EXPECT_NE(fileText(home() + "/Tarn/applyfailure.txt").find(name + ": " + kNoResourcesWords), std::string::npos);
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BusRunsOut,
-    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)", "ZK16 (GUID 4c7e15000b120001):\u2026"},
-                      RunOutCase{"The card in the left rack of the mixing room that clocks every other device of "
-                                 "the studio, kept apart from the broadcast racks",
-                                 "...and 1 more not shown.", "The card in the left rack of the mixing\u2026"}));
+    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)",
+                                 "ZK16 (GUID 4c7e15000b120001): Insufficient isochronous channels or bus bandwidth."},
+                      RunOutCase{kLongCardName, "...and 1 more not shown.",
+                                 "The card in the left rack of the mixing room that clocks every other device of "
+                                 "the studio, kept apart from the broadcast racks\rThe whole account is in the file "
+                                 "applyfailure.txt in the Tarn folder of your home folder."}));
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
 // one master.
