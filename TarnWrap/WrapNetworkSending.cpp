@@ -42,7 +42,7 @@ std::optional<UInt32> busGeneration() {
     return std::nullopt;
 }
 
-int32_t saysOf(DeviceSays says) {
+uint32_t saysOf(DeviceSays says) {
     switch (says) {
         case DeviceSays::Sends: return kWrapDeviceSends;
         case DeviceSays::Stopped: return kWrapDeviceStopped;
@@ -69,7 +69,7 @@ VelmorTarn::NetworkSending takeNetworkSending() {
     return VelmorTarn::NetworkSending::read(state.m_busMgrList);
 }
 
-uint32_t WrapReadNetworkSending(WrapDeviceSending* devices, uint32_t capacity) {
+uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity) {
     WrapState& state = wrapState();
     state.m_networkSending.reset();
     // A reading taken across a bus reset is of no one generation: it is answered, and not kept.

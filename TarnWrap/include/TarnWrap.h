@@ -94,17 +94,17 @@ TARN_WRAP_EXPORT int32_t WrapComputerBandwidthHeld(WrapHandle device, uint32_t* 
  * a connection of this library's service (another program left it sending). The computer's streaming-driver device
  * and placeholders are not read. */
 enum { kWrapDeviceSends = 0, kWrapDeviceStopped = 1, kWrapDeviceSilent = 2 };
-typedef struct WrapDeviceSending {
+typedef struct WrapDeviceReading {
     uint64_t guid;
-    int32_t says;
+    uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */
     bool othersLeftIt;
-} WrapDeviceSending;
+} WrapDeviceReading;
 /* Reads every device of the network once, in the bus managers' order, writes at most capacity of them and answers
  * how many there are (none before WrapMyExternal). The reading is kept for the WrapDisconnectAll, or the
  * WrapLoadConfiguration where none came before it, that follows in the same bus generation: it tells what other
  * programs left sending from this reading, with no second word to any device. That call uses it up; a bus reset
  * since, a reading taken across one, or a new reading leaves it unused, and the call reads the devices itself. */
-TARN_WRAP_EXPORT uint32_t WrapReadNetworkSending(WrapDeviceSending* devices, uint32_t capacity);
+TARN_WRAP_EXPORT uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity);
 
 /* Word-clock master and sample rate. */
 TARN_WRAP_EXPORT void WrapSetClkMaster(bool streamingDeviceIsClockMaster);

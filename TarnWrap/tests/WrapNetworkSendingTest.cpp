@@ -14,10 +14,10 @@
 using namespace fwsim;
 
 // The library's record compared and printed where the tests find it, beside the record (the global namespace).
-inline bool operator==(const WrapDeviceSending& a, const WrapDeviceSending& b) {
+inline bool operator==(const WrapDeviceReading& a, const WrapDeviceReading& b) {
     return a.guid == b.guid && a.says == b.says && a.othersLeftIt == b.othersLeftIt;
 }
-inline void PrintTo(const WrapDeviceSending& said, std::ostream* out) {
+inline void PrintTo(const WrapDeviceReading& said, std::ostream* out) {
     *out << std::hex << said.guid << std::dec << " says " << said.says << (said.othersLeftIt ? ", left by others" : "");
 }
 
@@ -52,8 +52,8 @@ const Family kFamilies[] = {
 
 class WrapNetworkSending : public WrapNetworkFixture, public testing::WithParamInterface<Family> {
 protected:
-    static std::vector<WrapDeviceSending> Read() {
-        std::vector<WrapDeviceSending> said(8);
+    static std::vector<WrapDeviceReading> Read() {
+        std::vector<WrapDeviceReading> said(8);
         said.resize(WrapReadNetworkSending(said.data(), static_cast<uint32_t>(said.size())));
         return said;
     }
@@ -84,7 +84,7 @@ TEST_P(WrapNetworkSending, TheDisconnectionThatFollowsAsksNoDeviceAgain) {
     const TransactionLog withoutAReading = node.log();
 
     node.clearLog();
-    EXPECT_EQ(Read(), (std::vector<WrapDeviceSending>{{kGuidA, kWrapDeviceStopped, false}}));
+    EXPECT_EQ(Read(), (std::vector<WrapDeviceReading>{{kGuidA, kWrapDeviceStopped, false}}));
     TransactionLog readFirst = node.log();
     ASSERT_FALSE(readFirst.empty()) << "the device was not asked";
     node.clearLog();
@@ -113,7 +113,7 @@ TEST_P(WrapNetworkSending, AfterABusResetTheDisconnectionReadsTheDevicesAnew) {
 TEST_P(WrapNetworkSending, ADeviceThatDoesNotAnswerIsSilent) {
     start(GetParam().network());
     net().faults().add(FaultRule::timeout().onNode(kGuidA).always());
-    EXPECT_EQ(Read(), (std::vector<WrapDeviceSending>{{kGuidA, kWrapDeviceSilent, false}}));
+    EXPECT_EQ(Read(), (std::vector<WrapDeviceReading>{{kGuidA, kWrapDeviceSilent, false}}));
 }
 
 // An earlier program joined the device to the computer and went; the device still sends, and this program's
@@ -121,10 +121,10 @@ TEST_P(WrapNetworkSending, ADeviceThatDoesNotAnswerIsSilent) {
 TEST_P(WrapNetworkSending, ADeviceAnotherProgramLeftSendingSaysSo) {
     start(GetParam().network());
     ASSERT_NO_FATAL_FAILURE(SendThroughTheLibrary());
-    EXPECT_EQ(Read(), (std::vector<WrapDeviceSending>{{kGuidA, kWrapDeviceSends, false}})) << "its own connection";
+    EXPECT_EQ(Read(), (std::vector<WrapDeviceReading>{{kGuidA, kWrapDeviceSends, false}})) << "its own connection";
 
     startAnotherProgram();
-    EXPECT_EQ(Read(), (std::vector<WrapDeviceSending>{{kGuidA, kWrapDeviceSends, true}}));
+    EXPECT_EQ(Read(), (std::vector<WrapDeviceReading>{{kGuidA, kWrapDeviceSends, true}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, WrapNetworkSending, testing::ValuesIn(kFamilies),
@@ -136,7 +136,7 @@ class WrapNetworkSendingRoom : public WrapNetworkFixture {};
 TEST_F(WrapNetworkSendingRoom, AnswersHowManyDevicesThereAreAndWritesAsManyAsFit) {
     start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidB}));
     EXPECT_EQ(WrapReadNetworkSending(nullptr, 0), 2u);
-    WrapDeviceSending one[1] = {};
+    WrapDeviceReading one[1] = {};
     EXPECT_EQ(WrapReadNetworkSending(one, 1), 2u);
     EXPECT_EQ(one[0].guid, kGuidA);
 }

@@ -11,7 +11,7 @@ constexpr std::uint32_t kReadBus = 0;
 
 // The network read once: what each device said, by GUID. Room for every device the wrapper lists, so that the
 // reading is never taken twice for want of it.
-std::map<std::uint64_t, WrapDeviceSending> ReadOnce() {
+std::map<std::uint64_t, WrapDeviceReading> ReadOnce() {
     std::uint32_t buses = 0;
     WrapGetNumBuses(&buses);
     std::uint32_t room = 0;
@@ -20,14 +20,14 @@ std::map<std::uint64_t, WrapDeviceSending> ReadOnce() {
         WrapGetNumDevices(bus, &devices);
         room += devices;
     }
-    std::vector<WrapDeviceSending> said(room);
+    std::vector<WrapDeviceReading> said(room);
     said.resize(std::min<std::uint32_t>(WrapReadNetworkSending(said.data(), room), room));
-    std::map<std::uint64_t, WrapDeviceSending> byGuid;
-    for (const WrapDeviceSending& device : said) byGuid.emplace(device.guid, device);
+    std::map<std::uint64_t, WrapDeviceReading> byGuid;
+    for (const WrapDeviceReading& device : said) byGuid.emplace(device.guid, device);
     return byGuid;
 }
 
-TarnDeviceSays SaysOf(std::int32_t says) {
+TarnDeviceSays SaysOf(std::uint32_t says) {
     if (says == kWrapDeviceSends) return TarnDeviceSays::Sends;
     if (says == kWrapDeviceStopped) return TarnDeviceSays::Stopped;
     return TarnDeviceSays::Silent;
@@ -36,7 +36,7 @@ TarnDeviceSays SaysOf(std::int32_t says) {
 }  // namespace
 
 TarnLiveSending TarnReadLiveSending() {
-    const std::map<std::uint64_t, WrapDeviceSending> said = ReadOnce();
+    const std::map<std::uint64_t, WrapDeviceReading> said = ReadOnce();
     TarnLiveSending live;
     TarnVisitWrapDevicesByBus([&](WrapHandle device, std::uint32_t bus) {
         if (bus != kReadBus) return TarnVisitNext::Stop;
