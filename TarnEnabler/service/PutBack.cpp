@@ -3,6 +3,7 @@
 // restore left standing name what was not put back; and what other programs had left sending that the load stopped.
 #include "PutBack.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ const char kNoLongerOnTheBus[] = "it is no longer on the bus";
 bool holdsALink(Reader& reader) {
     TarnConfigurationRead* configuration = reader.getConfiguration();
     std::vector<TarnBusManagerRead*> buses;
-    if (configuration != nullptr && configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
+    if (configuration != nullptr && configuration->m_network != nullptr)
+        configuration->m_network->getBusManagers(buses);
     if (buses.empty()) return false;
     std::vector<TarnDeviceRead*> devices;
     buses.front()->getDevices(devices);
@@ -94,16 +96,26 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
 // left may not have let them run: one pass hears them, so that the bus manager lists the devices on the bus now.
 void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
 
-// The devices of `left` that the put-back left stopped, by GUID. Never throws.
-std::vector<UInt64> othersStopped(ItCMS& service, const LeftSending& left) {
-    std::vector<UInt64> guids;
-    if (left.empty()) return guids;
+// What every device on the bus says of its output now, each asked once. Never throws.
+NetworkSending sendingNow(ItCMS& service) {
     try {
         std::vector<ITarnBusManager*> busManagers;
         service.getBusManagers(busManagers);
-        for (ITarnDevice* device : left.stoppedSince(busManagers)) guids.push_back(device->getGUID());
+        return NetworkSending::read(busManagers);
     } catch (...) {
-        TarnTrace("putNetworkBack(): what other programs had left sending could not be read\n");
+        TarnTrace("putNetworkBack(): what the devices send could not be read\n");
+        return {};
+    }
+}
+
+// The devices of `left` that say, in the reading taken at the put-back's end, that they no longer send, by GUID in
+// the reading's order. A device that did not answer, or left, is not claimed stopped.
+std::vector<UInt64> othersStopped(const LeftSending& left, const NetworkSending& sending) {
+    std::vector<UInt64> guids;
+    for (const DeviceSaid& said : sending.devices()) {
+        if (said.says != DeviceSays::Stopped) continue;
+        if (std::find(left.guids().begin(), left.guids().end(), said.guid) != left.guids().end())
+            guids.push_back(said.guid);
     }
     return guids;
 }
@@ -156,7 +168,8 @@ std::string keepNetwork(ItCMS& service) {
 
 PutBack putNetworkBack(ItCMS& service, const std::string& kept, const LeftSending& leftSending) {
     PutBack result = restoreKept(service, kept);
-    result.othersStopped = othersStopped(service, leftSending);
+    result.sending = sendingNow(service);
+    result.othersStopped = othersStopped(leftSending, result.sending);
     return result;
 }
 
