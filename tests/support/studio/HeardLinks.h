@@ -106,7 +106,8 @@ inline std::set<HeardLink> heardLinks(fwsim::SimNetwork& net, const std::vector<
         for (VelmorTarn::ITarnPlug* input : plugs) {
             if (!input->isDestination() || input->getPlugType() == VelmorTarn::kPlugTypeWordClock) continue;
             const std::optional<Reception> at = heard::receptionOf(net, *node, input);
-            if (at && at->channel != VelmorTarn::kNoIsochChannel) hear(at->channel, node->guid(), input->getPlugHALID());
+            if (at && at->channel != VelmorTarn::kNoIsochChannel)
+                hear(at->channel, node->guid(), input->getPlugHALID());
         }
     }
     for (const auto& [handle, stream] : net.streamDevice().isochStreams())

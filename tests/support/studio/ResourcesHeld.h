@@ -49,7 +49,8 @@ inline std::string resourcesAmiss(fwsim::SimNetwork& net, const OthersHold& othe
         if (stream.input) continue;
         held.insert(stream.channel);
         const int sequences = static_cast<int>(stream.audioCount + stream.midiCount);
-        const studios::OutputStream shape = studios::computerOutputStream(sequences, static_cast<int>(stream.sampleRate));
+        const studios::OutputStream shape =
+            studios::computerOutputStream(sequences, static_cast<int>(stream.sampleRate));
         units += static_cast<UInt32>(studios::allocationUnits(megabitsOfSpeedCode(stream.speed),
                                                               static_cast<int>(stream.overhead), sequences,
                                                               shape.blocks));
