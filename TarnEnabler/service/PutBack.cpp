@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "CFRunLoop.h"
+#include "CTarnBus.h"
+#include "CTarnBusManager.h"
 #include "ConfigurationIntake.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
@@ -32,6 +34,9 @@ namespace {
 
 const char kNoLongerOnTheBus[] = "it is no longer on the bus";
 const char kDoesNotAnswer[] = "it does not answer";
+
+// A read device of the computer's kind: the file's entry for the computer's own streaming driver.
+constexpr UInt32 kComputerKind = 0;
 
 // How many times the put-back tries the kept network: each attempt after the first follows a bus reset (a cable
 // plugged in, a device that left or came back), a failure after which devices were set aside, or one failure that
@@ -82,11 +87,19 @@ std::string kiloHertz(UInt32 rate) {
     return text;
 }
 
-bool onTheBus(const std::vector<ITarnDevice*>& live, UInt64 guid) {
+bool listed(const std::vector<ITarnDevice*>& live, UInt64 guid) {
     for (ITarnDevice* device : live) {
         if (!device->isStreamingDriver() && device->getGUID() == guid) return true;
     }
     return false;
+}
+
+// Whether a node of that GUID is on the bus manager's bus, as the bus lists its nodes (a device the bus manager
+// could not claim is on the bus all the same). Without a bus to ask: whether the bus manager lists it.
+bool onTheBus(ITarnBusManager& busManager, const std::vector<ITarnDevice*>& live, UInt64 guid) {
+    auto* own = dynamic_cast<CTarnBusManager*>(&busManager);
+    if (own == nullptr) return listed(live, guid);
+    return own->getBus()->SearchDeviceByGUID(guid, nullptr);
 }
 
 std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
@@ -98,8 +111,8 @@ std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
 }
 
 // The placeholders the restore left on the first bus manager, each the kept text's device that was not put back:
-// one the put-back set aside, for the reason it was; another whose GUID is on the bus was left as it is at its rate;
-// the others have left.
+// one no longer on the bus has left; one the put-back set aside, for the reason it was; one the bus manager lists was
+// left as it is at its rate; one it does not list could not be claimed: it does not answer.
 std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service, const std::map<UInt64, std::string>& setAside) {
     std::vector<DeviceNotPutBack> left;
     std::vector<ITarnBusManager*> busManagers;
@@ -114,10 +127,13 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service, const std::map<UI
         DeviceNotPutBack notPutBack{{device->getGUID(), nameOf(*device, kNameStringModel),
                                      nameOf(*device, kNameStringNickName)},
                                     kNoLongerOnTheBus};
-        if (!onTheBus(live, notPutBack.device.guid)) {
+        const UInt64 guid = notPutBack.device.guid;
+        if (!onTheBus(*busManagers.front(), live, guid)) {
             // It left.
-        } else if (const auto aside = setAside.find(notPutBack.device.guid); aside != setAside.end()) {
+        } else if (const auto aside = setAside.find(guid); aside != setAside.end()) {
             notPutBack.why = aside->second;
+        } else if (!listed(live, guid)) {
+            notPutBack.why = kDoesNotAnswer;
         } else {
             const UInt32 rate = device->getSampleRate();
             notPutBack.why = rate == 0 ? "it cannot run at the network's rate"
@@ -186,14 +202,127 @@ void putBackOnce(ItCMS& service, const std::string& kept, const std::set<UInt64>
     service.setConfiguration(kept, false, true, true);
 }
 
-// After an attempt that failed with the bus as it was: the devices to set aside, each with why. Those that do not
-// answer now; and the device the service named for the failure, where it names one for a cause of that device's
-// own. Never throws.
-std::map<UInt64, std::string> culprits(ItCMS& service, ETarnCode failure,
-                                       const std::map<UInt64, std::string>& setAside) {
+// A device whose stop failed while it did not answer is not driven until it is claimed again (every start of it
+// does nothing): the bus managers claim such devices again, and one that answers now is taken back, with what its
+// transporter still holds for it. Never throws.
+void takeBackDevices(ItCMS& service) {
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        for (ITarnBusManager* busManager : busManagers)
+            if (auto* own = dynamic_cast<CTarnBusManager*>(busManager)) own->claimUnavailableDevicesAgain();
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the devices could not be claimed again\n");
+    }
+}
+
+// The bus managers list the devices on the bus again, as after a bus reset: a device that did not answer at a reset
+// is not listed, and may answer now. Never throws.
+void listDevicesAgain(ItCMS& service) {
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        for (ITarnBusManager* busManager : busManagers) busManager->forceRecache();
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the devices could not be listed again\n");
+    }
+}
+
+// The devices of the kept text that are on the bus though the bus manager does not list them: they could not be
+// claimed when the bus manager last looked (they did not answer). Never throws.
+std::vector<UInt64> keptDevicesUnlisted(ItCMS& service, const std::set<UInt64>& keptDevices) {
+    std::vector<UInt64> unlisted;
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        if (busManagers.empty()) return unlisted;
+        std::vector<ITarnDevice*> live;
+        busManagers.front()->getDeviceList(live, false);
+        for (const UInt64 guid : keptDevices)
+            if (!listed(live, guid) && onTheBus(*busManagers.front(), live, guid)) unlisted.push_back(guid);
+    } catch (...) {
+        unlisted.clear();
+    }
+    return unlisted;
+}
+
+// The devices not yet set aside that do not answer once those left unavailable have been claimed again. The bus
+// managers let them go, as after a bus reset: a device the bus manager lists but cannot drive would still count in
+// what the others are asked (the bus speed of connected devices), and a device let go is listed again once it
+// answers. Never throws.
+std::map<UInt64, std::string> silentAfterTakingBack(ItCMS& service, const std::map<UInt64, std::string>& setAside,
+                                                    const std::set<UInt64>& keptDevices) {
+    takeBackDevices(service);
     std::map<UInt64, std::string> found;
-    for (const UInt64 guid : sendingNow(service).silent())
+    const std::vector<UInt64> silent = sendingNow(service).silent();
+    if (!silent.empty()) listDevicesAgain(service);
+    for (const UInt64 guid : silent)
         if (setAside.count(guid) == 0) found[guid] = kDoesNotAnswer;
+    for (const UInt64 guid : keptDevicesUnlisted(service, keptDevices))
+        if (setAside.count(guid) == 0) found[guid] = kDoesNotAnswer;
+    return found;
+}
+
+// Before an attempt: a device of the kept text that did not answer when the bus manager last looked is looked for
+// again, and one set aside for not answering that the bus manager lists again (it took its claim: it answers) takes
+// part again. Never throws.
+void lookAgainForSilentDevices(ItCMS& service, const std::set<UInt64>& keptDevices,
+                               std::map<UInt64, std::string>& setAside) {
+    if (keptDevicesUnlisted(service, keptDevices).empty()) return;
+    listDevicesAgain(service);
+    const std::vector<UInt64> stillUnlisted = keptDevicesUnlisted(service, keptDevices);
+    std::erase_if(setAside, [&stillUnlisted](const auto& aside) {
+        return aside.second == kDoesNotAnswer &&
+               std::find(stillUnlisted.begin(), stillUnlisted.end(), aside.first) == stillUnlisted.end();
+    });
+}
+
+// The devices of the kept text that the reading says did not answer and that were not set aside: they take no part
+// in the network put back, whatever the restore did.
+std::vector<UInt64> silentPutBack(const NetworkSending& sending, const std::map<UInt64, std::string>& setAside,
+                                  const std::set<UInt64>& keptDevices) {
+    std::vector<UInt64> silent;
+    for (const UInt64 guid : sending.silent())
+        if (setAside.count(guid) == 0 && keptDevices.count(guid) != 0) silent.push_back(guid);
+    return silent;
+}
+
+// The GUIDs of the devices of the text's first bus, the computer's entry aside.
+std::set<UInt64> devicesOf(Reader& reader) {
+    std::set<UInt64> guids;
+    TarnConfigurationRead* configuration = reader.getConfiguration();
+    std::vector<TarnBusManagerRead*> buses;
+    if (configuration != nullptr && configuration->m_network != nullptr)
+        configuration->m_network->getBusManagers(buses);
+    if (buses.empty()) return guids;
+    std::vector<TarnDeviceRead*> devices;
+    buses.front()->getDevices(devices);
+    for (TarnDeviceRead* device : devices)
+        if (device->m_kind != kComputerKind) guids.insert(device->m_guid);
+    return guids;
+}
+
+// A device on the bus that the put-back could not get an answer from, named as the bus manager lists it.
+std::optional<DeviceNotPutBack> silentDevice(ItCMS& service, UInt64 guid) {
+    std::vector<ITarnBusManager*> busManagers;
+    service.getBusManagers(busManagers);
+    if (busManagers.empty()) return std::nullopt;
+    std::vector<ITarnDevice*> live;
+    busManagers.front()->getDeviceList(live, false);
+    for (ITarnDevice* device : live) {
+        if (device->isStreamingDriver() || device->getGUID() != guid) continue;
+        return DeviceNotPutBack{{guid, nameOf(*device, kNameStringModel), nameOf(*device, kNameStringNickName)},
+                                kDoesNotAnswer};
+    }
+    return std::nullopt;
+}
+
+// After an attempt that failed with the bus as it was: the devices to set aside, each with why. Those that do not
+// answer once taken back; and the device the service named for the failure, where it names one for a cause of that
+// device's own. Never throws.
+std::map<UInt64, std::string> culprits(ItCMS& service, ETarnCode failure, const std::map<UInt64, std::string>& setAside,
+                                       const std::set<UInt64>& keptDevices) {
+    std::map<UInt64, std::string> found = silentAfterTakingBack(service, setAside, keptDevices);
     try {
         ITarnDevice* named = service.getOffendingDevice();
         const char* why = whyOfFailure(failure);
@@ -239,19 +368,37 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
         result.sending = sendingNow(service);
         return result;
     }
+    const std::set<UInt64> keptDevices = devicesOf(reader);
     std::map<UInt64, std::string> setAside;
     bool triedAgainBlind = false;
     for (int attempt = 1;; ++attempt) {
         const bool last = attempt == kAttempts;
         hearPendingBusChanges();
+        lookAgainForSilentDevices(service, keptDevices, setAside);
         const std::optional<UInt32> generation = generationOf(service);
         ETarnCode failure = kTarnUnknownException;
         try {
             putBackOnce(service, kept, guidsOf(setAside));
             result.sending = sendingNow(service);
-            if (generationOf(service) == generation || last) {
+            const bool busChanged = generationOf(service) != generation;
+            // A device that did not answer at its turn (its stop failed while it was silent, and it was not driven
+            // since) is taken back, and the network put back again, without it where it still does not answer.
+            const std::vector<UInt64> silent =
+                busChanged ? std::vector<UInt64>{} : silentPutBack(result.sending, setAside, keptDevices);
+            if (!silent.empty() && !last) {
+                const std::map<UInt64, std::string> stillSilent =
+                    silentAfterTakingBack(service, setAside, keptDevices);
+                setAside.insert(stillSilent.begin(), stillSilent.end());
+                TarnTrace("putNetworkBack(): a device put back did not answer; the put-back starts over\n");
+                continue;
+            }
+            if (!busChanged || last) {
                 try {
                     result.notPutBack = placeholdersLeft(service, setAside);
+                    // At the last attempt, a device that does not answer is named all the same.
+                    for (const UInt64 guid : silent)
+                        if (std::optional<DeviceNotPutBack> named = silentDevice(service, guid))
+                            result.notPutBack.push_back(std::move(*named));
                 } catch (...) {
                     // The network is put back; which devices were not cannot be told.
                     TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
@@ -269,7 +416,7 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
         hearPendingBusChanges();
         const bool busChanged = generationOf(service) != generation;
         std::map<UInt64, std::string> newlySetAside;
-        if (!busChanged && !last) newlySetAside = culprits(service, failure, setAside);
+        if (!busChanged && !last) newlySetAside = culprits(service, failure, setAside, keptDevices);
         if (last || (!busChanged && newlySetAside.empty() && triedAgainBlind)) {
             TarnTrace("putNetworkBack(): the put-back failed (%ld) at its attempt %d\n", static_cast<long>(failure),
                       attempt);

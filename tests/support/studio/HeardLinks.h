@@ -39,6 +39,21 @@ inline void PrintTo(const HeardLink& link, std::ostream* out) {
     *out << std::hex << link.sender << " -> " << link.receiver << std::dec << ' ' << link.input;
 }
 
+// The channels a test node sends on: the simulated node keeps no stream registers that its transporter writes, and
+// the transporter's script stands for the device, as it does for what the node receives: each output stream with a
+// channel, while the output runs. None where no transporter was made for the node.
+inline std::set<UInt32> testNodeSends(UInt64 guid) {
+    std::set<UInt32> channels;
+    CTestTransporter* transporter = TestTransporters::forGUID(guid);
+    if (transporter == nullptr || !transporter->script().isRunning(false)) return channels;
+    FakeTransporter& script = transporter->script();
+    for (UInt32 stream = 0; stream < script.streamCount(false); ++stream) {
+        const FakeStream* output = script.findStream(false, stream);
+        if (output != nullptr && output->channel != kNoChannel) channels.insert(output->channel);
+    }
+    return channels;
+}
+
 namespace heard {
 
 inline fwsim::Node* nodeOf(fwsim::SimNetwork& net, UInt64 guid) {
@@ -47,13 +62,17 @@ inline fwsim::Node* nodeOf(fwsim::SimNetwork& net, UInt64 guid) {
     return nullptr;
 }
 
-// What transmits on each channel now: the devices, by their registers, and the computer's output streams.
+// What transmits on each channel now: the devices, by their registers (a test node by its script), and the
+// computer's output streams.
 inline std::multimap<UInt32, UInt64> sendersByChannel(fwsim::SimNetwork& net) {
     std::multimap<UInt32, UInt64> senders;
     for (fwsim::Node* node : net.bus().nodes()) {
         if (node->model() == nullptr) continue;
         for (const fwsim::Transmission& stream : node->model()->transmitting())
             senders.emplace(stream.channel, node->guid());
+        if (dynamic_cast<fwsim::TestNodeModel*>(node->model()) != nullptr) {
+            for (UInt32 channel : testNodeSends(node->guid())) senders.emplace(channel, node->guid());
+        }
     }
     for (const auto& [handle, stream] : net.streamDevice().isochStreams())
         if (!stream.input) senders.emplace(stream.channel, net.computer().guid());

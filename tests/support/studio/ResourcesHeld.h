@@ -1,7 +1,8 @@
 // Whether the isochronous resource manager's registers hold exactly what runs on the simulated bus, besides what
 // another bus client holds: its channels those of every stream the devices' registers say they hold and of the
 // computer's output streams (its stream device's), its bandwidth what is left once each of those streams has its
-// units (the devices' as their registers record them, the computer's worked out from IEEE 1394's allocation unit).
+// units (the devices' as their registers record them, the computer's worked out from IEEE 1394's allocation unit;
+// a test node's, as its script stands for it, take channels alone).
 //
 //   EXPECT_EQ(resourcesAmiss(net(), {}), "");
 #pragma once
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "AllocationUnits.h"
+#include "HeardLinks.h"
 #include "MacTypes.h"
 #include "StreamShapes.h"
 #include "fwsim/bus/Irm.h"
@@ -43,6 +45,10 @@ inline std::string resourcesAmiss(fwsim::SimNetwork& net, const OthersHold& othe
         for (const fwsim::Transmission& stream : node->model()->holding()) {
             held.insert(stream.channel);
             units += stream.units;
+        }
+        // A test node's streams take channels and no bandwidth.
+        if (dynamic_cast<fwsim::TestNodeModel*>(node->model()) != nullptr) {
+            for (UInt32 channel : testNodeSends(node->guid())) held.insert(channel);
         }
     }
     for (const auto& [handle, stream] : net.streamDevice().isochStreams()) {
