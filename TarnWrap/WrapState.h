@@ -12,6 +12,7 @@
 #include "LeftSending.h"
 #include "MetadataHelper.h"
 #include "NetworkSending.h"
+#include "PutBack.h"
 #include "SubjectMux.h"
 #include "TarnWrap.h"
 
@@ -39,9 +40,9 @@ struct WrapState {
     // What other programs had left sending when the network was last disconnected for a load (by WrapDisconnectAll,
     // or by the load itself where none read it first), until that load succeeds or the put-back after it reads it.
     std::optional<VelmorTarn::LeftSending> m_leftSending;
-    // Of that, what the last put-back found stopped (WrapGetOthersStopped), by GUID, until the next disconnection
-    // or load begins.
-    std::vector<uint64_t> m_othersStopped;
+    // What the last put-back did (WrapGetOthersStopped, WrapGetNotPutBack, WrapGetPutBackSending), until the next
+    // disconnection or load begins.
+    std::optional<VelmorTarn::PutBack> m_putBack;
     // The last reading of what every device says of its output (WrapReadNetworkSending) and the bus generation it
     // was taken in, kept for the disconnection or load that follows in that generation, which uses it up.
     struct KeptNetworkSending {
@@ -53,7 +54,7 @@ struct WrapState {
     // Forgets all three: the network is read anew before anything disconnects it again.
     void forgetLeftSending() {
         m_leftSending.reset();
-        m_othersStopped.clear();
+        m_putBack.reset();
         m_networkSending.reset();
     }
 
