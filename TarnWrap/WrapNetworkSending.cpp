@@ -42,15 +42,6 @@ std::optional<UInt32> busGeneration() {
     return std::nullopt;
 }
 
-uint32_t saysOf(DeviceSays says) {
-    switch (says) {
-        case DeviceSays::Sends: return kWrapDeviceSends;
-        case DeviceSays::Stopped: return kWrapDeviceStopped;
-        case DeviceSays::Silent: break;
-    }
-    return kWrapDeviceSilent;
-}
-
 // The devices the reading says other programs left sending; none where that cannot be told.
 std::vector<UInt64> othersLeftSending(const VelmorTarn::NetworkSending& reading) {
     try {
@@ -61,6 +52,15 @@ std::vector<UInt64> othersLeftSending(const VelmorTarn::NetworkSending& reading)
 }
 
 }  // namespace
+
+uint32_t wrapSays(DeviceSays says) {
+    switch (says) {
+        case DeviceSays::Sends: return kWrapDeviceSends;
+        case DeviceSays::Stopped: return kWrapDeviceStopped;
+        case DeviceSays::Silent: break;
+    }
+    return kWrapDeviceSilent;
+}
 
 VelmorTarn::NetworkSending takeNetworkSending() {
     WrapState& state = wrapState();
@@ -79,7 +79,7 @@ uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity) {
     const std::vector<VelmorTarn::DeviceSaid>& said = reading.devices();
     for (std::size_t i = 0; i < said.size() && i < capacity && devices != nullptr; ++i) {
         devices[i].guid = said[i].guid;
-        devices[i].says = saysOf(said[i].says);
+        devices[i].says = wrapSays(said[i].says);
         devices[i].othersLeftIt = std::find(othersLeft.begin(), othersLeft.end(), said[i].guid) != othersLeft.end();
     }
     const auto count = static_cast<uint32_t>(said.size());

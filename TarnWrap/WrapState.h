@@ -87,6 +87,8 @@ void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTar
                                       bool firstFlag);
 bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
 void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool isDst);
+// A device's word of its output as the library's callers read it (kWrapDeviceSends, ...).
+uint32_t wrapSays(VelmorTarn::DeviceSays says);
 // What every device says of its output: the reading WrapReadNetworkSending kept, where it was taken in the bus
 // generation of now, used up; else the devices read now.
 VelmorTarn::NetworkSending takeNetworkSending();

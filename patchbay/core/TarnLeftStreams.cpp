@@ -9,9 +9,20 @@ namespace {
 // The wrapper's number of the bus whose resource manager's registers are read.
 constexpr std::uint32_t kReadBus = 0;
 
-// The network read once: what each device said, by GUID. Room for every device the wrapper lists, so that the
-// reading is never taken twice for want of it.
-std::map<std::uint64_t, WrapDeviceReading> ReadOnce() {
+// What a device said of its output, as the wrapper answers it, and whether other programs left it sending.
+struct Said {
+    TarnDeviceSays says = TarnDeviceSays::Silent;
+    bool othersLeftIt = false;
+};
+
+TarnDeviceSays SaysOf(std::uint32_t says) {
+    if (says == kWrapDeviceSends) return TarnDeviceSays::Sends;
+    if (says == kWrapDeviceStopped) return TarnDeviceSays::Stopped;
+    return TarnDeviceSays::Silent;
+}
+
+// Room for every device the wrapper lists, so that a reading is never asked for twice for want of it.
+std::uint32_t DevicesListed() {
     std::uint32_t buses = 0;
     WrapGetNumBuses(&buses);
     std::uint32_t room = 0;
@@ -20,23 +31,32 @@ std::map<std::uint64_t, WrapDeviceReading> ReadOnce() {
         WrapGetNumDevices(bus, &devices);
         room += devices;
     }
+    return room;
+}
+
+// The network read once now: what each device said, by GUID.
+std::map<std::uint64_t, Said> ReadOnce() {
+    const std::uint32_t room = DevicesListed();
     std::vector<WrapDeviceReading> said(room);
     said.resize(std::min<std::uint32_t>(WrapReadNetworkSending(said.data(), room), room));
-    std::map<std::uint64_t, WrapDeviceReading> byGuid;
-    for (const WrapDeviceReading& device : said) byGuid.emplace(device.guid, device);
+    std::map<std::uint64_t, Said> byGuid;
+    for (const WrapDeviceReading& device : said) byGuid[device.guid] = {SaysOf(device.says), device.othersLeftIt};
     return byGuid;
 }
 
-TarnDeviceSays SaysOf(std::uint32_t says) {
-    if (says == kWrapDeviceSends) return TarnDeviceSays::Sends;
-    if (says == kWrapDeviceStopped) return TarnDeviceSays::Stopped;
-    return TarnDeviceSays::Silent;
+// What each device said as the last put-back ended, by GUID.
+std::map<std::uint64_t, Said> SaidAfterThePutBack() {
+    const std::uint32_t room = DevicesListed();
+    std::vector<WrapDeviceSending> said(room);
+    said.resize(std::min<std::uint32_t>(WrapGetPutBackSending(said.data(), room), room));
+    std::map<std::uint64_t, Said> byGuid;
+    for (const WrapDeviceSending& device : said) byGuid[device.guid] = {SaysOf(device.says), false};
+    return byGuid;
 }
 
-}  // namespace
-
-TarnLiveSending TarnReadLiveSending() {
-    const std::map<std::uint64_t, WrapDeviceReading> said = ReadOnce();
+// The first bus's devices as the reading has them, with the speed each that sends goes at and what the computer's
+// streams hold.
+TarnLiveSending LiveSendingOf(const std::map<std::uint64_t, Said>& said) {
     TarnLiveSending live;
     TarnVisitWrapDevicesByBus([&](WrapHandle device, std::uint32_t bus) {
         if (bus != kReadBus) return TarnVisitNext::Stop;
@@ -51,7 +71,7 @@ TarnLiveSending TarnReadLiveSending() {
             wrap_device_getGUID(device, &guid);
             const auto found = said.find(guid);
             if (found == said.end()) return TarnVisitNext::Device;
-            const TarnDeviceSays says = SaysOf(found->second.says);
+            const TarnDeviceSays says = found->second.says;
             live.says.emplace(guid, says);
             if (says == TarnDeviceSays::Silent) live.silent.push_back(guid);
             if (says != TarnDeviceSays::Sends) return TarnVisitNext::Device;
@@ -65,3 +85,9 @@ TarnLiveSending TarnReadLiveSending() {
     });
     return live;
 }
+
+}  // namespace
+
+TarnLiveSending TarnReadLiveSending() { return LiveSendingOf(ReadOnce()); }
+
+TarnLiveSending TarnPutBackSending() { return LiveSendingOf(SaidAfterThePutBack()); }

@@ -1,6 +1,6 @@
 // What the devices on the network send, as each device says through its transporter (the wrapper's
-// WrapReadNetworkSending: a KSV's running ports, an HB7-family device's or a VTR08's TX control, each device read once),
-// never as channel numbers suggest: a device's registers keep naming the channels of streams it no longer sends, an
+// WrapReadNetworkSending: a KSV's running ports, an HB7-family device's or a VTR08's TX control, each device read
+// once), never as channel numbers suggest: a device's registers keep naming the channels of streams it no longer sends, an
 // idle device ships naming a channel, and another bus client may hold any of them. A device that sends holds a channel
 // and the bandwidth of each of its output streams, whole, until a program stops it, as Apply's disconnection does:
 // whether a connection of this program asks for them or a program that went left them running (a connection outlives
@@ -38,4 +38,8 @@ struct TarnLiveSending {
     std::uint32_t computerUnits = 0;
 };
 
+// The network read now, each device once; the wrapper keeps the reading for the disconnection that follows.
 TarnLiveSending TarnReadLiveSending();
+// What each device said as the last put-back ended (WrapGetPutBackSending: the put-back read each device once at its
+// end), with no further word to any device; nobody's sending is told as left by other programs.
+TarnLiveSending TarnPutBackSending();

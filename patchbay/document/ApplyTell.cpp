@@ -153,8 +153,8 @@ void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorT
     TarnMessageBox(shown.message, shown.explanation, kCaution);
 }
 
-AccountPart NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document,
-                         const CTarnAppMgr& kept) {
+AccountPart NotPutBackOf(int outcome, const std::string& message, const std::vector<WrapNotPutBack>& devices,
+                         const CTarnAppMgr& document, const CTarnAppMgr& kept) {
     AccountPart left;
     if (outcome == kWrapPutBackFailed) {
         left.heading = TarnMessageText(kPutBackFailed);
@@ -164,20 +164,17 @@ AccountPart NotPutBackOf(int outcome, const std::string& message, const CTarnApp
     }
     if (outcome != kWrapPutBackWithoutSome) return left;
     left.heading = TarnMessageText(kNotPutBack);
-    std::size_t start = 0;
-    while (start < message.size()) {
-        std::size_t end = message.find('\n', start);
-        if (end == std::string::npos) end = message.size();
-        if (end > start) {
-            const QuotedWords said = WordsOf(document, message.substr(start, end - start), &kept);
-            const std::string name = said.node != nullptr ? TarnDeviceName(said.node) : said.quoted.name;
-            const std::string found =
-                said.node != nullptr ? TarnDeviceName(said.node, TarnGuidShown::Always)
-                                     : TarnUnboxedDeviceName(said.quoted.name.c_str(), said.quoted.guid);
-            left.names.push_back(name);
-            left.causes.push_back(found + ": " + said.words);
-        }
-        start = end + 1;
+    for (const WrapNotPutBack& device : devices) {
+        const QuotedDevice quoted{{}, device.guid, 0};
+        const CTarnBaseNode* node = QuotedNode(document, quoted);
+        if (node == nullptr) node = QuotedNode(kept, quoted);
+        const std::string nickname(device.nickname, strnlen(device.nickname, sizeof device.nickname));
+        const std::string model(device.model, strnlen(device.model, sizeof device.model));
+        const std::string shown = TarnShownName(nickname.c_str(), model.c_str(), false);
+        left.names.push_back(node != nullptr ? TarnDeviceName(node) : shown);
+        const std::string found = node != nullptr ? TarnDeviceName(node, TarnGuidShown::Always)
+                                                  : TarnUnboxedDeviceName(shown.c_str(), device.guid);
+        left.causes.push_back(found + ": " + std::string(device.why, strnlen(device.why, sizeof device.why)));
     }
     return left;
 }

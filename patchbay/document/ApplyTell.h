@@ -11,6 +11,7 @@
 #include "ApplyFailureAccount.h"
 #include "MacTypes.h"
 #include "TarnDeviceNames.h"
+#include "TarnWrap.h"
 
 class CTarnAppMgr;
 struct HandOffFolder;
@@ -44,11 +45,11 @@ void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorT
                     const HandOffFolder& folder);
 
 // What a put-back (the wrapper's outcome and message) could not put back: for one without some devices, each device
-// its message names (one "'<name>' (<GUID in hex>): <why>" a line), and its cause with its GUID; for one that
-// failed, the enabler's words. A device is named as its box names it where one of the models holds it (the document
-// first, then the network Apply kept), else as the message names it.
-AccountPart NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document,
-                         const CTarnAppMgr& kept);
+// it left out (the wrapper's WrapGetNotPutBack, every one) by name, and its cause, with its GUID and why; for one
+// that failed, the enabler's words. A device is named as its box names it where one of the models holds it (the
+// document first, then the network Apply kept), else by the model and nickname the kept file gives it.
+AccountPart NotPutBackOf(int outcome, const std::string& message, const std::vector<WrapNotPutBack>& devices,
+                         const CTarnAppMgr& document, const CTarnAppMgr& kept);
 
 // A device known by its GUID, named as its box names it where one of the models holds it (the document first, then
 // the other: the network Apply kept or read back), else by its GUID; with its GUID where `guid` asks for it.

@@ -1,5 +1,6 @@
 #include "ScratchNetwork.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -48,18 +49,19 @@ std::set<ConnectionKey> ConnectionsOf(const CTarnAppMgr& model) {
     return keys;
 }
 
-// The GUIDs the model's computer nodes go by.
-std::set<std::uint64_t> ComputersOf(const CTarnAppMgr& model) {
-    std::set<std::uint64_t> computers;
+// The GUIDs the model's computer nodes go by, or its other devices', in the model's order.
+std::vector<std::uint64_t> DevicesOf(const CTarnAppMgr& model, bool computers) {
+    std::vector<std::uint64_t> guids;
     TarnVisitBuses(model, [&](CTarnInterfaceList&, CTarnBusList& bus) {
         for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
-            if (list->GetElementType() == kComputerElement && list->GetAudioNode() != nullptr) {
-                computers.insert(TarnAudioKind::GuidOf(*list));
-            }
+            if ((list->GetElementType() == kComputerElement) != computers) continue;
+            const CTarnBaseNode* node = list->GetAudioNode();
+            if (node == nullptr) node = list->GetMIDINode();
+            if (node != nullptr) guids.push_back(node->GetGuid());
         }
         return false;
     });
-    return computers;
+    return guids;
 }
 
 // What the bus said of a device: nothing where it was not read (a placeholder, one that left).
@@ -92,7 +94,8 @@ ScratchNetwork::~ScratchNetwork() { m_model.ReleaseEnablerCtrl(); }
 
 NetworkHeld CompareNetworks(ScratchNetwork& before, ScratchNetwork& now, const TarnLiveSending& bus) {
     const std::set<ConnectionKey> held = ConnectionsOf(before.Model());
-    const std::set<std::uint64_t> computers = ComputersOf(now.Model());
+    const std::vector<std::uint64_t> computerGuids = DevicesOf(now.Model(), true);
+    const std::set<std::uint64_t> computers(computerGuids.begin(), computerGuids.end());
     const auto isComputer = [&](std::uint64_t guid) { return computers.count(guid) > 0 || guid == bus.computer; };
     const auto sends = [&](std::uint64_t guid) {
         return isComputer(guid) ? bus.computerUnits > 0 : SaidOf(bus, guid) == TarnDeviceSays::Sends;
@@ -115,6 +118,12 @@ NetworkHeld CompareNetworks(ScratchNetwork& before, ScratchNetwork& now, const T
     for (const auto& [guid, said] : bus.says) {
         if (said == TarnDeviceSays::Sends && carrying.count(guid) == 0) compared.sendingAlone.push_back(guid);
     }
+    // A device of the network Apply kept that the reading has nothing of did not answer as the bus manager listed
+    // the devices (or has left): what it sends is not known either.
     compared.silent = bus.silent;
+    for (std::uint64_t guid : DevicesOf(before.Model(), false)) {
+        const bool named = std::find(compared.silent.begin(), compared.silent.end(), guid) != compared.silent.end();
+        if (!named && bus.says.count(guid) == 0 && !isComputer(guid)) compared.silent.push_back(guid);
+    }
     return compared;
 }

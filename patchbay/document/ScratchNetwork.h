@@ -36,7 +36,8 @@ struct NetworkHeld {
     std::size_t heldOfBefore = 0;  // those of them it holds now
     std::size_t now = 0;           // every connection it holds now
     // By GUID, in the network's order: the devices that send though no connection the bus carries leaves them (their
-    // streams hold the bus all the same), and those that did not answer, whose connections are not counted.
+    // streams hold the bus all the same), and those that did not answer, whose connections are not counted (with the
+    // devices of the network Apply kept that the reading has nothing of: not listed, as they did not answer, or gone).
     std::vector<std::uint64_t> sendingAlone;
     std::vector<std::uint64_t> silent;
 };

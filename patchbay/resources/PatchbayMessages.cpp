@@ -125,8 +125,8 @@ const std::map<int, std::string>& Texts() {
         // After a load that failed, what the devices said when they were read: those that still send, each holding
         // its channel and bandwidth, and those that did not answer; then the last line, where the network holds no
         // connection.
-        {134, "These devices still send on the bus, though the network holds none of their connections:"},
-        {135, "These devices do not answer or cannot be driven now, so what they send is not known:"},
+        {134, "Still sending, though the network holds none of their connections:"},
+        {135, "Not answering, so what they send is not known:"},
         {136, "The network now holds none of the connections it held before Apply."},
         {137, "The network held no connections before Apply."},
         // The last line of a failed load's explanation where it cannot hold the whole account.

@@ -128,8 +128,8 @@ TEST_F(ALoadThatFails, WhereDevicesStillSendItNamesEachAndNeverSaysTheNetworkHol
     const std::vector<std::string> alerts = Alerts();
     ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
     const std::string& alert = alerts[0];
-    // The explanation, below the message, names the devices.
-    const std::string explained = "\r" + Explanations().at(0) + "\r";
+    // Below the message, the explanation (or the file it names) names the devices.
+    const std::string explained = "\r" + Told(0) + "\r";
     const std::map<std::uint64_t, std::string> boxes = {{kBooth, "Booth"}, {kVTR08, "VTR08"}, {kBoothRJ6, "RJ6"}};
     for (const auto& [guid, streams] : after.outputs) {
         EXPECT_NE(explained.find("\r" + boxes.at(guid) + "\r"), std::string::npos) << boxes.at(guid) << explained;
@@ -313,7 +313,8 @@ TEST_P(ADeviceLeavesOnceApplyDisconnected, PutsBackEveryDeviceStillThereAndNames
     EXPECT_EQ(alert.rfind(Message(kLoadFailedMessage) + "\r", 0), 0u) << alert;
     const std::string left = "\r" + Message(kNotPutBackMessage) + "\r" + GetParam().named + "\r";
     EXPECT_NE(alert.find(left), std::string::npos) << alert;
-    EXPECT_EQ(Explanations(), std::vector<std::string>{GetParam().withGuid + std::string(": it is no longer on the bus")});
+    EXPECT_EQ(Explanations(),
+              std::vector<std::string>{GetParam().withGuid + std::string(": it is no longer on the bus")});
     const std::string last = "\r" + MessageWith(kHoldsPartMessage, holds, held);
     EXPECT_EQ(alert.substr(alert.size() - std::min(alert.size(), last.size())), last) << alert;
 }
@@ -324,6 +325,70 @@ const Leaving kLeaving[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Devices, ADeviceLeavesOnceApplyDisconnected, testing::ValuesIn(kLeaving),
                          [](const testing::TestParamInfo<Leaving>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace document_test
+
+namespace document_test {
+namespace {
+
+// A stage of six test devices, each named by a 30-byte model name, all joined to the computer by the menu
+// application at 48 kHz; the patchbay applies that configuration, then applies it again, and five of the devices
+// leave the bus once Apply has disconnected everything. The load fails and the put-back puts back the one device
+// left, leaving out the five: the message names as many of them as it holds whole and counts the rest truly, and
+// every one of the five is named with its GUID and why where the person can read it (the explanation, or the file
+// it names). No word is cut.
+constexpr std::uint64_t kStageDevices[] = {0x4C7E150000051001ull, 0x4C7E150000051002ull, 0x4C7E150000051003ull,
+                                           0x4C7E150000051004ull, 0x4C7E150000051005ull, 0x4C7E150000051006ull};
+constexpr const char* kStageOfSix = R"({"controllers": [{"computer": {"guid": "0x000A270000051000", "speed": 400},
+  "nodes": [
+    {"model": "testnode", "guid": "0x4C7E150000051001", "params": {"modelName": "Stage 1 left wedge monitor mix"}},
+    {"model": "testnode", "guid": "0x4C7E150000051002", "params": {"modelName": "Stage 2 left wedge monitor mix"}},
+    {"model": "testnode", "guid": "0x4C7E150000051003", "params": {"modelName": "Stage 3 left wedge monitor mix"}},
+    {"model": "testnode", "guid": "0x4C7E150000051004", "params": {"modelName": "Stage 4 left wedge monitor mix"}},
+    {"model": "testnode", "guid": "0x4C7E150000051005", "params": {"modelName": "Stage 5 left wedge monitor mix"}},
+    {"model": "testnode", "guid": "0x4C7E150000051006",
+     "params": {"modelName": "Stage 6 left wedge monitor mix"}}]}]})";
+
+class FiveDevicesLeaveOnceApplyDisconnected : public VTR08StudioApply {
+protected:
+    void StartStudio() override {
+        startNetwork(fwsim::SimNetwork::fromScenarioText(kStageOfSix));
+        std::filesystem::create_directories(home() + "/Tarn");
+        JoinInMenuApplication(48000, std::vector<std::uint64_t>(std::begin(kStageDevices), std::end(kStageDevices)),
+                              CouplaFile());
+        startAnotherProgram();
+    }
+};
+
+TEST_F(FiveDevicesLeaveOnceApplyDisconnected, EachIsNamedWithWhyAndTheMessageCountsTruly) {
+    RunTheJoinedDevices();
+    const std::vector<std::string> alerts = AppliedWith([this] {
+        for (std::size_t i = 1; i < std::size(kStageDevices); ++i) net().bus().setPresent(kStageDevices[i], false);
+        net().resetBus();
+        pump();
+    });
+    ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
+    const std::string& message = alerts[0];
+    const std::string told = "\r" + message + "\r" + Told(0) + "\r";
+    EXPECT_EQ(told.find("\xE2\x80\xA6"), std::string::npos) << "a word was cut: " << told;
+    std::size_t shown = 0;
+    for (std::size_t i = 1; i < std::size(kStageDevices); ++i) {
+        const std::string name = "Stage " + std::to_string(i + 1) + " left wedge monitor mix";
+        shown += ("\r" + message + "\r").find("\r" + name + "\r") != std::string::npos;
+        char guid[17];
+        std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(kStageDevices[i]));
+        const std::string cause = name + " (Tarn Test Node, GUID " + guid + "): it is no longer on the bus";
+        EXPECT_NE(told.find(cause + "\r"), std::string::npos) << name << told;
+    }
+    if (shown < 5) {
+        std::string more = Message(115);
+        more.replace(more.find("^0"), 2, std::to_string(5 - shown));
+        EXPECT_NE(message.find("\r" + more + "\r"), std::string::npos) << message;
+    }
+    EXPECT_EQ(message.rfind(Message(kLoadFailedMessage) + "\r", 0), 0u) << message;
+    EXPECT_NE(message.find("\r" + Message(kNotPutBackMessage) + "\r"), std::string::npos) << message;
+}
 
 }  // namespace
 }  // namespace document_test

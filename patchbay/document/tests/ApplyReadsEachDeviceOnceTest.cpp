@@ -55,10 +55,12 @@ TEST_F(AnIdleDevice, IsAskedWhetherItSendsOnceBeforeTheDisconnection) {
     RunTheJoinedDevices();
     WithoutTheBoothsAudio();
     fwsim::Node& rj6 = *net().bus().nodeByGuid(kBoothRJ6);
+    // The reads of the register that says whether an HB7-family device sends.
     const auto asked = [&rj6] {
+        const UInt64 txControl = fwsim::hb7dev::tarnRegister(fwsim::hb7dev::kTxControl);
         std::size_t reads = 0;
         for (const fwsim::LoggedTransaction& t : rj6.log()) {
-            reads += t.kind == fwsim::TxKind::ReadBlock && t.offset == fwsim::hb7dev::tarnRegister(fwsim::hb7dev::kTxControl);
+            reads += t.kind == fwsim::TxKind::ReadBlock && t.offset == txControl;
         }
         return reads;
     };

@@ -2,6 +2,7 @@
 // master (a second card in zk8 mode, three KSVs, a VTR08, a WV9, a test node; another bus client holds channels
 // 0-2 and 300 units): one master to a clock domain, the one the document gives, after an Apply the bus has no
 // bandwidth for and in a file opened on the network; the cables drawn run from that master to its slaves.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -101,12 +102,10 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 // last line names.
 struct RunOutCase {
     const char* nickname;
-    const char* device;       // as the message names it
-    const char* explanation;  // below it
+    const char* device;      // as the message names it
+    const char* explained;   // what the explanation begins with (the name where the message counts it)
 };
 
-// The enabler's words for a load or put-back the bus had no room for.
-constexpr const char* kNoResourcesWords = "Insufficient isochronous channels or bus bandwidth.";
 constexpr const char* kLongCardName = "The card in the left rack of the mixing room that clocks every other device of "
                                       "the studio, kept apart from the broadcast racks";
 
@@ -126,23 +125,31 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r" +
-                                                 Message(117)});
-    EXPECT_EQ(platform::answerer::asked().back().detail, GetParam().explanation);
-    // The file keeps every word: the put-back's, with the device it names.
-    const std::string name = *GetParam().nickname != '\0' ? GetParam().nickname : "ZK16 (GUID 4c7e15000b120001)";
-    EXPECT_NE(fileText(home() + "/Tarn/applyfailure.txt").find(name + ": " + kNoResourcesWords), std::string::npos);
+    ASSERT_EQ(Alerts().size(), 1u);
+    const std::string message = Alerts().front();
+    const std::string explanation = platform::answerer::asked().back().detail;
+    EXPECT_EQ(message.rfind(Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r", 0), 0u) << message;
+    const std::string last = "\r" + Message(117);
+    EXPECT_EQ(message.substr(message.size() - std::min(message.size(), last.size())), last) << message;
+    EXPECT_EQ(explanation.rfind(GetParam().explained, 0), 0u) << explanation;
+    // The put-back's words, as the file keeps them whole, show whole in the message or below it, or below it the
+    // explanation names the file; no word is cut.
+    const std::string file = fileText(home() + "/Tarn/applyfailure.txt");
+    const std::size_t heading = file.find(Message(131) + "\n");
+    ASSERT_NE(heading, std::string::npos) << file;
+    const std::size_t start = heading + Message(131).size() + 1;
+    const std::string words = file.substr(start, file.find('\n', start) - start);
+    EXPECT_TRUE(message.find(words) != std::string::npos || explanation.find(words) != std::string::npos ||
+                explanation.find(Message(138)) != std::string::npos)
+        << words;
+    EXPECT_EQ((message + explanation).find("\u2026"), std::string::npos) << message << explanation;
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BusRunsOut,
-    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)",
-                                 "ZK16 (GUID 4c7e15000b120001): Insufficient isochronous channels or bus bandwidth."},
-                      RunOutCase{kLongCardName, "...and 1 more not shown.",
-                                 "The card in the left rack of the mixing room that clocks every other device of "
-                                 "the studio, kept apart from the broadcast racks\rThe whole account is in the file "
-                                 "applyfailure.txt in the Tarn folder of your home folder."}));
+    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)", ""},
+                      RunOutCase{kLongCardName, "...and 1 more not shown.", kLongCardName}));
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
 // one master.

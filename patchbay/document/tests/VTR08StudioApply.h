@@ -4,6 +4,7 @@
 // applies again, and what the patchbay told the person.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
+#include "ExchangeMessages.h"
+#include "FileText.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 
@@ -63,6 +66,15 @@ protected:
             if (q.kind == platform::QuestionKind::Alert) texts.push_back(q.detail);
         }
         return texts;
+    }
+    // What the n-th alert told below its message: its explanation, and, where the explanation names the file that
+    // keeps the whole account of a failed load, that file's text, its lines as an alert's.
+    std::string Told(std::size_t n) const {
+        std::string told = Explanations().at(n);
+        if (told.find(Message(exchange_messages::kWholeAccountInFile)) == std::string::npos) return told;
+        std::string whole = fileText(home() + "/Tarn/applyfailure.txt");
+        std::replace(whole.begin(), whole.end(), '\n', '\r');
+        return told + "\r" + whole;
     }
     // The one alert, its first line and its last.
     static void ExpectAlert(const std::vector<std::string>& alerts, int first, int last) {
