@@ -136,6 +136,7 @@ std::optional<CRoutaDoc::ApplyFile> CRoutaDoc::CheckWithTheNetwork() {
         StopProgress();
         return std::nullopt;
     }
+    file.othersLeft = sending.othersLeft;
     return file;
 }
 

@@ -64,7 +64,8 @@ PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::st
     const std::string path =
         MakeHandOffFile(folder, kUpdateFileName, readBack) == noErr ? HandOffPath(readBack) : std::string();
     if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
-        back.holds = TarnNetworkAvailable() ? NotReadBackText() : NetworkWentText(ApplyHad::Disconnected);
+        // A network that fell silent meanwhile is told apart, by the caller.
+        back.holds = NotReadBackText();
         return back;
     }
     ScratchNetwork now(path);

@@ -63,14 +63,11 @@ SInt16 CRoutaDoc::LoadTheFile(const ApplyFile& file, char (&errorText)[256]) {
     return code;
 }
 
-bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn) {
+bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn, const ApplyFile& file) {
     InstallPortNameChecks(this);
     Update(500, true, false);
     StopProgress();
-    if (!TarnNetworkAvailable()) {
-        TellNetworkWent(ApplyHad::Loaded);
-        return false;
-    }
+    if (!TarnNetworkAvailable()) return TellSilentAfterTheDisconnection(ApplyHad::Loaded, file);
     // The connections the person drew that the network, read back, does not hold: each named with why, below the
     // patchbay's sentence; the window shows what the network holds.
     TellConnections(kConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));

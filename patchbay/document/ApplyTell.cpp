@@ -95,6 +95,18 @@ std::string WithNumbers(short message, std::size_t first, std::size_t second) {
     return text;
 }
 
+// The line that says what Apply had done by the time the network fell silent, and what it may hold now.
+std::string NetworkWentText(ApplyHad had) {
+    switch (had) {
+        case ApplyHad::Disconnected: return TarnMessageText(kWentDisconnected);
+        case ApplyHad::Loading: return TarnMessageText(kWentLoading);
+        case ApplyHad::Loaded: return TarnMessageText(kWentLoaded);
+        case ApplyHad::PuttingBack: return TarnMessageText(kWentPuttingBack);
+        case ApplyHad::ChangedNothing: break;
+    }
+    return TarnMessageText(kNetworkNotChanged);
+}
+
 }  // namespace
 
 std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& message) {
@@ -212,17 +224,8 @@ std::string HoldsText(const NetworkHeld& held) {
 
 std::string NotReadBackText() { return TarnMessageText(kNotReadBack); }
 
-std::string NetworkWentText(ApplyHad had) {
-    switch (had) {
-        case ApplyHad::Disconnected: return TarnMessageText(kWentDisconnected);
-        case ApplyHad::Loaded: return TarnMessageText(kWentLoaded);
-        case ApplyHad::ChangedNothing: break;
-    }
-    return TarnMessageText(kNetworkNotChanged);
-}
-
-void TellNetworkWent(ApplyHad had) {
-    TarnMessageBox(TarnMessageText(kNetworkGone) + "\r" + NetworkWentText(had), kCaution);
+void TellNetworkWent(ApplyHad had, const std::string& othersStopped) {
+    TarnMessageBox(TarnMessageText(kNetworkGone) + "\r" + NetworkWentText(had), othersStopped, kCaution);
 }
 
 void TellNetworkUnread(Looking why) {

@@ -69,13 +69,14 @@ std::string HoldsText(const NetworkHeld& held);
 // The last line where the network could not be read back after a failed load.
 std::string NotReadBackText();
 
-// What Apply had done to the network when it fell silent: nothing, disconnected it for the load, or loaded the
-// document onto it.
-enum class ApplyHad { ChangedNothing, Disconnected, Loaded };
-// The network is not available, the document is kept as it is, and what Apply had done to the network.
-void TellNetworkWent(ApplyHad had);
-// The line that says what Apply had done by the time the network fell silent, and what it may hold now.
-std::string NetworkWentText(ApplyHad had);
+// What Apply had done to the network when it fell silent: nothing; disconnected it for the load (the load was not
+// begun); disconnected it and was loading the document, which did not end; loaded the document onto it; or, the load
+// having failed, was putting back what the network held before.
+enum class ApplyHad { ChangedNothing, Disconnected, Loading, Loaded, PuttingBack };
+// The network is not available, the document is kept as it is, and what Apply had done to the network; below, in the
+// explanation, `othersStopped` (OthersStoppedText: what the disconnection stopped of the streams other programs had
+// left running), where there is any. No device is blamed: the network fell silent, not one device.
+void TellNetworkWent(ApplyHad had, const std::string& othersStopped = {});
 
 // A look at the live network that read nothing: a network that has gone is said so (by Apply, with the line that it
 // changed nothing), and the document is kept as it is; one that is there could not have its configuration saved,

@@ -23,6 +23,7 @@
 
 class CNavSaveDialog;
 struct DrawnConnection;
+enum class ApplyHad;
 struct KeptDocument;
 struct PutBackTold;
 class IRoutaDocWindow;
@@ -135,6 +136,10 @@ private:
         HandOffFolder folder;
         std::string path;
         bool asTemplate = false;
+        // The devices the check found sending for other programs (by GUID): the disconnection stops them.
+        std::vector<std::uint64_t> othersLeft;
+        // The file keeping the network as Apply found it, once kept.
+        std::string kept;
     };
     // Check: the model's own checks, each failure told; whether Apply may look at the network.
     bool ModelReadyForApply();
@@ -160,7 +165,10 @@ private:
     SInt16 LoadTheFile(const ApplyFile& file, char (&errorText)[256]);
     // Tell: after a load that took, the network read back into the document and the connections it did not make;
     // false (after the alert that says so) where the network fell silent before it was read back.
-    bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn);
+    bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn, const ApplyFile& file);
+    // Tell: the network fell silent once Apply had disconnected it (what Apply had done by then), naming what the
+    // disconnection stopped of the streams other programs had left running; false.
+    bool TellSilentAfterTheDisconnection(ApplyHad had, const ApplyFile& file);
     // After a load that took: each device that keeps a shorter name than the document gave it is named in the
     // document as the device keeps it.
     void TakeTheNamesTheDevicesKeep();

@@ -59,5 +59,9 @@ inline constexpr short kWholeAccountInFile = 138;
 // document onto it.
 inline constexpr short kWentDisconnected = 128;
 inline constexpr short kWentLoaded = 129;
+// ... disconnected it and was loading the document, whose load did not end; was putting back what it held before,
+// the document's load having failed.
+inline constexpr short kWentLoading = 139;
+inline constexpr short kWentPuttingBack = 140;
 
 }  // namespace exchange_messages

@@ -131,6 +131,11 @@ const std::map<int, std::string>& Texts() {
         {137, "The network held no connections before Apply."},
         // The last line of a failed load's explanation where it cannot hold the whole account.
         {138, "The whole account is in the file applyfailure.txt in the Tarn folder of your home folder."},
+        // Below message 89, what Apply had done when the network fell silent during the load or the put-back.
+        {139, "Before the network fell silent, Apply had disconnected it and was loading the document onto it: it may "
+              "hold the document's connections, some of them, or none."},
+        {140, "Before the network fell silent, the document could not be loaded, and Apply was putting back what the "
+              "network held before: it may hold some of those connections, or none."},
     };
     return texts;
 }

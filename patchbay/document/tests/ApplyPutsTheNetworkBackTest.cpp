@@ -212,6 +212,32 @@ TEST_F(ALoadThatFailsAfterAnotherProgram, SaysWhichDevicesItStoppedOfWhatTheOthe
     EXPECT_EQ(after.outputs.count(kBooth), 0u) << NetworkOnTheBus::difference(before, after);
 }
 
+// The same, but the network falls silent once Apply has disconnected it (the bus measured again before the load): no
+// load is tried, and the alert says the network is not available and that Apply had disconnected it; below, in its
+// explanation, it names the devices whose streams the earlier patchbay had left running, which the disconnection
+// stopped, as the bus shows.
+TEST_F(ALoadThatFailsAfterAnotherProgram, WhereTheNetworkFallsSilentOnceDisconnectedItNamesWhatItStopped) {
+    FSSpec file = SpecOf(CouplaFile());
+    OpenInMainWindow(&file);
+    int measured = 0;
+    application.measureBandwidth = [&] {
+        // Measured again once everything is disconnected, before the load.
+        if (++measured == 2) net().network().deactivate();
+        return net().irm().bandwidthAvailable();
+    };
+    platform::answerer::reset();
+    document->Apply(1000);
+    ASSERT_EQ(measured, 2);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(89) + "\r" + Message(exchange_messages::kWentDisconnected)});
+    std::string named = Message(kOthersStoppedMessage);
+    named.replace(named.find("^0"), 2, "Booth and VTR08");
+    EXPECT_EQ(Explanations(), std::vector<std::string>{named});
+    const NetworkOnTheBus after = readNetworkOnTheBus(net());
+    EXPECT_EQ(after.outputs.count(kVTR08), 0u);
+    EXPECT_EQ(after.outputs.count(kBooth), 0u);
+    net().network().activate();
+}
+
 // A device of the kept network leaves the bus once Apply has disconnected everything (the bus reset taken in before
 // the load): the load fails for it, and the put-back puts back every device still on the bus as it was, the
 // device beside the one that left sending on its channel again and the computer hearing it there and sending again,
