@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplyPortNameChecks.h"
 #include "CFString.h"
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
@@ -67,9 +68,6 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
 CRoutaDoc::WindowMaker sWindowMaker = nullptr;
 
 }  // namespace
-
-// Defined with the load (ApplyLoad.cpp).
-void RemovePortNameChecks();
 
 void CRoutaDoc::SetWindowMaker(WindowMaker maker) { sWindowMaker = maker; }
 
