@@ -14,12 +14,11 @@
 #include "TarnBaseNode.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnWrap.h"
 
 namespace {
 
-constexpr short kMsgNicknameTooLong = 122;
-constexpr short kMsgNicknamesShortened = 124;
 constexpr UInt16 kNote = 0;
 constexpr UInt16 kCaution = 0x30;
 
@@ -38,12 +37,17 @@ std::uint32_t IDOf(const char* text) {
 
 }  // namespace
 
+bool TarnKeepsNoNickname(const char* vendorID, const char* modelID) {
+    const std::uint32_t vendor = IDOf(vendorID);
+    return vendor != 0 && nicknames::NicknameBytesOf(vendor, IDOf(modelID)) == 0;
+}
+
 bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const char* modelID) {
     // A device the registers do not know keeps what it is given, as far as the patchbay can tell.
     const std::size_t bytes = nicknames::NicknameBytesOf(IDOf(vendorID), IDOf(modelID));
     if (bytes == 0 || nickname.size() <= bytes) return true;
     // The counts first: the name may hold anything, "^1" too.
-    std::string text = TarnMessageText(kMsgNicknameTooLong);
+    std::string text = TarnMessageText(patchbay_messages::kNicknameTooLong);
     Replace(text, "^1", std::to_string(nickname.size()));
     Replace(text, "^2", std::to_string(bytes));
     Replace(text, "^0", TarnNameBeside(nickname, TarnAlertLength(text) - 2));
@@ -73,5 +77,5 @@ void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
         }
         items.push_back(device + " keeps \"" + name.kept + "\"");
     }
-    TarnMessageBox(TarnAlertListText(kMsgNicknamesShortened, items), kNote);
+    TarnMessageBox(TarnAlertListText(patchbay_messages::kNicknamesShortened, items), kNote);
 }
