@@ -7,6 +7,7 @@
 #include "TarnConnectionLookup.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
 
@@ -19,7 +20,6 @@ constexpr short kMsgNoSuchInput = 104;
 constexpr short kMsgNoSuchOutput = 105;
 constexpr short kMsgNotOnTheNetwork = 106;
 constexpr short kMsgNotMade = 107;
-constexpr short kMsgConnectionLost = 53;
 constexpr std::uint16_t kCautionStyle = 0x30;
 
 std::string WithDevice(short message, const std::string& device) {
@@ -126,7 +126,7 @@ std::string WhyNotMade(const DrawnConnection& c, const Ends& ends) {
 template <typename Kind>
 std::string WhyRemoved(const DrawnConnection& c, const Ends& ends) {
     if (std::string missing = MissingPlug<Kind>(c, ends); !missing.empty()) return missing;
-    return TarnMessageText(kMsgConnectionLost);
+    return TarnMessageText(patchbay_messages::kConnectionNotMade);
 }
 
 // The lines of the connections the model does not hold, each with why: an end whose device the model no longer

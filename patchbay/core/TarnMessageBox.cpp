@@ -8,6 +8,7 @@
 #include "Characters.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
+#include "TarnCFStringText.h"
 #include "TarnText.h"
 #include "UDesktopServices.h"
 #include "WholeWords.h"
@@ -145,13 +146,13 @@ std::string TarnMessageText(short index) {
 void TarnMessageBox(const std::string& text, UInt16 style) { TarnMessageBox(text, std::string(), style); }
 
 void TarnMessageBox(const std::string& text, const std::string& explanation, UInt16 style) {
-    // Each as an alert holds it; a text that is not UTF-8 in the framework's own Mac Roman.
+    // Each read as the platform reads every text (UTF-8, else the framework's own Mac Roman), then fitted to what
+    // an alert holds.
     const auto fitted = [](const std::string& each) {
-        CFStringRef shown = CFStringCreateWithCString(nullptr, AlertText(each).c_str(), kCFStringEncodingUTF8);
-        if (shown == nullptr) {
-            shown = CFStringCreateWithCString(nullptr, TarnAlertFitted(each).c_str(), kCFStringEncodingMacRoman);
-        }
-        return shown;
+        CFStringRef read = TarnCFStringCreateWithText(each);
+        const std::string utf8 = TarnUTF8Of(read);
+        CFRelease(read);
+        return TarnCFStringCreateWithText(AlertText(utf8));
     };
     CFStringRef shown = fitted(text);
     CFStringRef below = explanation.empty() ? nullptr : fitted(explanation);
