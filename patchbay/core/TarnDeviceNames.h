@@ -22,6 +22,9 @@ enum class TarnGuidShown { WhereAlike, Always };
 // no GUID to give and goes by its box's name.
 std::string TarnDeviceName(const CTarnNodeList& list, TarnGuidShown guid = TarnGuidShown::WhereAlike);
 std::string TarnDeviceName(const CTarnBaseNode* node, TarnGuidShown guid = TarnGuidShown::WhereAlike);
+// The name with, in brackets, its model where that is not the name, and its GUID (platform::GuidWords): "Bühne (QD4,
+// GUID 004c7e150000a023)", "QD4 (GUID 004c7e150000a023)".
+std::string TarnNameWithGuid(const std::string& name, const std::string& model, std::uint64_t guid);
 // A device the patchbay shows no box for (one on another FireWire interface): the model its ROM gives ("Device"
 // where it gives none) with its GUID, in the same form.
 std::string TarnUnboxedDeviceName(const char* model, std::uint64_t guid);

@@ -443,13 +443,15 @@ TEST_F(RoutaApp, NewMakesADocumentThatClearsTheNetwork) {
 // --- the start-up checks ---
 
 // The trial's studio with its S200 VTR08 moved from the end of the chain to its middle, behind the two test
-// devices and the two QD4s: the refusal names the VTR08 as the cause and says what to do, not the devices behind
-// it; and the program ends with a status that says it did not run.
+// devices and the two QD4s: the refusal names the VTR08 first as the cause, with its GUID, and says what to do;
+// then the devices behind it that it slows down, as many as the alert holds, and how many more there are; and the
+// program ends with a status that says it did not run.
 TEST_F(RoutaApp, ASlowDeviceInTheMiddleOfTheChainIsNamedAsTheCauseBeforeAnyDocument) {
     startNetwork(fwsim::SimNetwork::fromScenarioText(TrialStudioWithItsVTR08At(4)));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08 (GUID 7a300800000a0001)\r" + Message(100) +
+                                                  "\rQD4 (GUID 4c7e1500000a0d41)\r...and 4 more not shown."}));
     EXPECT_NE(Message(72).find("at the end of the chain"), std::string::npos);
     ExpectQuitWithoutADocument();
 }
@@ -464,7 +466,8 @@ TEST_F(RoutaApp, TheTrialStudioWithItsSlowDeviceAtTheEndOfTheChainRuns) {
     EXPECT_EQ(app->ExitStatus(), 0);
 }
 
-// A slow device between two fast ones is named by its name, not the devices behind it.
+// A slow device between two fast ones is named first, by its name, its model and its GUID; then the device behind
+// it.
 TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},
@@ -472,21 +475,23 @@ TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
         fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack (GUID 4c7e150000000002)\r" +
+                                                  Message(100) + "\rTarn Test Node (GUID 4c7e150000000003)"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
 }
 
-// What slows the devices behind it is a node no plug-in drives, which has no name here: the refusal names the
-// devices slowed down, each on a line of its own.
-TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesTheDevicesSlowedDown) {
+// What slows the devices behind it is a node no plug-in drives, which the wrapper does not list: the refusal still
+// names it first, by the GUID its configuration ROM gives, then the devices it slows down, each by name and GUID.
+TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesItByItsGuidFirst) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA, .modelName = "Front Rack"},
         fwsim::AsyncPortDevice{.guid = kGuidB, .speed = fwsim::Speed::S200},
         fwsim::TestNode{.guid = kGuidC, .modelName = "Back Rack"}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(100) + "\rBack Rack"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rDevice (GUID 4c7e150000000002)\r" + Message(100) +
+                                                  "\rBack Rack (GUID 4c7e150000000003)"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
 }
@@ -502,7 +507,9 @@ TEST_F(RoutaApp, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheChain) {
     const Case cases[] = {
         {4, 400, {}},
         {9, 400, {}},
-        {4, 200, {Message(72) + "\rVTR08"}},
+        {4, 200,
+         {Message(72) + "\rVTR08 (GUID 7a300800000b0001)\r" + Message(100) +
+          "\rClick (GUID 4c7e1500000b00c1)\r...and 2 more not shown."}},
         {9, 200, {}},
     };
     for (const Case& c : cases) {
