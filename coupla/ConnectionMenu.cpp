@@ -12,7 +12,7 @@
 #include "ConnectionMenuDeviceListItem.h"
 #include "DeviceLabel.h"
 #include "EventGuard.h"
-#include "GuidText.h"
+#include "GuidWords.h"
 #include "HALGUIPlugIn.h"
 #include "PropertyDialogLoader.h"
 #include "ITarnBusManager.h"
@@ -209,7 +209,7 @@ void ConnectionMenu::appendNotManaged() {
     if (m_notManaged.empty()) return;
     std::vector<QString> labels;
     for (const VelmorTarn::UnmanagedDevice& device : m_notManaged)
-        labels.push_back(QString::fromStdString(device.model.empty() ? guidText(device.guid) : device.model));
+        labels.push_back(QString::fromStdString(device.model.empty() ? platform::GuidWords(device.guid) : device.model));
     QStringList named;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const bool alike = std::count(labels.begin(), labels.end(), labels[i]) > 1 ||

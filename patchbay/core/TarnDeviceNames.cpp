@@ -1,5 +1,6 @@
 #include "TarnDeviceNames.h"
 
+#include "BidiIsolation.h"
 #include "GuidWords.h"
 #include "TarnAudioNode.h"
 #include "TarnBaseNode.h"
@@ -44,8 +45,8 @@ std::uint64_t GuidOf(const CTarnNodeList& list) {
 }  // namespace
 
 std::string TarnNameWithGuid(const std::string& name, const std::string& model, std::uint64_t guid) {
-    return name + " (" + (model.empty() || model == name ? std::string() : model + ", ") + platform::GuidWords(guid) +
-           ")";
+    const std::string ofModel = model.empty() || model == name ? std::string() : platform::IsolatedName(model) + ", ";
+    return platform::IsolatedName(name) + " (" + ofModel + platform::GuidWords(guid) + ")";
 }
 
 std::string TarnShownName(const char* nickname, const char* moduleName, bool computer) {
@@ -55,8 +56,8 @@ std::string TarnShownName(const char* nickname, const char* moduleName, bool com
 
 std::string TarnDeviceName(const CTarnNodeList& list, TarnGuidShown guid) {
     const std::string name = ShownName(list);
-    if (list.IsTemplateNode()) return name;
-    if (guid == TarnGuidShown::WhereAlike && !AnotherShows(list, name)) return name;
+    if (list.IsTemplateNode()) return platform::IsolatedName(name);
+    if (guid == TarnGuidShown::WhereAlike && !AnotherShows(list, name)) return platform::IsolatedName(name);
     // The model as its table entry names it (the module name of a second device of a model carries a number).
     std::string model = Text(list.GetSubModuleName());
     if (model.empty()) model = Text(list.GetModuleName());
@@ -67,13 +68,13 @@ std::string TarnDeviceName(const CTarnBaseNode* node, TarnGuidShown guid) {
     if (node == nullptr) return {};
     if (const CTarnNodeList* list = node->GetOwner()) return TarnDeviceName(*list, guid);
     const std::string name = TarnShownName(node->GetNickname(), node->GetModuleName(), false);
-    if (guid != TarnGuidShown::Always) return name;
+    if (guid != TarnGuidShown::Always) return platform::IsolatedName(name);
     return TarnNameWithGuid(name, Text(node->GetSubModuleName()), node->GetGuid());
 }
 
 std::string TarnUnboxedDeviceName(const char* model, std::uint64_t guid) {
-    const std::string name = model != nullptr && *model != '\0' ? std::string(model) : std::string("Device");
-    return TarnNameWithGuid(name, name, guid);
+    if (model == nullptr || *model == '\0') return "Device (" + platform::GuidWords(guid) + ")";
+    return TarnNameWithGuid(model, model, guid);
 }
 
 std::string TarnPlugName(const CTarnBasePlug* plug) {

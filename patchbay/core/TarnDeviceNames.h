@@ -1,4 +1,5 @@
-// How the patchbay names a device to the person, one way in every message: as its box does, by its nickname, or by
+// How the patchbay names a device to the person, one way in every message, each name isolated so that it keeps its
+// own direction in the line (platform::IsolatedName): as its box does, by its nickname, or by
 // its model name where it has none (the computer's own node always by its model name); in brackets after it, where
 // the name alone does not tell which device it is, the model (where the name is not the model's) and the GUID.
 #pragma once

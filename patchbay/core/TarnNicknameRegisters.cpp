@@ -1,13 +1,12 @@
 #include "TarnNicknameRegisters.h"
 
 #include <charconv>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "NicknameRegisters.h"
 #include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
@@ -50,7 +49,7 @@ bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const c
     std::string text = TarnMessageText(patchbay_messages::kNicknameTooLong);
     Replace(text, "^1", std::to_string(nickname.size()));
     Replace(text, "^2", std::to_string(bytes));
-    Replace(text, "^0", TarnNameBeside(nickname, TarnAlertLength(text) - 2));
+    Replace(text, "^0", platform::IsolatedName(TarnNameBeside(nickname, TarnAlertLength(text))));
     TarnMessageBox(text, kCaution);
     return false;
 }
@@ -68,14 +67,11 @@ void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
     if (names.empty()) return;
     std::vector<std::string> items;
     for (const WrapShortenedNickname& name : names) {
-        // As its box names it; a device the document does not show (it went meanwhile) by its GUID.
+        // As its box names it; a device the document does not show (it went meanwhile) by its GUID. The name it
+        // keeps is isolated as the device's is, so that each reads in its own direction.
         std::string device = TarnDeviceName(manager.SearchNode(name.guid, nullptr, nullptr, nullptr));
-        if (device.empty()) {
-            char guid[24];
-            std::snprintf(guid, sizeof guid, "%" PRIx64, name.guid);
-            device = guid;
-        }
-        items.push_back(device + " keeps \"" + name.kept + "\"");
+        if (device.empty()) device = TarnUnboxedDeviceName(nullptr, name.guid);
+        items.push_back(device + " keeps \"" + platform::IsolatedName(name.kept) + "\"");
     }
     TarnMessageBox(TarnAlertListText(patchbay_messages::kNicknamesShortened, items), kNote);
 }

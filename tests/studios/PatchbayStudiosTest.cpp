@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AlertJournal.h"
+#include "BidiIsolation.h"
 #include "BandwidthJudge.h"
 #include "CRoutaApp.h"
 #include "ConfigurationFile.h"
@@ -96,7 +97,7 @@ protected:
     }
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(platform::WithoutIsolation(q.text));
         return texts;
     }
 

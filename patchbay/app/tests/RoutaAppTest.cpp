@@ -24,6 +24,7 @@
 
 #include "Answerer.h"
 #include "AppleEvents.h"
+#include "BidiIsolation.h"
 #include "CFRunLoop.h"
 #include "CRoutaApp.h"
 #include "CRoutaGUI.h"
@@ -48,6 +49,7 @@
 #include "SimulatedStudioFixture.h"
 #include "StudioVariants.h"
 #include "TarnCarbonTesting.h"
+#include "TarnMessageBox.h"
 #include "TarnQuickDrawQt.h"
 #include "TarnResources.h"
 #include "TarnWrap.h"
@@ -62,6 +64,10 @@ using routa_test::MadeDocuments;
 constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
 constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+
+// A name as the patchbay's messages put it into a line.
+std::string Isolated(const std::string& name) { return platform::IsolatedName(name); }
+
 constexpr std::uint64_t kTickUs = 1000000 / 60 + 1;
 constexpr UInt64 kBandwidthAvailable = 0xFFFFF0000220ull;
 const char* const kToolsFolder = "/Applications/Tarn Tools";
@@ -124,9 +130,10 @@ protected:
         app->ObeyCommand(cmd_GetBandwidth, &units);
         return units;
     }
+    // As a person reads them (the isolation of names shows nothing).
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(platform::WithoutIsolation(q.text));
         return texts;
     }
     static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
@@ -244,6 +251,20 @@ TEST_F(RoutaApp, TheFirstDocumentFollowsTheChecksWhileTheSplashFadesInFront) {
     Idle();
     EXPECT_FALSE(app->IsIdling());
     EXPECT_EQ(MadeDocuments().size(), 1u);
+}
+
+// A message that shows while the splash still fades in front of the first document (an Apply within seconds of the
+// start) is not covered by it: the splash goes before the alert shows, as at a click, and the start-up ends.
+TEST_F(RoutaApp, AMessageWhileTheSplashFadesIsNotCoveredByIt) {
+    StartOnEvenStudio();
+    Idle();
+    ASSERT_EQ(MadeDocuments().size(), 1u);
+    ASSERT_NE(app->GetSplash(), nullptr);
+    platform::answerer::reset();
+    TarnMessageBox("The network was not changed.", 0);
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"The network was not changed."});
+    EXPECT_FALSE(app->IsStartingUp());
 }
 
 TEST_F(RoutaApp, OKOrCancelFromTheSplashCloseItLikeAClick) {
@@ -475,8 +496,11 @@ TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
         fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack (GUID 4c7e150000000002)\r" +
-                                                  Message(100) + "\rTarn Test Node (GUID 4c7e150000000003)"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack (GUID 4c7e150000000002)\r" + Message(100) +
+                                                  "\rTarn Test Node (GUID 4c7e150000000003)"}));
+    // Each name is isolated in its line, so that a name in another script keeps its own direction there.
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_NE(platform::answerer::asked()[0].text.find("\r" + Isolated("Slow Rack") + " (GUID"), std::string::npos);
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
 }
