@@ -209,7 +209,8 @@ void ConnectionMenu::appendNotManaged() {
     if (m_notManaged.empty()) return;
     std::vector<QString> labels;
     for (const VelmorTarn::UnmanagedDevice& device : m_notManaged)
-        labels.push_back(QString::fromStdString(device.model.empty() ? platform::GuidWords(device.guid) : device.model));
+        labels.push_back(
+            QString::fromStdString(device.model.empty() ? platform::GuidWords(device.guid) : device.model));
     QStringList named;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const bool alike = std::count(labels.begin(), labels.end(), labels[i]) > 1 ||

@@ -66,8 +66,9 @@ TEST_F(DevicesMenu, TellsDevicesThatReadAlikeApartByTheirGUIDs) {
         makeConnectable(ksv);
     }
     attach();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"KSV Device (Front Desk)", "KSV Device (KSV) (GUID 4c7e15f0000b0102)",
-                                                   "KSV Device (KSV) (GUID 4c7e15f0000b0103)", "-", "Disconnect all"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"KSV Device (Front Desk)", "KSV Device (KSV) (GUID 4c7e15f0000b0102)",
+                                        "KSV Device (KSV) (GUID 4c7e15f0000b0103)", "-", "Disconnect all"}));
 
     // Refused for want of bandwidth: the message names the one that could not join.
     bus0->devices[2]->failingSampleRate = 1005;

@@ -90,8 +90,8 @@ TEST_F(CouplaOnStudio, QuitsCleanlyWithOneOfTwoDevicesThatReadAlikeConnected) {
 
     EXPECT_EQ(couplaMain(*qApp), 0);
 
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{"Tarn Test Node (GUID 4c7e150000000001)", "Tarn Test Node (GUID 4c7e150000000002)"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Tarn Test Node (GUID 4c7e150000000001)",
+                                                 "Tarn Test Node (GUID 4c7e150000000002)"}));
     EXPECT_TRUE(platform::answerer::asked().empty());
     EXPECT_EQ(handOffText(), "");
 }
@@ -178,8 +178,9 @@ TEST_F(CouplaAfterTheNetworkWent, ADevicesConnectSaysTheNetworkHasNotAnswered) {
     choose(kGuidA, true);
 
     EXPECT_FALSE(device(kGuidA)->isConnected());
-    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node (GUID 4c7e150000000001): "
-                                                        "The simulated FireWire network has not answered."});
+    EXPECT_EQ(shownWarnings(),
+              std::vector<std::string>{"Errors connecting device Tarn Test Node (GUID 4c7e150000000001): "
+                                       "The simulated FireWire network has not answered."});
 }
 
 // File > Save configuration after the network went. The configuration that was connected, read while the network

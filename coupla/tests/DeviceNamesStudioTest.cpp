@@ -34,10 +34,11 @@ protected:
 TEST_F(DeviceNamesOnStudio, EveryDeviceReadsApartAndOnlyDevicesWithADialogOfferProperties) {
     startStudio(fwsim::SimNetwork::fromScenarioFile(TARN_ALL_S400_STUDIO_SCENARIO));
     attachDevicesMenu();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"Click", "WV9 +Properties", "ZK16 (GUID 4c7e15000b120001) +Properties",
-                                                   "ZK16 (GUID 4c7e15000b120002) +Properties", "KSV Device (Front Desk)",
-                                                   "KSV Device (KSV) (GUID 4c7e15f0000b0102)",
-                                                   "KSV Device (KSV) (GUID 4c7e15f0000b0103)", "VTR08 +Properties"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Click", "WV9 +Properties", "ZK16 (GUID 4c7e15000b120001) +Properties",
+                                        "ZK16 (GUID 4c7e15000b120002) +Properties", "KSV Device (Front Desk)",
+                                        "KSV Device (KSV) (GUID 4c7e15f0000b0102)",
+                                        "KSV Device (KSV) (GUID 4c7e15f0000b0103)", "VTR08 +Properties"}));
 
     // A ZK16's dialog is captioned as its entry reads.
     ConnectionMenuDeviceListItem& zk16 = item(0x4C7E15000B120002ull);

@@ -63,7 +63,8 @@ protected:
     }
     ConnectionMenuDeviceListItem& item(UInt64 guid) { return *menu->items().at(guid); }
 
-    // The Devices menu as text as a person reads it (the isolation of names shows nothing): one line per entry, "-" for the separator, "[x]" checked, "(off)" disabled.
+    // The Devices menu as text as a person reads it (the isolation of names shows nothing): one line per entry, "-" for
+    // the separator, "[x]" checked, "(off)" disabled.
     std::vector<std::string> entries() const {
         std::vector<std::string> lines;
         for (const QAction* action : menu->devicesMenu()->actions()) {

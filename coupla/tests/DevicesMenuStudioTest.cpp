@@ -70,7 +70,9 @@ protected:
                                                               (action->isChecked() ? " [x]" : ""));
         return lines;
     }
-    std::string name(UInt64 guid) { return platform::WithoutIsolation(m_menu->items().at(guid)->label().toStdString()); }
+    std::string name(UInt64 guid) {
+        return platform::WithoutIsolation(m_menu->items().at(guid)->label().toStdString());
+    }
     static int speedWarnings() {
         int count = 0;
         for (WarningsDialog* window : shownWarningWindows())
@@ -143,10 +145,11 @@ TEST_F(DevicesMenuOnStudio, TheDevicesOnAnotherInterfaceAreNamedAsNotManaged) {
        "nodes": [{"model": "hb7", "guid": "0x4C7E15000C120001", "params": {"profile": "zk16"}},
                  {"model": "testnode", "guid": "0x4C7E1500000C00C1", "params": {"modelName": "Second"}}]}]})"));
     attach();
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             name(kGuidA), name(kGuidB),
-                             "Devices on another FireWire interface are not managed: ZK16 and Second (GUID 4c7e1500000c00c1)",
-                             "-", "Disconnect all"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{
+                  name(kGuidA), name(kGuidB),
+                  "Devices on another FireWire interface are not managed: ZK16 and Second (GUID 4c7e1500000c00c1)", "-",
+                  "Disconnect all"}));
     ASSERT_NE(m_menu->notManagedEntry(), nullptr);
     EXPECT_FALSE(m_menu->notManagedEntry()->isEnabled());
     net().resetBus();

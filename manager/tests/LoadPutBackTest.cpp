@@ -170,9 +170,10 @@ TEST_F(LoadPutBackBesideAnotherProgram, SaysWhichDevicesTheFailedLoadStoppedOfWh
 
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->outcome, Outcome::NothingHeld);
-    EXPECT_EQ(platform::WithoutIsolation(putBackNote(back, *m_container)),
-              "The streams other programs had left running on the KSV Device \"KSV\" (GUID 4c7e15f0000c0001) were stopped "
-              "for the load and could not be put back: connect them again with the program that made them.");
+    EXPECT_EQ(
+        platform::WithoutIsolation(putBackNote(back, *m_container)),
+        "The streams other programs had left running on the KSV Device \"KSV\" (GUID 4c7e15f0000c0001) were stopped "
+        "for the load and could not be put back: connect them again with the program that made them.");
     EXPECT_FALSE(networkPutBack(back));
     EXPECT_TRUE(sentBy(kA).empty());
     EXPECT_TRUE(channelsTaken().empty());

@@ -249,9 +249,10 @@ TEST_F(OtherStudiosTest, ThePersonsStudioChangesTo96kHzThroughThePresetThatHolds
     EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
     EXPECT_EQ(saved("RestoreGUID"), "a300800000a0001");
     ASSERT_NE(controller.alertPanel(), nullptr);
-    EXPECT_EQ(platform::WithoutIsolation(controller.alertPanel()->message()),
-              "The preset \"Studio 48000\" was made for other devices: the QD4 (GUID 4c7e1500000a0d42) and the KSV Device "
-              "\"Bravo Rack\" are not in it and keep their own settings.");
+    EXPECT_EQ(
+        platform::WithoutIsolation(controller.alertPanel()->message()),
+        "The preset \"Studio 48000\" was made for other devices: the QD4 (GUID 4c7e1500000a0d42) and the KSV Device "
+        "\"Bravo Rack\" are not in it and keep their own settings.");
     acknowledge();
     const std::map<UInt64, UInt32> before = tarn_test::ratesOnTheDevices(net());
     EXPECT_EQ(before.at(kTrialVTR08), 48000u);
@@ -260,8 +261,9 @@ TEST_F(OtherStudiosTest, ThePersonsStudioChangesTo96kHzThroughThePresetThatHolds
     // What each rate does, said before the change: the preset and the devices it leaves out, each once.
     WindowRef window = chooseRate(0);
     ASSERT_NE(window, nullptr);
-    const std::string keptOut = "the QD4 (GUID 4c7e1500000a0d42) and the KSV Device \"Bravo Rack\" are left out: the preset "
-                                "for that rate has no place for them.";
+    const std::string keptOut =
+        "the QD4 (GUID 4c7e1500000a0d42) and the KSV Device \"Bravo Rack\" are left out: the preset "
+        "for that rate has no place for them.";
     const std::string at96 = "The change loads the preset \"Studio 96000\".\n"
                              "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.\n"
                              "At 96 kHz " + keptOut;
@@ -440,8 +442,9 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWh
     CTarnCMApp& core = *controller.core();
     EXPECT_TRUE(core.m_busContainer->isConnected());
     EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
-    const std::string leftOut = "the ZK16 (GUID 4c7e15000b120002), the KSV Device \"KSV\" (GUID 4c7e15f0000b0102) and the KSV "
-                                "Device \"KSV\" (GUID 4c7e15f0000b0103)";
+    const std::string leftOut =
+        "the ZK16 (GUID 4c7e15000b120002), the KSV Device \"KSV\" (GUID 4c7e15f0000b0102) and the KSV "
+        "Device \"KSV\" (GUID 4c7e15f0000b0103)";
     ASSERT_NE(controller.alertPanel(), nullptr);
     EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.Preset.Partial"));
     EXPECT_EQ(platform::WithoutIsolation(controller.alertPanel()->message()),
@@ -456,11 +459,12 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWh
     ASSERT_NE(window, nullptr) << "the rate cannot be changed";
     // The preset's one ZK16 place goes to the card that runs at 96 kHz; the one in its ZK8 position is named for
     // the rates it tells, as the VTR08 is.
-    const std::string at96 = "The change loads the preset \"Studio 96000\".\n"
-                             "At 96 kHz the ZK16 (GUID 4c7e15000b120002) and the VTR08 are left out: they run at 44.1 and "
-                             "48 kHz only.\n"
-                             "At 96 kHz the KSV Device \"KSV\" (GUID 4c7e15f0000b0102) and the KSV Device \"KSV\" "
-                             "(GUID 4c7e15f0000b0103) are left out: the preset for that rate has no place for them.";
+    const std::string at96 =
+        "The change loads the preset \"Studio 96000\".\n"
+        "At 96 kHz the ZK16 (GUID 4c7e15000b120002) and the VTR08 are left out: they run at 44.1 and "
+        "48 kHz only.\n"
+        "At 96 kHz the KSV Device \"KSV\" (GUID 4c7e15f0000b0102) and the KSV Device \"KSV\" "
+        "(GUID 4c7e15f0000b0103) are left out: the preset for that rate has no place for them.";
     EXPECT_EQ(noteOf(window), at96);
     click(window, "appy");
     ASSERT_TRUE(settle(controller));
@@ -569,7 +573,8 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAComputerWithTwoInterfacesConnectsTheBusI
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.Preset.Partial"));
-    EXPECT_EQ(platform::WithoutIsolation(panel->message()), "Devices on another FireWire interface are not managed: the ZK16 and the Second.");
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()),
+              "Devices on another FireWire interface are not managed: the ZK16 and the Second.");
     acknowledge();
     EXPECT_EQ(controller.alertPanel(), nullptr);
     EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
@@ -635,12 +640,13 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
-    EXPECT_EQ(platform::WithoutIsolation(panel->message()), "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
-                                "streams of the VTR08 (GUID 7a30080000b37e01).\nTo make room, free what other programs hold "
-                                "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.\nThe streams other "
-                                "programs had left running on the QD4 and the VTR08 (GUID 7a30080000b37e01) were stopped "
-                                "for the load and could not be put back: connect them again with the program that "
-                                "made them.");
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()),
+              "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
+              "streams of the VTR08 (GUID 7a30080000b37e01).\nTo make room, free what other programs hold "
+              "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.\nThe streams other "
+              "programs had left running on the QD4 and the VTR08 (GUID 7a30080000b37e01) were stopped "
+              "for the load and could not be put back: connect them again with the program that "
+              "made them.");
     EXPECT_FALSE(sends(kQD4));
     EXPECT_FALSE(sends(kFirstVTR08));
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());

@@ -124,8 +124,8 @@ TEST_F(PresetCoverageTest, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTake
                                                  {0x4C7E1500000A0D41, {"QD4", {}, "QD4"}},
                                                  {0x4C7E1500000A0D42, {"QD4", {}, "QD4"}}};
     EXPECT_EQ(Read(deviceNames(left, facts)),
-              (std::vector<std::string>{"VTR08 (GUID 7a30080000000001)", "VTR08 (GUID 7a30080000000002)", "VTR08 \"Keys\"",
-                                        "KSV Device \"KSV 2\"", "QD4 (GUID 4c7e1500000a0d42)"}));
+              (std::vector<std::string>{"VTR08 (GUID 7a30080000000001)", "VTR08 (GUID 7a30080000000002)",
+                                        "VTR08 \"Keys\"", "KSV Device \"KSV 2\"", "QD4 (GUID 4c7e1500000a0d42)"}));
     EXPECT_EQ(nameList({"A"}), "the A");
     EXPECT_EQ(nameList({"A", "B"}), "the A and the B");
     EXPECT_EQ(nameList({"A", "B", "C"}), "the A, the B and the C");

@@ -174,7 +174,8 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     for (int item : {3, 1, 3}) {
         popup->setCurrentIndex(item);
         emit popup->activated(item);
-        EXPECT_EQ(platform::WithoutIsolation(note->text().toStdString()), item == 3 ? preset96 + "\n" + leftOut : at48) << item;
+        EXPECT_EQ(platform::WithoutIsolation(note->text().toStdString()), item == 3 ? preset96 + "\n" + leftOut : at48)
+            << item;
     }
     click(rate, "appy");
     run(1.1);

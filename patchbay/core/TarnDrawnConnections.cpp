@@ -48,8 +48,8 @@ void Collect(const CTarnAppMgr& manager, std::vector<DrawnConnection>& drawn) {
                 if (from == nullptr) continue;
                 DrawnConnection c{std::is_same_v<Kind, TarnMIDIKind>, EndOf<Kind>(*from, *output),
                                   EndOf<Kind>(to, input), ""};
-                c.text = c.from.device + " " + platform::IsolatedName(TarnPlugName(output)) + " -> " + c.to.device + " " +
-                         platform::IsolatedName(TarnPlugName(&input));
+                c.text = c.from.device + " " + platform::IsolatedName(TarnPlugName(output)) + " -> " + c.to.device +
+                         " " + platform::IsolatedName(TarnPlugName(&input));
                 drawn.push_back(std::move(c));
             }
             return false;

@@ -78,8 +78,8 @@ constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence,
 // room the sentences leave.
 void RecordSharedAlert(const std::string& name, const std::string& other) {
     std::string why = TarnMessageText(kMsgRecordOfAnotherFile);
-    const std::size_t texts = TarnAlertLength(TarnMessageText(patchbay_messages::kCannotSaveFile)) + TarnAlertLength(why) -
-                              kPlaceholderCharacters;
+    const std::size_t texts = TarnAlertLength(TarnMessageText(patchbay_messages::kCannotSaveFile)) +
+                              TarnAlertLength(why) - kPlaceholderCharacters;
     const std::size_t room = kTarnAlertCharacters > texts ? (kTarnAlertCharacters - texts) / 2 : 0;
     if (const std::size_t at = why.find("^2"); at != std::string::npos) {
         why.replace(at, 2, TarnShortenedName(other, room));

@@ -270,8 +270,8 @@ TEST(SlowDevicesJudge, FollowsThePhysicsOfTheChain) {
         SCOPED_TRACE(c.what);
         std::string nodes;
         for (const std::string& n : c.nodes) nodes += (nodes.empty() ? "" : ", ") + n;
-        const GeneratedStudio studio =
-            studioOfScenario(R"({ "controllers": [ { "computer": { "guid": "0xA1" }, "nodes": [ )" + nodes + " ] } ] }");
+        const GeneratedStudio studio = studioOfScenario(
+            R"({ "controllers": [ { "computer": { "guid": "0xA1" }, "nodes": [ )" + nodes + " ] } ] }");
         const SlowDevices found = slowDevicesTheEnablerSees(studio);
         const auto lows = [](const std::vector<const StudioDevice*>& devices) {
             std::vector<int> low;

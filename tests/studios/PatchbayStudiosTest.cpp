@@ -97,7 +97,8 @@ protected:
     }
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(platform::WithoutIsolation(q.text));
+        for (const platform::Question& q : platform::answerer::asked())
+            texts.push_back(platform::WithoutIsolation(q.text));
         return texts;
     }
 

@@ -133,7 +133,8 @@ protected:
     // As a person reads them (the isolation of names shows nothing).
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(platform::WithoutIsolation(q.text));
+        for (const platform::Question& q : platform::answerer::asked())
+            texts.push_back(platform::WithoutIsolation(q.text));
         return texts;
     }
     static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
