@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "Answerer.h"
+#include "BidiIsolation.h"
 #include "CouplaMain.h"
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
@@ -79,7 +80,8 @@ TEST_F(CouplaOnStudio, QuitsCleanlyWithOneOfTwoDevicesThatReadAlikeConnected) {
             for (QAction* menu : bar->actions()) {
                 if (menu->menu() == nullptr || menu->text() != "&Devices") continue;
                 for (QAction* device : menu->menu()->actions())
-                    if (device->menu() != nullptr) entries.push_back(device->text().toStdString());
+                    if (device->menu() != nullptr)
+                        entries.push_back(platform::WithoutIsolation(device->text().toStdString()));
                 QMenu* first = menu->menu()->actions().front()->menu();
                 emit first->aboutToShow();
                 first->actions().front()->trigger();  // Connect to Mac

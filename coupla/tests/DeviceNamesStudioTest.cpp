@@ -46,7 +46,8 @@ TEST_F(DeviceNamesOnStudio, EveryDeviceReadsApartAndOnlyDevicesWithADialogOfferP
     zk16.propertiesEntry()->trigger();
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
-        return window->isVisible() && window->windowTitle() == "ZK16 (GUID 4c7e15000b120002) Properties";
+        return window->isVisible() && platform::WithoutIsolation(window->windowTitle().toStdString()) ==
+                                          "ZK16 (GUID 4c7e15000b120002) Properties";
     }));
 }
 
@@ -63,7 +64,7 @@ TEST_F(DeviceNamesOnStudio, AnEntryWithACombiningMarkIsDrawnWithTheMarkOnItsLett
     attachDevicesMenu();
     const QAction* named = item(0x4C7E15F0000B0101ull).deviceEntry();
     ASSERT_NE(named, nullptr);
-    EXPECT_EQ(named->text().toStdString(), "KSV Device (" + director + ")");
+    EXPECT_EQ(platform::WithoutIsolation(named->text().toStdString()), "KSV Device (" + director + ")");
     EXPECT_TRUE(named->font().styleStrategy() & QFont::PreferNoShaping) << "the acute would stand a line higher";
     const QAction* plain = item(0x4C7E1500000000D4ull).deviceEntry();
     ASSERT_NE(plain, nullptr);

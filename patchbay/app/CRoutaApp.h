@@ -58,9 +58,10 @@ public:
     // True when a device is reached more slowly than it can run; the refusal's text is kept: the slower device
     // that slows it, named first, what to do, and the devices it slows.
     bool S200WarningChecker();
-    // The refusal the last speed check found: its message and the slower devices, each on a line of its own, then
-    // the devices they slow down under a heading of their own.
+    // The refusal the last speed check found: its message and the slower devices, each on a line of its own; and,
+    // as the alert's explanation below it, with room of its own, the devices they slow down under their heading.
     std::string SpeedRefusalText() const;
+    std::string SpeedRefusalExplanation() const;
     void OpenManual();
     // The splash tells the application it is going, so that only a live splash is ever deleted.
     void SplashEnded(CSplashDlg* splash);
@@ -83,7 +84,7 @@ private:
     // A new document through the maker; null without one.
     LSingleDoc* MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork);
     // Says why the program cannot run on the studio it found, caution alert, and quits; no document is made.
-    void RefuseToRun(const std::string& text);
+    void RefuseToRun(const std::string& text, const std::string& explanation = std::string());
     // The same for a service that failed with an enabler code of no named cause: the application-error alert.
     void RefuseToRun(long failure);
     // What both refusals do before they say why.

@@ -10,7 +10,6 @@
 #include "TarnAlertLists.h"
 #include "TarnBusResources.h"
 #include "TarnDeviceNames.h"
-#include "TarnMessageBox.h"
 #include "TarnMessageNumbers.h"
 #include "TarnWrap.h"
 
@@ -126,7 +125,10 @@ bool CRoutaApp::S200WarningChecker() {
 }
 
 std::string CRoutaApp::SpeedRefusalText() const {
-    // The slower devices first, whole; then, as far as the alert holds them, the devices they slow down.
-    return TarnAlertListsText({{TarnMessageText(patchbay_messages::kSlowDevice), m_slowDevices},
-                               {TarnMessageText(patchbay_messages::kSlowedDevices), m_slowedDevices}});
+    return TarnAlertListText(patchbay_messages::kSlowDevice, m_slowDevices);
+}
+
+std::string CRoutaApp::SpeedRefusalExplanation() const {
+    // As many as the explanation holds, and a true count of the rest.
+    return TarnAlertListText(patchbay_messages::kSlowedDevices, m_slowedDevices);
 }

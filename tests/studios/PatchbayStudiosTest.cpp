@@ -95,10 +95,17 @@ protected:
         platform::answerer::reset();
         m_seed.reportIfFailed();
     }
+    // The alerts' messages and the explanations under them, as a person reads them.
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
         for (const platform::Question& q : platform::answerer::asked())
             texts.push_back(platform::WithoutIsolation(q.text));
+        return texts;
+    }
+    static std::vector<std::string> Details() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked())
+            texts.push_back(platform::WithoutIsolation(q.detail));
         return texts;
     }
 
@@ -131,28 +138,34 @@ TEST_P(PatchbayStartOnGeneratedStudio, OpensTheStudioOrRefusesItOnlyForADeviceTh
         std::set<std::string> slowed;
         for (const StudioDevice* device : slow.slowed) slowed.insert(refusalLabel(*device));
         ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
-        std::vector<std::string> lines;
-        std::istringstream text(Alerts().front());
-        for (std::string line; std::getline(text, line, '\r');) lines.push_back(line);
+        const std::string said = Alerts().front() + "\r" + Details().front();
+        const auto linesOf = [](const std::string& text) {
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line, '\r');) lines.push_back(line);
+            return lines;
+        };
+        const std::vector<std::string> lines = linesOf(Alerts().front());
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), PatchbayMessageTexts()[kSlowDeviceMessage - 1]);
-        const auto heading = std::find(lines.begin(), lines.end(), PatchbayMessageTexts()[kSlowedDevicesMessage - 1]);
-        ASSERT_NE(heading, lines.end()) << Alerts().front();
-        for (auto line = lines.begin() + 1; line != heading; ++line) {
-            EXPECT_EQ(culprits.count(*line), 1u) << *line << " slows no device: " << Alerts().front();
+        for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
+            EXPECT_EQ(culprits.count(*line), 1u) << *line << " slows no device: " << said;
         }
+        const std::vector<std::string> below = linesOf(Details().front());
+        ASSERT_FALSE(below.empty()) << said;
+        EXPECT_EQ(below.front(), PatchbayMessageTexts()[kSlowedDevicesMessage - 1]);
         std::size_t counted = 0;
         const std::string& more = PatchbayMessageTexts()[kMoreNotShownMessage - 1];
         const std::string moreStart = more.substr(0, more.find("^0"));
-        for (auto line = heading + 1; line != lines.end(); ++line) {
-            if (line + 1 == lines.end() && line->rfind(moreStart, 0) == 0) {
+        for (auto line = below.begin() + 1; line != below.end(); ++line) {
+            if (line + 1 == below.end() && line->rfind(moreStart, 0) == 0) {
                 counted += std::stoul(line->substr(moreStart.size()));
                 continue;
             }
-            EXPECT_EQ(slowed.count(*line), 1u) << *line << " is not slowed: " << Alerts().front();
+            EXPECT_EQ(slowed.count(*line), 1u) << *line << " is not slowed: " << said;
             ++counted;
         }
-        EXPECT_EQ(counted, slow.slowed.size()) << Alerts().front();
+        EXPECT_EQ(counted, slow.slowed.size()) << said;
         EXPECT_EQ(m_app->ExitStatus(), kRoutaRefusedExitStatus);
         EXPECT_TRUE(routa_test::MadeDocuments().empty());
     }

@@ -137,6 +137,14 @@ protected:
             texts.push_back(platform::WithoutIsolation(q.text));
         return texts;
     }
+    // The explanations under the alerts' messages, as a person reads them.
+    static std::vector<std::string> Details() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked()) {
+            texts.push_back(platform::WithoutIsolation(q.detail));
+        }
+        return texts;
+    }
     static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
     // A file of the system root with that text, and its record.
     FSSpec FileNamed(const char* name, const std::string& text = kEmptyConfiguration) {
@@ -465,15 +473,17 @@ TEST_F(RoutaApp, NewMakesADocumentThatClearsTheNetwork) {
 // --- the start-up checks ---
 
 // The trial's studio with its S200 VTR08 moved from the end of the chain to its middle, behind the two test
-// devices and the two QD4s: the refusal names the VTR08 first as the cause, with its GUID, and says what to do;
-// then the devices behind it that it slows down, as many as the alert holds, and how many more there are; and the
-// program ends with a status that says it did not run.
+// devices and the two KSVs: the refusal names the VTR08 first as the cause, with its GUID, and says what to do;
+// then, in the explanation below, which has room of its own, every device behind it that it slows down, each by
+// name and GUID; and the program ends with a status that says it did not run.
 TEST_F(RoutaApp, ASlowDeviceInTheMiddleOfTheChainIsNamedAsTheCauseBeforeAnyDocument) {
     startNetwork(fwsim::SimNetwork::fromScenarioText(TrialStudioWithItsVTR08At(4)));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08 (GUID 7a300800000a0001)\r" + Message(100) +
-                                                  "\rQD4 (GUID 4c7e1500000a0d41)\r...and 4 more not shown."}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08 (GUID 7a300800000a0001)"}));
+    const std::string slowed = "\rQD4 (GUID 4c7e1500000a0d41)\rQD4 (GUID 4c7e1500000a0d42)\rRJ6 (GUID 4c7e1500000a0e61)"
+                               "\rWV9 (GUID 4c7e1500000a0f91)\rZK16 (GUID 4c7e15000a120001)";
+    EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + slowed}));
     EXPECT_NE(Message(72).find("at the end of the chain"), std::string::npos);
     ExpectQuitWithoutADocument();
 }
@@ -497,8 +507,8 @@ TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
         fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack (GUID 4c7e150000000002)\r" + Message(100) +
-                                                  "\rTarn Test Node (GUID 4c7e150000000003)"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack (GUID 4c7e150000000002)"}));
+    EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + "\rTarn Test Node (GUID 4c7e150000000003)"}));
     // Each name is isolated in its line, so that a name in another script keeps its own direction there.
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
     EXPECT_NE(platform::answerer::asked()[0].text.find("\r" + Isolated("Slow Rack") + " (GUID"), std::string::npos);
@@ -515,8 +525,8 @@ TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesItByItsGui
         fwsim::TestNode{.guid = kGuidC, .modelName = "Back Rack"}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rDevice (GUID 4c7e150000000002)\r" + Message(100) +
-                                                  "\rBack Rack (GUID 4c7e150000000003)"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rDevice (GUID 4c7e150000000002)"}));
+    EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + "\rBack Rack (GUID 4c7e150000000003)"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
 }
@@ -532,9 +542,7 @@ TEST_F(RoutaApp, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheChain) {
     const Case cases[] = {
         {4, 400, {}},
         {9, 400, {}},
-        {4, 200,
-         {Message(72) + "\rVTR08 (GUID 7a300800000b0001)\r" + Message(100) +
-          "\rClick (GUID 4c7e1500000b00c1)\r...and 2 more not shown."}},
+        {4, 200, {Message(72) + "\rVTR08 (GUID 7a300800000b0001)"}},
         {9, 200, {}},
     };
     for (const Case& c : cases) {
