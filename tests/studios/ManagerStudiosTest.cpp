@@ -28,6 +28,7 @@
 #include "ETarnException.h"
 #include "FileNames.h"
 #include "FileText.h"
+#include "BidiIsolation.h"
 #include "GuidWords.h"
 #include "HostPath.h"
 #include "LocalizedText.h"
@@ -131,6 +132,8 @@ protected:
         static const std::regex kName(R"re((?:^|, | and )the (.+?)(?: \((GUID [0-9a-f]{16})\))?(?=, | and |$))re");
         const std::vector<const StudioDevice*> others = elsewhere();
         std::smatch sentence;
+        // As a person reads it: the marks that isolate each name show nothing.
+        message = platform::WithoutIsolation(message);
         const bool said = std::regex_search(message, sentence, kSentence);
         EXPECT_EQ(said, !others.empty()) << message;
         if (!said) return;

@@ -2,11 +2,14 @@
 
 #include <regex>
 
+#include "BidiIsolation.h"
 #include "GuidWords.h"
 
 namespace tarn_test::studios {
 
-std::vector<NamedDevice> namedDevices(const std::string& list, const std::vector<const StudioDevice*>& among) {
+std::vector<NamedDevice> namedDevices(const std::string& said, const std::vector<const StudioDevice*>& among) {
+    // The names as a person reads them: the marks that isolate each in its line show nothing.
+    const std::string list = platform::WithoutIsolation(said);
     // A name: the model, then its nickname in quotes where it says more, then its GUID in brackets where another
     // device reads the same.
     static const std::regex kName(
