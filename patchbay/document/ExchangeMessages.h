@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MacTypes.h"
+#include "TarnMessageNumbers.h"
 
 namespace exchange_messages {
 
@@ -15,7 +16,7 @@ inline constexpr short kLoadFailed = 12;
 inline constexpr short kCheckClock = 19;
 inline constexpr short kClockStateWrong = 33;
 inline constexpr short kRateMismatch = 39;
-inline constexpr short kNoResources = 40;
+inline constexpr short kNoResources = patchbay_messages::kNoRoom;
 // The enabler could not save the network's configuration.
 inline constexpr short kSaveFailed = 21;
 // A read-back file that cannot be read, after Update and after Apply.

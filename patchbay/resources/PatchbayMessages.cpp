@@ -65,8 +65,7 @@ const std::map<int, std::string>& Texts() {
         {97, platform::WriteFailureWords(platform::WriteFailure::NoPermission)},
         {98, platform::WriteFailureWords(platform::WriteFailure::DiskError)},
         {99, platform::WriteFailureWords(platform::WriteFailure::Unknown)},
-        {100, "A slower device between faster devices on the FireWire chain slows these devices down. Connect it "
-              "at the end of the chain, then start TarnRouta again:"},
+        {100, "The devices it slows down:"},
         {101, "These devices of the file are not on the network; their boxes are shown offline:"},
         {102, "These devices on the network are not in the file; they are added without connections:"},
         {103, "Apply could not make these connections; the window shows what the network holds:"},

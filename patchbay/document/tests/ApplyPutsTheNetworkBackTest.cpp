@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "NetworkOnTheBus.h"
@@ -42,14 +43,14 @@ using tarn_test::studios::readNetworkOnTheBus;
 
 // What the alert's last line says the network holds: what it held before Apply; no connections, as before Apply;
 // no connections, as putting it back failed too; so many of the connections it held.
-constexpr int kPutBackMessage = 119;
-constexpr int kNothingToPutBackMessage = 120;
-constexpr int kNoConnectionsMessage = 117;
-constexpr int kHoldsPartMessage = 126;
+constexpr int kPutBackMessage = exchange_messages::kPutBack;
+constexpr int kNothingToPutBackMessage = exchange_messages::kNothingToPutBack;
+constexpr int kNoConnectionsMessage = exchange_messages::kDisconnectedForTheLoad;
+constexpr int kHoldsPartMessage = exchange_messages::kHoldsPartOfBefore;
 // The heading of the devices the put-back left out.
-constexpr int kNotPutBackMessage = 125;
+constexpr int kNotPutBackMessage = exchange_messages::kNotPutBack;
 // The devices whose streams other programs had left running that the load stopped.
-constexpr int kOthersStoppedMessage = 132;
+constexpr int kOthersStoppedMessage = exchange_messages::kOthersStopped;
 
 // The VTR08's studio, the menu application's configuration applied (VTR08StudioApply.h).
 class ALoadThatFails : public VTR08StudioApply {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "ExchangeMessages.h"
@@ -59,11 +60,11 @@ protected:
         application.measureBandwidth = [this] { return net().irm().bandwidthAvailable(); };
         return Alerts();
     }
-    // The explanation below each alert's message.
+    // The explanation below each alert's message, as a person reads it (the isolation of names shows nothing).
     static std::vector<std::string> Explanations() {
         std::vector<std::string> texts;
         for (const platform::Question& q : platform::answerer::asked()) {
-            if (q.kind == platform::QuestionKind::Alert) texts.push_back(q.detail);
+            if (q.kind == platform::QuestionKind::Alert) texts.push_back(platform::WithoutIsolation(q.detail));
         }
         return texts;
     }
