@@ -316,6 +316,7 @@ void CTarnBusContainer::setMetadata() {
 
 void CTarnBusContainer::busChangeEvent() {
     TarnTrace("CTarnBusContainer::busChangeEvent() called.\n");
+    withdrawOwedJoins();
     if (m_metadataHelper.isMultidevice() && !m_metadataHelper.presetDevicesPresent(m_busManagers.front()))
         presetInvalid();
 }
