@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStringList>
 
 #include "BidiIsolation.h"
@@ -19,6 +20,14 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "MenuItemIds.h"
+#include "WrappedEntries.h"
+
+namespace {
+
+// How many times the entries naming the devices not managed are narrowed to keep the menu on its screen.
+constexpr int kNarrowingTries = 4;
+
+}  // namespace
 
 void ConnectionMenu::BusEventObserver::event() { m_owner->busChangeEvent(); }
 
@@ -55,8 +64,8 @@ void ConnectionMenu::setCTarnBusContainer(CTarnBusContainer* container, VelmorTa
     m_notManaged = container->devicesOnOtherInterfaces();
     populateList();
     checkForEmptyMenu();
-    appendNotManaged();
     appendDisconnectAll();
+    appendNotManaged();
     container->m_connectionMenu = this;
 }
 
@@ -107,8 +116,8 @@ void ConnectionMenu::busChangeEvent() {
     }
     debugDeviceList();
     checkForEmptyMenu();
-    appendNotManaged();
     appendDisconnectAll();
+    appendNotManaged();
 }
 
 void ConnectionMenu::networkGone() {
@@ -223,14 +232,33 @@ void ConnectionMenu::appendNotManaged() {
                            });
         named << labelAmongOthers(labels[i], alike, m_notManaged[i].guid);
     }
-    const QString list = named.size() == 1 ? named.front()
-                                           : named.mid(0, named.size() - 1).join(QStringLiteral(", ")) +
-                                                 tr(" and ") + named.back();
-    const QString text = named.size() == 1 ? tr("The device on another FireWire interface is not managed: %1")
-                                           : tr("Devices on another FireWire interface are not managed: %1");
-    m_notManagedEntry = menuids::insertItem(m_devicesMenu, text.arg(list));
-    m_notManagedEntry->setObjectName(QStringLiteral("NotManaged"));
-    m_notManagedEntry->setEnabled(false);
+    const QString lead = named.size() == 1 ? tr("The device on another FireWire interface is not managed: ")
+                                           : tr("Devices on another FireWire interface are not managed: ");
+    // The sentence is one entry while the menu, with it, fits on its screen; a longer list goes on in the entries
+    // below, narrowed until the menu, margins and columns included, fits.
+    const QString whole = lead + (named.size() == 1 ? named.front()
+                                                    : named.mid(0, named.size() - 1).join(QStringLiteral(", ")) +
+                                                          tr(" and ") + named.back());
+    const QScreen* screen = m_devicesMenu->screen();
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 0;
+    const QFontMetrics metrics = m_devicesMenu->fontMetrics();
+    int room = metrics.horizontalAdvance(whole);
+    std::vector<QAction*> entries;
+    for (int tries = 0; tries < kNarrowingTries; ++tries) {
+        for (QAction* entry : entries) delete entry;
+        entries.clear();
+        for (const QString& text : tries == 0 ? QStringList{whole} : wrappedEntries(lead, named, metrics, room)) {
+            // Above the separator before Disconnect all, whose shortcut's column the menu's width includes.
+            const int above = static_cast<int>(m_devicesMenu->actions().indexOf(&m_disconnectAllAction)) - 1;
+            entries.push_back(menuids::insertItem(m_devicesMenu, text, -1, above));
+            entries.back()->setObjectName(QStringLiteral("NotManaged"));
+            entries.back()->setEnabled(false);
+        }
+        const int over = m_devicesMenu->sizeHint().width() - screenWidth;
+        if (screen == nullptr || over <= 0) break;
+        room -= over;
+    }
+    m_notManagedEntry = entries.front();
 }
 
 void ConnectionMenu::appendDisconnectAll() {

@@ -86,7 +86,8 @@ public:
     unsigned getConnectedItems();
 
     QMenu* devicesMenu() const { return m_devicesMenu; }
-    // The entry naming the devices on another FireWire interface, which are not managed; null without any.
+    // The entry naming the devices on another FireWire interface, which are not managed, the first where the list
+    // goes on in the entries below it (all named "NotManaged"); null without any.
     QAction* notManagedEntry() const { return m_notManagedEntry; }
     QAction* disconnectAllAction() { return &m_disconnectAllAction; }
     const std::map<std::uint64_t, ConnectionMenuDeviceListItem*>& items() const { return m_itemsByGUID; }

@@ -1,5 +1,6 @@
 // The Devices menu on a simulated studio: it lists the studio's devices, follows a device leaving the bus, and
 // connects and disconnects a device through its submenu; a slow device in the middle of the chain is reported.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "BidiIsolation.h"
 #include "CTarnBusContainer.h"
@@ -155,6 +157,42 @@ TEST_F(DevicesMenuOnStudio, TheDevicesOnAnotherInterfaceAreNamedAsNotManaged) {
     net().resetBus();
     pump();
     EXPECT_EQ(entries().size(), 5u) << "not said once after a bus change";
+}
+
+// A second interface with many devices: the list goes on down the menu, entry by entry, so that the Devices menu
+// stays on its screen; the entries read in order still name every device once.
+TEST_F(DevicesMenuOnStudio, AManyDevicesNotManagedListKeepsTheMenuOnItsScreen) {
+    std::string others;
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        names.push_back("Rack Unit " + std::to_string(100 + i));
+        char guid[24];
+        std::snprintf(guid, sizeof guid, "0x4C7E1500000D%04X", i + 1);
+        others += std::string(i == 0 ? "" : ",") + R"({"model": "testnode", "guid": ")" + guid +
+                  R"(", "params": {"modelName": ")" + names.back() + R"("}})";
+    }
+    start(fwsim::SimNetwork::fromScenarioText(R"({"controllers": [
+      {"computer": {"guid": "0x000A27000051B001"}, "nodes": [{"model": "testnode", "guid": "0x4C7E150000000001"}]},
+      {"computer": {"guid": "0x000A27000051B002"}, "nodes": [)" + others + "]}]}"));
+    attach();
+    QMenu& menu = *m_menu->devicesMenu();
+    const QRect screen = menu.screen()->availableGeometry();
+    EXPECT_LE(menu.sizeHint().width(), screen.width()) << "the menu runs off its screen";
+
+    std::string sentence;
+    int notManaged = 0;
+    for (const QAction* action : menu.actions()) {
+        if (action->objectName() != "NotManaged") continue;
+        ++notManaged;
+        EXPECT_FALSE(action->isEnabled());
+        sentence += (sentence.empty() ? "" : " ") + platform::WithoutIsolation(action->text().toStdString());
+    }
+    EXPECT_GT(notManaged, 1);
+    std::string expected = "Devices on another FireWire interface are not managed: ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        expected += names[i] + (i + 2 < names.size() ? ", " : i + 2 == names.size() ? " and " : "");
+    EXPECT_EQ(sentence, expected);
+    EXPECT_EQ(m_menu->notManagedEntry(), menu.actions().at(1));
 }
 
 // An S200 and an S100 device between S400 ones: both are named, and the speed the message gives is the slower's,
