@@ -73,6 +73,19 @@ inline std::string putBackStudio(const PutBackFamily& family) {
            R"({"model": "ksv", "guid": "0x4C7E15F0000700B2"}]}]})";
 }
 
+// The configuration the failing load applies: the kept one, naming a device that no bus holds instead of B.
+inline std::string loadThatFails(std::string kept) {
+    const auto hex = [](UInt64 guid) {
+        std::ostringstream text;
+        text << std::hex << guid;
+        return text.str();
+    };
+    const std::string b = hex(kPutBackGuidB);
+    for (std::size_t at = kept.find(b); at != std::string::npos; at = kept.find(b, at))
+        kept.replace(at, b.size(), hex(kAbsentGuid));
+    return kept;
+}
+
 // What another client took at the resource manager, as the fault's competitor swapped it in, and in which bus
 // generation: a bus reset gives it back (the other client holds nothing pre-allocated).
 struct OthersTook {

@@ -2,7 +2,6 @@
 // service object itself (PutBackSweep.h): every family, every fault, one list of cases.
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,12 +17,6 @@ namespace {
 
 // CI replays every 500th case of the list (some fifteen of its some seven thousand), from the seed's offset.
 constexpr UInt32 kCIStride = 500;
-
-std::string guidText(UInt64 guid) {
-    std::ostringstream text;
-    text << std::hex << guid;
-    return text.str();
-}
 
 class PutBackSweep : public ServiceNetworkFixture {
 protected:
@@ -50,11 +43,7 @@ protected:
         computer()->start(kIn);
         m_kept = configuration();
         m_keptHeard = heard();
-        // The load names a device no bus holds instead of B.
-        m_load = m_kept;
-        const std::string b16 = guidText(kPutBackGuidB);
-        for (std::size_t at = m_load.find(b16); at != std::string::npos; at = m_load.find(b16, at))
-            m_load.replace(at, b16.size(), guidText(kAbsentGuid));
+        m_load = loadThatFails(m_kept);
     }
     std::set<HeardLink> heard() {
         pump();
