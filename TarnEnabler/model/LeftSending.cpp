@@ -44,11 +44,15 @@ bool hasOutputConnection(ITarnDevice& device) {
 }  // namespace
 
 LeftSending LeftSending::of(const std::vector<ITarnBusManager*>& busManagers) {
+    return of(busManagers, NetworkSending::read(busManagers));
+}
+
+LeftSending LeftSending::of(const std::vector<ITarnBusManager*>& busManagers, const NetworkSending& reading) {
     LeftSending left;
     for (ITarnDevice* device : devicesOf(busManagers)) {
         try {
-            if (!hasOutputConnection(*device) && sends(*device).value_or(false))
-                left.m_sending.push_back(device->getGUID());
+            const UInt64 guid = device->getGUID();
+            if (reading.of(guid) == DeviceSays::Sends && !hasOutputConnection(*device)) left.m_sending.push_back(guid);
         } catch (...) {
             // A device that went away meanwhile says nothing.
         }

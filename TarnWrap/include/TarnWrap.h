@@ -88,6 +88,24 @@ TARN_WRAP_EXPORT int32_t WrapIsDeviceRunning(WrapHandle device, bool input, bool
  * driver. Never throws. */
 TARN_WRAP_EXPORT int32_t WrapComputerBandwidthHeld(WrapHandle device, uint32_t* units);
 
+/* What each device of the network says of its output, read from the device once (the register that says it: a
+ * KSV's running ports, an HB7-family device's or a VTR08's TX control): it sends, it is stopped, or it did not
+ * answer (the read failed, or the device cannot be driven now); and whether it sends though none of its outputs has
+ * a connection of this library's service (another program left it sending). The computer's streaming-driver device
+ * and placeholders are not read. */
+enum { kWrapDeviceSends = 0, kWrapDeviceStopped = 1, kWrapDeviceSilent = 2 };
+typedef struct WrapDeviceReading {
+    uint64_t guid;
+    uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */
+    bool othersLeftIt;
+} WrapDeviceReading;
+/* Reads every device of the network once, in the bus managers' order, writes at most capacity of them and answers
+ * how many there are (none before WrapMyExternal). The reading is kept for the WrapDisconnectAll, or the
+ * WrapLoadConfiguration where none came before it, that follows in the same bus generation: it tells what other
+ * programs left sending from this reading, with no second word to any device. That call uses it up; a bus reset
+ * since, a reading taken across one, or a new reading leaves it unused, and the call reads the devices itself. */
+TARN_WRAP_EXPORT uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity);
+
 /* Word-clock master and sample rate. */
 TARN_WRAP_EXPORT void WrapSetClkMaster(bool streamingDeviceIsClockMaster);
 TARN_WRAP_EXPORT void WrapSetClockMaster(WrapHandle device);
@@ -106,11 +124,12 @@ TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, ch
  * any configuration", "the device 4c7e150000000001 has the sample rate 12, which no stream can carry", ...), in
  * the caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes; true leaves the buffer as it was. */
 TARN_WRAP_EXPORT bool WrapCheckConfiguration(const char* path, char* why);
-/* After a WrapLoadConfiguration that answered 0: the devices that keep a shorter nickname than the file gave them (a
- * device keeps so many bytes of a name, cut after its last whole character that fits), in the file's order, at
- * most capacity of them, each name whole up to its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a
- * terminating zero; answers how many there are. None after a load that shortened none, failed or was a template's
- * (which names no device). */
+/* After a WrapLoadConfiguration that answered 0: the devices that do not keep the nickname the file gave them, with
+ * the one they keep: a shorter one (a device keeps so many bytes of a name, cut after its last whole character that
+ * fits), or their own (a device with no name register of the user's, a test node, or one that did not take it); in
+ * the file's order, at most capacity of them, each name whole up to its last character within
+ * TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero; answers how many there are. None after a load whose names
+ * every device keeps, or that failed or was a template's (which names no device). */
 typedef struct WrapShortenedNickname {
     uint64_t guid;
     char given[TARN_WRAP_NAME_SIZE];
@@ -137,6 +156,31 @@ TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
  * there are. None where it stopped none, before any put-back, and once WrapDisconnectAll or a load has begun since;
  * a load that succeeded leaves nothing for a later put-back to name. */
 TARN_WRAP_EXPORT uint32_t WrapGetOthersStopped(uint64_t* guids, uint32_t capacity);
+/* After WrapPutConfigurationBack: every device of the kept network that it did not put back, in the kept file's
+ * order, each with its GUID, its model name and nickname as the kept file gives them, and why, a clause a person can
+ * read ("it is no longer on the bus", "it does not answer", "it cannot run at 48 kHz", ...), each text whole up to
+ * its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero. Writes at most capacity of them
+ * and answers how many there are, all of them, however many the message buffer had room for. None after a put-back
+ * that put back every device or found nothing to put back, after one that failed (its message says why), before any
+ * put-back, and once WrapDisconnectAll or a load has begun since. */
+typedef struct WrapNotPutBack {
+    uint64_t guid;
+    char model[TARN_WRAP_NAME_SIZE];
+    char nickname[TARN_WRAP_NAME_SIZE];
+    char why[TARN_WRAP_NAME_SIZE];
+} WrapNotPutBack;
+TARN_WRAP_EXPORT uint32_t WrapGetNotPutBack(WrapNotPutBack* devices, uint32_t capacity);
+/* After WrapPutConfigurationBack: what each device on the bus said of its output once the put-back had ended, each
+ * asked once (a KSV's running ports, an HB7-family device's or a VTR08's TX control), so that a caller tells what the
+ * network holds from the devices themselves without asking them again: kWrapDeviceSends, kWrapDeviceStopped, or
+ * kWrapDeviceSilent where it did not answer. The computer's own stream device is not among them. In the bus's order,
+ * at most capacity of them; answers how many there are. None before any put-back and once WrapDisconnectAll or a
+ * load has begun since. */
+typedef struct WrapDeviceSending {
+    uint64_t guid;
+    uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */
+} WrapDeviceSending;
+TARN_WRAP_EXPORT uint32_t WrapGetPutBackSending(WrapDeviceSending* devices, uint32_t capacity);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
 
 /* Connections between a device and this computer's streaming-driver device: the device's selected audio
