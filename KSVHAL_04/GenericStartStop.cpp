@@ -1,7 +1,8 @@
 // CGenericTransporter: running state, start and stop. Starting the output direction gives each output stream
 // that carries sequences its channel, allocates its bandwidth at the bus's isochronous resource manager and
-// starts its port; the bandwidth a port holds is recorded only in its ISOCH_BW register, and stopping gives
-// back exactly that. The input direction is the core space's.
+// starts its port; the port's ISOCH_BW register records the bandwidth for whichever program stops it, and the
+// transporter base what this program holds and in which bus generation, so that a stop gives back only what is
+// held now. The input direction is the core space's.
 #include <vector>
 
 #include "C1394Bus.h"
@@ -48,13 +49,15 @@ OSStatus CGenericTransporter::StartOutputStream(UInt32 id, UInt32 generation) {
     UInt32 channel = VelmorTarn::kNoIsochChannel;
     port->GetOutputBandwidth(&held);
     port->GetIsochChannel(&channel);
+    // What the port records and this transporter did not take, another program took for it.
+    AdoptOutputBandwidth(id, held);
 
     if (!running) {
         // A port that does not run holds nothing, unless a start that did not take (the port answered that it ran
         // already) left its bandwidth recorded: that goes back first, or a second allocation would replace the
         // only record of the first.
         if (held != 0) {
-            if (OSStatus status = m_bus->ReleaseBandwidth(held, generation); status != noErr) return status;
+            if (OSStatus status = GiveOutputBandwidthBack(id); status != noErr) return status;
             if (OSStatus status = port->SetOutputBandwidth(0, this); status != noErr) return status;
         }
         if (channel == VelmorTarn::kNoIsochChannel) {
@@ -64,28 +67,32 @@ OSStatus CGenericTransporter::StartOutputStream(UInt32 id, UInt32 generation) {
         // taken (giving it back here would let another client take the channel of a stream the enabler still
         // lists, and runs again).
         OSStatus status = port->SetIsochChannel(channel, this);
-        if (status == noErr) status = m_bus->AllocateBandwidth(bandwidth, generation);
+        if (status == noErr) status = TakeOutputBandwidth(id, bandwidth, generation);
         if (status != noErr) return status;
         status = port->SetOutputBandwidth(bandwidth, this);
         if (status == noErr) status = port->Start(this);
-        if (status != noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
+        if (status != noErr) GiveOutputBandwidthBack(id);
         return status;
     }
 
     if (held == bandwidth) {
-        if (channel != VelmorTarn::kNoIsochChannel) return noErr;
+        if (channel != VelmorTarn::kNoIsochChannel) {
+            // It runs on: what it records must be held now (a bus reset since another program started it gave
+            // that back).
+            return OutputBandwidthHeld(id) != 0 ? OSStatus{noErr} : TakeOutputBandwidth(id, held, generation);
+        }
         if (OSStatus status = port->Stop(this); status != noErr) return status;
-        return m_bus->ReleaseBandwidth(bandwidth, generation);
+        return GiveOutputBandwidthBack(id);
     }
     // The stream's needs changed while it ran: it gives back what it held and takes what it needs now.
     if (OSStatus status = port->Stop(this); status != noErr) return status;
     if (held == 0) return noErr;
-    if (OSStatus status = m_bus->ReleaseBandwidth(held, generation); status != noErr) return status;
+    if (OSStatus status = GiveOutputBandwidthBack(id); status != noErr) return status;
     if (channel == VelmorTarn::kNoIsochChannel) return noErr;
-    if (OSStatus status = m_bus->AllocateBandwidth(bandwidth, generation); status != noErr) return status;
+    if (OSStatus status = TakeOutputBandwidth(id, bandwidth, generation); status != noErr) return status;
     OSStatus status = port->SetOutputBandwidth(bandwidth, this);
     if (status == noErr) status = port->Start(this);
-    if (status != noErr) m_bus->ReleaseBandwidth(bandwidth, generation);
+    if (status != noErr) GiveOutputBandwidthBack(id);
     return status;
 }
 
@@ -114,6 +121,7 @@ OSStatus CGenericTransporter::Start(bool input) {
     UInt32 now = VelmorTarn::kNoGeneration;
     if (m_bus->GetBusGeneration(&now) == noErr && now == generation) return noErr;
     for (UInt32 id : started) {
+        GiveOutputBandwidthBack(id);
         if (CISP* port = m_pCoreSpace->GetPlugLayoutTable().GetISPFromIsochID(false, id); port != nullptr) {
             port->Stop(this);
             port->SetOutputBandwidth(0, this);
@@ -131,9 +139,7 @@ OSStatus CGenericTransporter::Stop(bool input) {
     if (input) return m_pCoreSpace->Stop(true, this);
 
     UInt32 ports = 0;
-    UInt32 generation = VelmorTarn::kNoGeneration;
     if (OSStatus status = NumOutputPorts(&ports); status != noErr) return status;
-    if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
     for (UInt32 id = 0; id < ports; ++id) {
         UInt32 audio = 0;
         UInt32 midi = 0;
@@ -155,7 +161,10 @@ OSStatus CGenericTransporter::Stop(bool input) {
             UInt32 held = 0;
             if (OSStatus status = m_pCoreSpace->GetOutputBandwidth(id, &held); status != noErr) return status;
             if (held == 0) continue;
-            if (OSStatus status = m_bus->ReleaseBandwidth(held, generation); status != noErr) return status;
+            // Only what the stream holds in this generation goes back: after a bus reset it holds what it took
+            // again, or nothing.
+            AdoptOutputBandwidth(id, held);
+            if (OSStatus status = GiveOutputBandwidthBack(id); status != noErr) return status;
             if (OSStatus status = m_pCoreSpace->SetOutputBandwidth(id, 0, this); status != noErr) return status;
         }
         CISP* port = m_pCoreSpace->GetPlugLayoutTable().GetISPFromIsochID(false, id);

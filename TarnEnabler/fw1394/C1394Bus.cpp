@@ -28,6 +28,7 @@ C1394Bus::C1394Bus(C1394Interface* interface, IEEE1394BusObject* bus)
       m_busResetObserver(interface->GetBusResetDoneCallBackSubject(), this),
       m_generationCache(std::make_unique<fw1394::BusGenerationCache>()) {
     RecacheBusParameters();
+    GetBusGeneration(&m_generationWhenMade);
 }
 
 C1394Bus::~C1394Bus() noexcept {
@@ -70,6 +71,11 @@ OSStatus C1394Bus::GetBusID(UInt16* busID, UInt32* generation) const {
 OSStatus C1394Bus::GetBusGeneration(UInt32* generation) const {
     UInt16 node = 0;
     return m_localDevice.GetNodeID(&node, generation);
+}
+
+bool C1394Bus::NoResetSinceMade() const {
+    UInt32 now = VelmorTarn::kNoGeneration;
+    return GetBusGeneration(&now) == noErr && now == m_generationWhenMade;
 }
 
 OSStatus C1394Bus::GetTopologyMap(TopologyMap** map) {

@@ -130,6 +130,10 @@ public:
     // What the bus told this computer in the current generation (ROM images, resource-register values);
     // emptied whenever the bus parameters are recached.
     fw1394::BusGenerationCache& GenerationCache() const { return *m_generationCache; }
+    // No bus reset since this object was made. Channels and bandwidth carry no holder's name at the resource
+    // manager: a stream that a program which has ended left running holds what it was given only until the next
+    // reset, so only while this holds may this computer take such a stream's resources over (and give them back).
+    bool NoResetSinceMade() const;
 
 private:
     class IOKitNotificationCB : public CIOKitNotificationObserver {
@@ -171,4 +175,5 @@ private:
     IOKitNotificationCB m_notificationObserver;
     BusResetObserver m_busResetObserver;
     std::unique_ptr<fw1394::BusGenerationCache> m_generationCache;
+    UInt32 m_generationWhenMade = VelmorTarn::kNoGeneration;
 };

@@ -150,6 +150,31 @@ public:
     OSStatus SetInputPortAddress();
     OSStatus ClearInputPortAddress();
 
+    // --- Bandwidth of the node's output streams (CTransporterBandwidth.cpp) ---
+    //
+    // A bus reset gives back every allocation at the isochronous resource manager, while a node's running output
+    // goes on transmitting; IEEE 1394 gives each holder a second to take again what its streams use. The base keeps
+    // what each output stream (by the plug-in's own stream number) holds and the bus generation it holds it in, so
+    // that a stop gives back only what is held now, and the enabler has it taken again after a reset.
+
+    // Takes `units` more for the stream in `generation`; what the stream held in another generation the reset gave
+    // back already. The bus's status; nothing is recorded on a failure.
+    OSStatus TakeOutputBandwidth(UInt32 stream, UInt32 units, UInt32 generation);
+    // A running stream that this transporter did not start (another program did and left it running), whose device
+    // records `recorded` units: they are taken to be held now while no bus reset has come since this computer
+    // first looked at the bus (C1394Bus::NoResetSinceMade), a reset having given them back otherwise. Nothing when
+    // the stream's own units are recorded.
+    void AdoptOutputBandwidth(UInt32 stream, UInt32 recorded);
+    // Gives back what the stream holds in the current generation, and forgets what it held in any. The bus's status.
+    OSStatus GiveOutputBandwidthBack(UInt32 stream);
+    // The units the stream holds in the current generation.
+    UInt32 OutputBandwidthHeld(UInt32 stream) const;
+    // After a bus reset: takes again in the current generation, in one allocation, what the streams held in
+    // earlier ones. When the resource manager has too little left (another client took it meanwhile) the output
+    // stops (Stop(false)) rather than transmit on bandwidth nobody holds: kIOReturnNoBandwidth, or the bus's
+    // status on any other failure.
+    OSStatus TakeOutputBandwidthAgain();
+
     // Write handlers of the two pseudo address spaces; the refcon is the transporter.
     static void Interrupt(IEEE1394AddressSpace* space, UInt16 busID, UInt16 node, UInt64 address, UInt32 length,
                           const UInt8* data, void* refcon);
@@ -201,6 +226,12 @@ protected:
 
 private:
     struct LocalAndDeviceIDs;
+    // Units an output stream holds at the resource manager, and the bus generation they were taken in.
+    struct HeldBandwidth {
+        UInt32 units = 0;
+        UInt32 generation = VelmorTarn::kNoGeneration;
+    };
+    std::map<UInt32, HeldBandwidth> m_outputBandwidth;
 
     bool HasTarnUnit() const { return m_configROM.unitCount > 0; }
     UInt64 SpaceAddress(UInt32 offsetQuadlet) const;

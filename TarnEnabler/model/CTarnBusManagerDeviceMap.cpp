@@ -2,6 +2,7 @@
 // claimed and added, known ones claimed again and restarted, and the ones that left or that another computer
 // took removed with their plugs.
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "C1394Device.h"
@@ -21,6 +22,21 @@ template <class Step>
 void dropFailure(Step step) {
     try {
         step();
+    } catch (...) {
+    }
+}
+
+// A device that does not start again after the change (another bus client took the channels or the bandwidth its
+// output held, say) stays listed with its connections, stopped: the trace names it and says why.
+template <class Step>
+void restart(CTarnDevice* device, Step step) {
+    try {
+        step();
+    } catch (ETarnCode code) {
+        std::string name;
+        dropFailure([&] { name = device->getNameString(VelmorTarn::kNameStringModel); });
+        TarnTrace("CTarnBusManager::updateDeviceMap() '%s' did not start again after the bus change: %ld\n",
+                  name.c_str(), static_cast<long>(code));
     } catch (...) {
     }
 }
@@ -144,7 +160,7 @@ void CTarnBusManager::updateDeviceMap() {
 
     // Each device is restarted on its own, so that one that refuses does not keep the others silent.
     if (m_connectionManagerDevice.isConnected()) {
-        dropFailure([this] {
+        restart(&m_connectionManagerDevice, [this] {
             m_connectionManagerDevice.start(false);
             m_connectionManagerDevice.start(true);
         });
@@ -153,7 +169,7 @@ void CTarnBusManager::updateDeviceMap() {
         CTarnDevice* device = data->getDevice();
         dropFailure([device] { stopUnusedOutput(device); });
         if (!device->isConnected()) continue;
-        dropFailure([device] {
+        restart(device, [device] {
             if (device->m_srcConnectionCount != 0) device->start(false);
             device->start(true);
         });

@@ -94,8 +94,10 @@ void CTarnTransporter::start(bool isDst) {
         return;
     }
     try {
-        // allocateIsochChannels also takes the channels again when a bus reset has freed them.
+        // After a bus reset a running output takes again what it held: allocateIsochChannels its channels, the
+        // transporter its bandwidth.
         allocateIsochChannels();
+        takeOutputBandwidthAgain();
         CTarnDevice::start(false);
     } catch (...) {
         abandonOutput();
@@ -205,7 +207,10 @@ void CTarnTransporter::adoptRunningChannels() {
     if (m_bus->GetBusGeneration(&generation) != noErr) return;
     if (m_deviceTransporter->GetMaxIsochChannels(false, &streams) != noErr) return;
     // Only a channel the resource manager shows as taken can be this device's from an earlier session: one it
-    // shows as free is nobody's, and giving it back later could free another client's allocation of it.
+    // shows as free is nobody's, and giving it back later could free another client's allocation of it. After a
+    // bus reset (a device that joined since this computer first looked at the bus) the earlier session's channels
+    // went with the reset, and one shown taken is another holder's.
+    if (!m_bus->NoResetSinceMade()) return;
     UInt64 available = ~UInt64{0};
     UInt32 snapshotGeneration = 0;
     if (m_bus->GetChannelsAvailable(&available, &snapshotGeneration) != noErr || snapshotGeneration != generation)

@@ -33,7 +33,8 @@ public:
     OSStatus identify(UInt32 count) override;
     bool canCreatePlugsOnDemand() const override;
     bool isStreamingDriver() const override;
-    // Output: takes the channels first, unless the automatic allocation is off.
+    // Output: takes the channels first, and after a bus reset the bandwidth the output held, unless the automatic
+    // allocation is off.
     void start(bool isDst) override;
     // Output: gives the channels back once the device has stopped, when no output connection remains, unless
     // the automatic allocation is off or the device is unavailable.
@@ -46,6 +47,10 @@ public:
     void allocateIsochChannels() override;
     // Gives the channels back (1002 when the bus does not answer); nothing while the device is unavailable.
     void deallocateIsochChannels();
+    // After a bus reset: the transporter takes again the bandwidth its running output held (CTransporter keeps
+    // what and in which generation). One the resource manager has no room for any more has stopped: 1005, 1002
+    // when the bus does not answer, the device named in the trace.
+    void takeOutputBandwidthAgain();
     CTarnPlugContainer* createPlugConainer(bool isDst, UInt32 type) override;
 
     // RestorableDevice: the restorer switches the automatic allocation off while it restores connections.

@@ -1,4 +1,4 @@
-// Taking a device's output isochronous channels on the bus.
+// Taking a device's output isochronous channels on the bus, and after a bus reset what its running output held again.
 #include <optional>
 #include <vector>
 
@@ -80,4 +80,14 @@ void CTarnTransporter::allocateIsochChannels() {
     m_heldChannels = std::move(taken);
     m_heldGeneration = generation;
     m_isochChannelsAllocated = 1;
+}
+
+void CTarnTransporter::takeOutputBandwidthAgain() {
+    const OSStatus status = m_deviceTransporter->TakeOutputBandwidthAgain();
+    if (status == noErr) return;
+    TarnTrace("CTarnTransporter::start() '%s' could not take its output's bandwidth again after a bus reset (%x): "
+              "its output has stopped\n",
+              traceName().c_str(), static_cast<unsigned>(status));
+    if (status == kIOReturnNoBandwidth) raise<VelmorTarn::ETarnDeviceNoResources>();
+    raise<VelmorTarn::ETarnCommsException>();
 }

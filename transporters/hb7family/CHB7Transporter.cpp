@@ -72,7 +72,6 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
             return status;
         }
         if (!valid) InitTableMarkCorruption();
-        TakeTransmitBandwidthAgain();
     } else {
         result = Initialize();
         if (result != noErr) {

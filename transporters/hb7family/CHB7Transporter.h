@@ -399,13 +399,6 @@ protected:
     UInt32 m_bandwidthRequest[hb7::kMaxOutputStreams] = {};
     UInt32 m_channelRequest[hb7::kMaxOutputStreams] = {VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel,
         VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel, VelmorTarn::kNoIsochChannel};
-    // The bandwidth each transmit stream's start took at the resource manager, in the bus generation it was taken
-    // in: a stop gives back exactly that, and nothing once a bus reset has given it back. While it holds none of
-    // its own (no start of this transporter's, or its stop gave back what the start took), a firmware found
-    // transmitting (another program, or an earlier session, started it) counts as holding what its requests say,
-    // in the generation it is stopped in.
-    UInt32 m_heldBandwidth[hb7::kMaxOutputStreams] = {};
-    UInt32 m_heldBandwidthGeneration = VelmorTarn::kNoGeneration;
     UInt32 m_defaultOverhead = 352;
     UInt32 m_outputOverhead[hb7::kMaxOutputStreams] = {};
     UInt32 m_outputMaxBlocks[hb7::kMaxOutputStreams] = {};
@@ -480,14 +473,11 @@ protected:
     OSStatus StartTransmitting(UInt32 generation);
     OSStatus ConfirmTransmitting(UInt32 generation);
     void AbandonTransmitting();
-    // Gives back the bandwidth the last start recorded taking, when the bus is still in the generation it was
-    // taken in, and forgets it.
+    // Gives back what each transmit stream holds in this bus generation (CTransporter keeps what the start took,
+    // and in which generation), and forgets it.
     OSStatus ReleaseHeldBandwidth();
-    // At a claim after a bus reset: a running transmitter takes the bandwidth its start recorded again in the new
-    // generation, or is stopped when the resource manager has no more for it.
-    OSStatus TakeTransmitBandwidthAgain();
     OSStatus StopReceiving();
-    OSStatus StopTransmitting(UInt32 generation);
+    OSStatus StopTransmitting();
     // The common steps of the three phase modes once the delay d (ticks) is known.
     OSStatus ApplyInputPhaseDelay(UInt32 id, UInt32 delay, bool cached);
     // The mode's synchronisation channel check, the stream's rate and its chip.

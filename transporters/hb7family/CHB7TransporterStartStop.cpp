@@ -3,10 +3,6 @@
 // Tarn space, allocates it at the bus's isochronous resource manager, and sets TX control to 1. Both directions
 // are recorded in the init table so the device resumes them after power-up. Whether the device transmits is also
 // read from it alone, for clients that must know what it does now rather than what this transporter last did.
-#include <algorithm>
-#include <iterator>
-#include <utility>
-
 #include "C1394Bus.h"
 #include "CHB7.h"
 #include "CHB7TrInitTable.h"
@@ -126,11 +122,10 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
     // A start never finds bandwidth of its own still taken (a stop or a failed start gave it back), unless a
     // TX control that read stopped let it start a firmware that transmits: what that one took goes back first.
     ReleaseHeldBandwidth();
-    m_heldBandwidthGeneration = generation;
     for (UInt32 id = count; id-- > 0;) {
         UInt32 bandwidth = 0;
         OSStatus status = GetTARNBandwidthRequest(id, &bandwidth, true);
-        if (status == noErr) status = m_bus->AllocateBandwidth(bandwidth, generation);
+        if (status == noErr) status = TakeOutputBandwidth(id, bandwidth, generation);
         if (status != noErr) {
             ReleaseHeldBandwidth();
             // The firmware was never told to transmit: a memo left set would make every later start answer
@@ -138,7 +133,6 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
             m_outputRunning = false;
             return status;
         }
-        m_heldBandwidth[id] = bandwidth;
     }
     if (count == 0) return noErr;
 
@@ -189,46 +183,15 @@ void CHB7Transporter::AbandonTransmitting() {
 // Only the bandwidth goes back. The channels stay: the enabler took them and gives them back itself, so releasing
 // them here would leave it listing channels the resource manager shows as free, which any other client may then
 // take while the device transmits. After a bus reset the resource manager's registers start again from their
-// initial values: giving back there would count bandwidth twice or free another client's.
+// initial values: giving back there what was taken before would count bandwidth twice or free another client's, so
+// only what each stream holds in this generation goes back (after a reset, what the enabler had it take again).
 OSStatus CHB7Transporter::ReleaseHeldBandwidth() {
-    const UInt32 generation = std::exchange(m_heldBandwidthGeneration, VelmorTarn::kNoGeneration);
-    UInt32 held[kMaxOutputStreams] = {};
-    for (UInt32 id = 0; id < kMaxOutputStreams; ++id) held[id] = std::exchange(m_heldBandwidth[id], 0);
-    UInt32 now = VelmorTarn::kNoGeneration;
-    if (generation == VelmorTarn::kNoGeneration || m_bus->GetBusGeneration(&now) != noErr || now != generation)
-        return noErr;
     FirstFailure result;
-    for (UInt32 id = kMaxOutputStreams; id-- > 0;)
-        if (held[id] != 0) result.take(m_bus->ReleaseBandwidth(held[id], generation));
+    for (UInt32 id = kMaxOutputStreams; id-- > 0;) result.take(GiveOutputBandwidthBack(id));
     return result.status;
 }
 
-// A bus reset gives back every allocation, while the firmware goes on transmitting: like the computer's own
-// output, the transmitter takes its bandwidth again in the new generation, and one that cannot have it back is
-// stopped rather than left transmitting on bandwidth nobody holds.
-OSStatus CHB7Transporter::TakeTransmitBandwidthAgain() {
-    if (!m_outputRunning || m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) return noErr;
-    UInt32 now = 0;
-    if (OSStatus status = m_bus->GetBusGeneration(&now); status != noErr) return status;
-    if (now == m_heldBandwidthGeneration) return noErr;
-    UInt32 units[kMaxOutputStreams] = {};
-    for (UInt32 id = 0; id < kMaxOutputStreams; ++id) units[id] = std::exchange(m_heldBandwidth[id], 0);
-    m_heldBandwidthGeneration = now;
-    for (UInt32 id = kMaxOutputStreams; id-- > 0;) {
-        if (units[id] == 0) continue;
-        if (OSStatus status = m_bus->AllocateBandwidth(units[id], now); status != noErr) {
-            TarnTrace("CHB7Transporter::TakeTransmitBandwidthAgain - no bandwidth after the reset, stopping\n");
-            Stop(false);
-            return status;
-        }
-        m_heldBandwidth[id] = units[id];
-    }
-    return noErr;
-}
-
 OSStatus CHB7Transporter::Stop(bool input) {
-    UInt32 generation = 0;
-    if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
     if (!IsUnderControl()) return kNotUnderControl;
     bool running = false;
     if (OSStatus status = IsRunning(input, &running, true); status != noErr) return status;
@@ -237,7 +200,7 @@ OSStatus CHB7Transporter::Stop(bool input) {
     TarnTrace("CHB7Transporter::Stop - actually stopping device (%d)\n", input ? 1 : 0);
 
     FirstFailure result;
-    result.take(input ? StopReceiving() : StopTransmitting(generation));
+    result.take(input ? StopReceiving() : StopTransmitting());
     result.take(InitTableUpdate());
     return result.status;
 }
@@ -258,7 +221,7 @@ OSStatus CHB7Transporter::StopReceiving() {
 // Withdraws the requests, tells the firmware to stop and gives back exactly the bandwidth the start took. The
 // firmware is told to stop whatever its TX control reads: the transmitter runs by this transporter's start, and a
 // read that answers "stopped" for a firmware that transmits would leave it on the air with nothing held for it.
-OSStatus CHB7Transporter::StopTransmitting(UInt32 generation) {
+OSStatus CHB7Transporter::StopTransmitting() {
     UInt32 requested[kMaxOutputStreams] = {};
     for (UInt32 id = m_numOutputStreams; id-- > 0;) {
         UInt32 channel = kNoIsochChannel;
@@ -268,10 +231,9 @@ OSStatus CHB7Transporter::StopTransmitting(UInt32 generation) {
             if (OSStatus status = SetTARNBandwidthRequest(id, 0); status != noErr) return status;
         }
     }
-    if (m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) {
-        std::copy(std::begin(requested), std::end(requested), std::begin(m_heldBandwidth));
-        m_heldBandwidthGeneration = generation;
-    }
+    // A firmware found transmitting that this transporter did not start (another program, or an earlier session,
+    // did) holds what its requests say, unless a bus reset came since.
+    for (UInt32 id = m_numOutputStreams; id-- > 0;) AdoptOutputBandwidth(id, requested[id]);
     if (OSStatus status = SetTARNTxControlRegister(kTxStop); status != noErr) return status;
     FirstFailure result;
     for (UInt32 id = m_numOutputStreams; id-- > 0;) result.take(m_initTable->Stop(false, id));

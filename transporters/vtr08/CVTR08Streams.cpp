@@ -2,7 +2,6 @@
 // bus resources they take and give back, channels, the SYT synchronisation channel, the device's sample rate, the
 // Tarn requests, the TX control byte and the stream status queries.
 #include <array>
-#include <utility>
 
 #include "C1394Bus.h"
 #include "CLQ5.h"
@@ -101,12 +100,8 @@ OSStatus CVTR08Transporter::Start(bool input) {
         OSStatus allocated = GetTARNBandwidthRequest(0, &bandwidth, true);
         if (allocated == noErr) allocated = GetTARNChannelRequest(0, &channel, true);
         if (allocated == noErr) {
-            allocated = m_bus->AllocateBandwidth(bandwidth, generation);
+            allocated = TakeOutputBandwidth(0, bandwidth, generation);
             if (allocated != noErr) m_bus->ReleaseChannel(channel, generation);
-        }
-        if (allocated == noErr) {
-            m_heldBandwidth = bandwidth;
-            m_heldBandwidthGeneration = generation;
         }
         OSStatus transmitting = noErr;
         if (m_numOutputStreams != 0 && allocated == noErr) {
@@ -128,8 +123,6 @@ OSStatus CVTR08Transporter::Start(bool input) {
 }
 
 OSStatus CVTR08Transporter::Stop(bool input) {
-    UInt32 generation = 0;
-    if (OSStatus status = m_bus->GetBusGeneration(&generation); status != noErr) return status;
     if (!Ready()) return kTarnDeviceNotOurs;
     bool running = false;
     if (OSStatus status = IsRunning(input, &running, true); status != noErr) return status;
@@ -158,11 +151,8 @@ OSStatus CVTR08Transporter::Stop(bool input) {
             m_outputRunning = false;
         } else if (status == noErr) {
             // Transmitting without a start of this transporter's: another program started it and left it running,
-            // holding what the request records, in the generation it is stopped in.
-            if (m_heldBandwidthGeneration == VelmorTarn::kNoGeneration) {
-                m_heldBandwidth = bandwidth;
-                m_heldBandwidthGeneration = generation;
-            }
+            // holding what the request records, unless a bus reset came since.
+            AdoptOutputBandwidth(0, bandwidth);
             status = SetTxControlRegister(0);
             if (status == noErr) {
                 FirstFailure released;
@@ -178,14 +168,9 @@ OSStatus CVTR08Transporter::Stop(bool input) {
     return result.status;
 }
 
-OSStatus CVTR08Transporter::ReleaseHeldBandwidth() {
-    const UInt32 units = std::exchange(m_heldBandwidth, 0);
-    const UInt32 generation = std::exchange(m_heldBandwidthGeneration, VelmorTarn::kNoGeneration);
-    UInt32 now = VelmorTarn::kNoGeneration;
-    // A bus reset since the start has given the bandwidth back already.
-    if (units == 0 || m_bus->GetBusGeneration(&now) != noErr || now != generation) return noErr;
-    return m_bus->ReleaseBandwidth(units, generation);
-}
+// What the output stream holds in this generation (CTransporter keeps what the start took, and in which
+// generation): a bus reset since the start has given it back already, or the enabler had it taken again.
+OSStatus CVTR08Transporter::ReleaseHeldBandwidth() { return GiveOutputBandwidthBack(0); }
 
 OSStatus CVTR08Transporter::SetIsochChannel(bool input, UInt32 n, UInt32 channel) {
     return SetIsochChannel(input, n, channel, m_cachingModeForSet);

@@ -334,12 +334,6 @@ private:
     UInt32 m_transporterMode = 0;
     UInt32 m_bandwidthRequest = 0;
     UInt32 m_channelRequest = VelmorTarn::kNoIsochChannel;
-    // The bandwidth the output's start took at the resource manager, and in which bus generation: the stop gives
-    // back exactly that, whatever the request register says by then (a parameter change rewrites it while the
-    // output runs, and a bus reset has given it back already). Without a start of its own (another program
-    // started the output), the stop gives back what the request records.
-    UInt32 m_heldBandwidth = 0;
-    UInt32 m_heldBandwidthGeneration = VelmorTarn::kNoGeneration;
     UInt32 m_outputOverhead = 0;
     UInt32 m_outputMaxDataBlocks = 0;
     UInt8 m_halEEPROM[64] = {};

@@ -255,11 +255,11 @@ TEST_F(HB7StartStopTest, AStopWhoseTxControlReadsStoppedStillStopsTheFirmwareAnd
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
 }
 
-// A bus reset gives every allocation back while the firmware goes on transmitting. The claim in the new
-// generation takes the start's bandwidth again, or stops the firmware when the resource manager has no more; a
-// stop gives back what the claim took, never what the start took in the old generation, so another client's
-// bandwidth taken since stays taken.
-TEST_F(HB7StartStopTest, AClaimAfterABusResetTakesTheBandwidthAgainAndAStopGivesBackOnlyThat) {
+// A bus reset gives every allocation back while the firmware goes on transmitting. Once the node is claimed in the
+// new generation, the enabler has the start's bandwidth taken again, which stops the firmware when the resource
+// manager has no more; a stop gives back what was taken again, never what the start took in the old generation,
+// so another client's bandwidth taken since stays taken.
+TEST_F(HB7StartStopTest, AfterABusResetTheBandwidthIsTakenAgainAndAStopGivesBackOnlyThat) {
     const UInt32 needed = needs(0) + needs(1);
     const struct {
         const char* name;
@@ -276,6 +276,8 @@ TEST_F(HB7StartStopTest, AClaimAfterABusResetTakesTheBandwidthAgainAndAStopGives
         sim->net.resetBus();
         sim->net.irm().takeBandwidth(c.takenByAnother);  // another client, in the new generation
         ASSERT_EQ(transporter->SetEnablerAddress(), noErr);
+        EXPECT_EQ(transporter->TakeOutputBandwidthAgain(),
+                  c.transmitsAfterTheClaim ? OSStatus{noErr} : OSStatus{kIOReturnNoBandwidth});
         EXPECT_EQ(device().txControl() & 0x01, c.transmitsAfterTheClaim ? 1 : 0);
         EXPECT_EQ(sim->net.irm().bandwidthAvailable(),
                   kAllBandwidth - c.takenByAnother - (c.transmitsAfterTheClaim ? needed : 0));
