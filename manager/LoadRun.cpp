@@ -1,0 +1,100 @@
+#include "LoadRun.h"
+
+#include <exception>
+#include <mutex>
+#include <optional>
+
+#include "AlertKind.h"
+#include "AlertLines.h"
+#include "CTarnCMBusContainer.h"
+#include "CTarnPreference.h"
+#include "ETarnException.h"
+#include "ITarnDevice.h"
+#include "LocalizedText.h"
+#include "PresetCoverage.h"
+#include "PutBackNote.h"
+#include "SampleRateNote.h"
+#include "TarnCMExceptions.h"
+
+namespace {
+
+// Why a load that ended with an enabler's code failed: the enabler's words and, on a line of their own where the bus
+// had no room for a device's streams, that device as the manager names devices.
+int translateLoadFailure(ETarnCode value, CTarnCMBusContainer& container, std::string& message) {
+    VelmorTarn::ITarnDevice* device = container.offendingDevice();
+    const int code = translateCode(value, device, message);
+    if (device == nullptr || code != VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) return code;
+    try {
+        const std::string name = deviceNameOf(container, device->getGUID());
+        if (!name.empty()) message += "\n" + formatText(localizedString("String.No.Room"), {name});
+    } catch (...) {
+        // A device that went away meanwhile is not named.
+    }
+    return code;
+}
+
+// Why a load that is not a rate change failed; below it, where the bus had no room for the streams, what the person
+// can do about that (make room on the bus, or connect fewer devices in a program that connects them one by one:
+// Yes only loads the same preset again), and the devices on the computer's other interfaces where this load's
+// notice would have named them.
+std::string withWhatCanBeDone(const std::string& why, int code, const LoadJob& job) {
+    std::string message = why;
+    if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>())
+        message = withLine(message, localizedString("String.No.Room.Hint"));
+    if (job.nameElsewhere) message = withLine(message, devicesElsewhere(job.container));
+    return message;
+}
+
+}  // namespace
+
+void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
+    CTarnCMApp::LoadState& state = *job.state;
+    if (job.container != nullptr) {
+        int code = 0;
+        std::string message;
+        bool failed = true;
+        try {
+            // As the note and the notice asked the enabler: a spare device stands in for a missing one.
+            job.container->loadConfiguration(job.configPath, kPresetLoadsAsTemplate);
+            state.loadFinished = true;
+            setConfigPathToPreference(job.configPath);
+            setSampleRateToPreference(job.sampleRate);
+            setRestoreGUIDToPreference(job.restoreGUID);
+            savePreference();
+            if (!job.onMainThread) saveHandOff(job.container, state);
+            failed = false;
+        } catch (std::exception& e) {
+            code = translateException(e, message);
+        } catch (long value) {
+            code = translateLoadFailure(value, *job.container, message);
+        } catch (...) {
+            code = 1;
+        }
+        if (failed) {
+            int kind = job.rateWindowOpen ? kAlertRateChangeFailed : kAlertConnectionFailed;
+            if (!job.onMainThread && state.restoringRate) {
+                kind = kAlertRateRestoreFailed;
+                code = 1;
+            }
+            if (kind == kAlertConnectionFailed) message = withWhatCanBeDone(message, code, job);
+            // Once why it failed is read (putting the network back names no device the load blamed), what the
+            // network held before the load disconnected it is put back, and the last line says what it holds.
+            const std::optional<VelmorTarn::PutBack> putBack = job.container->putNetworkBack();
+            state.networkPutBack = networkPutBack(putBack);
+            message = withLine(message, putBackNote(putBack, *job.container));
+            state.loading = false;
+            {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.alertCode = code;
+                state.errorMessage = message;
+                state.alertKind = kind;
+            }
+            state.loadFailed = true;
+            state.alertPending = true;
+        }
+    }
+    saveHandOff(job.container, state);
+    state.reconnect = false;
+    state.loading = false;
+    if (!job.onMainThread) state.restoringRate = false;
+}
