@@ -41,8 +41,10 @@ public:
     // Applies the configuration file at `path` (a template when asTemplate). The devices of the file that are not
     // on the network, and for which no device present stands in, are left out: the others are restored and
     // connected. A file that cannot be read, is not XML or is not a configuration the service would apply fails
-    // with ETarnFileOperationException (1021) before anything changes; the service's failures pass on, and the
-    // service has then disconnected the network, which putNetworkBack puts back.
+    // with ETarnFileOperationException (1021) before anything changes; so does, with ETarnDevicesSilentException,
+    // a load on a network whose devices do not all answer when it is read first (NetworkSending): the load stops
+    // every device. The service's failures pass on, and the service has then disconnected the network, which
+    // putNetworkBack puts back.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
     // After a load that failed: puts back the network as it was before that load disconnected it (the enabler's
     // putNetworkBack: every device still on the bus as it was, the others named) and says what it did. None

@@ -1,6 +1,8 @@
 #include "LoadRun.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -8,6 +10,7 @@
 #include "AlertLines.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnPreference.h"
+#include "DeviceListing.h"
 #include "ETarnException.h"
 #include "ITarnDevice.h"
 #include "LocalizedText.h"
@@ -45,6 +48,26 @@ std::string withWhatCanBeDone(const std::string& why, int code, const LoadJob& j
     return message;
 }
 
+// The devices that did not answer when the network was read before the load, named as the manager names devices,
+// and that the load changed nothing. A device that cannot say its facts now is named by its model.
+std::string silentDevicesNote(const std::vector<UInt64>& guids, CTarnCMBusContainer& container) {
+    std::vector<DeviceInfo> devices;
+    std::map<UInt64, DeviceFacts> facts;
+    try {
+        for (const DeviceInfo& device : listDevices(container)) {
+            if (device.modelID != 0 && std::find(guids.begin(), guids.end(), device.guid) != guids.end())
+                devices.push_back(device);
+        }
+        facts = deviceFactsOf(container);
+    } catch (...) {
+        // Those not named yet are named by their models, or not at all.
+    }
+    if (devices.empty()) return ETarnDevicesSilentException(guids).getDescription();
+    const std::vector<std::string> names = deviceNames(devices, facts);
+    if (names.size() == 1) return formatText(localizedString("String.Device.Silent"), {names.front()});
+    return formatText(localizedString("String.Device.SilentMany"), {nameList(names)});
+}
+
 }  // namespace
 
 void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
@@ -53,6 +76,7 @@ void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
         int code = 0;
         std::string message;
         bool failed = true;
+        bool unchanged = false;  // the load was refused before anything of the network changed
         try {
             // As the note and the notice asked the enabler: a spare device stands in for a missing one.
             job.container->loadConfiguration(job.configPath, kPresetLoadsAsTemplate);
@@ -63,6 +87,10 @@ void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
             savePreference();
             if (!job.onMainThread) saveHandOff(job.container, state);
             failed = false;
+        } catch (const ETarnDevicesSilentException& silent) {
+            code = kDevicesSilent;
+            message = silentDevicesNote(silent.guids(), *job.container);
+            unchanged = true;
         } catch (std::exception& e) {
             code = translateException(e, message);
         } catch (long value) {
@@ -80,7 +108,8 @@ void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
             // Once why it failed is read (putting the network back names no device the load blamed), what the
             // network held before the load disconnected it is put back, and the last line says what it holds.
             const std::optional<VelmorTarn::PutBack> putBack = job.container->putNetworkBack();
-            state.networkPutBack = networkPutBack(putBack);
+            // A load refused before it changed anything leaves the network as it held it, as a put-back would.
+            state.networkPutBack = unchanged || networkPutBack(putBack);
             message = withLine(message, putBackNote(putBack, *job.container));
             state.loading = false;
             {
