@@ -187,8 +187,11 @@ bool CTarnCMApp::InitTarnCMApp() {
     return m_docCtrl->InitTarnCMDocCtrl();
 }
 
-bool CTarnCMApp::NetworkPresent() const {
-    return m_seams.networkPresent ? m_seams.networkPresent() : CTarnCMBusContainer::networkPresent();
+bool CTarnCMApp::NetworkPresent() const { return networkPresence()(); }
+
+std::function<bool()> CTarnCMApp::networkPresence() const {
+    if (m_seams.networkPresent) return m_seams.networkPresent;
+    return &CTarnCMBusContainer::networkPresent;
 }
 
 // ---- Small helpers ----

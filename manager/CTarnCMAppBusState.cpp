@@ -13,6 +13,7 @@
 #include "CTarnCMFSWindow.h"
 #include "CTarnPreference.h"
 #include "DeviceListing.h"
+#include "LocalizedText.h"
 #include "NextAction.h"
 #include "PresetCoverage.h"
 #include "QDCursors.h"
@@ -130,7 +131,7 @@ void CTarnCMApp::CreateBusContainer(bool loadLast) {
     } catch (const ETarnStreamDeviceFailedException& failure) {
         failCreation(kStreamDeviceFailed, failure.getDescription());  // the alert says what failed
     } catch (const ETarnNetworkGoneException&) {
-        failCreation(kNetworkGone);  // the alert says why: there is nothing to work with
+        failCreation(kNetworkGone, localizedString("String.Network.Gone"));  // there is nothing to work with
     } catch (...) {
         failCreation(0);
     }

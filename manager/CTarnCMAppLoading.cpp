@@ -27,6 +27,7 @@
 #include "PresetCoverage.h"
 #include "QDCursors.h"
 #include "SampleRateNote.h"
+#include "TarnCMExceptions.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void* CTarnCMApp::loadConfigRoutineT(void* jobPointer) {
 void CTarnCMApp::loadConfigRoutine() {
     const bool nameElsewhere = loadNamesElsewhere();
     LoadJob job{m_state, m_busContainer, m_configPath, m_sampleRate, m_restoreGUID, m_fsWindow != nullptr, true,
-                nameElsewhere};
+                nameElsewhere, networkPresence()};
     runLoad(job, saveHandOff);
     if (m_state->loadFailed.exchange(false)) {
         if (m_pbWindow != nullptr) m_pbWindow->SetProgressCount(0);
@@ -135,7 +136,8 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
             m_state->loadFailed = false;
             const bool nameElsewhere = loadNamesElsewhere();
             auto job = std::make_unique<LoadJob>(LoadJob{m_state, m_busContainer, m_configPath, m_sampleRate,
-                                                         m_restoreGUID, m_fsWindow != nullptr, false, nameElsewhere});
+                                                         m_restoreGUID, m_fsWindow != nullptr, false, nameElsewhere,
+                                                         networkPresence()});
             {
                 std::lock_guard<std::mutex> lock(m_state->mutex);
                 m_state->workerRunning = true;
@@ -161,6 +163,12 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
         if (m_pbWindow != nullptr || m_progressTimer != nullptr) CloseProgressWindow();
         m_state->loading = false;
         m_state->busy = false;
+        // The network fell silent (or went) while the presets were matched to its devices, which then fit none:
+        // the manager cannot work with it any more, and says so instead.
+        if (!NetworkPresent()) {
+            failOnAGoneNetwork(localizedString("String.Match.Silent"));
+            return;
+        }
         if (!m_state->reconnect) {
             setAlert(kAlertNone, 0);
             // Nothing is connected: the person learns why (a rate change says so in its own alert).
@@ -180,6 +188,17 @@ void CTarnCMApp::LoadOneConfiguration(bool showProgress, bool closeFSWindow, boo
     } catch (...) {
         failLoad(outShow);
     }
+}
+
+void CTarnCMApp::failOnAGoneNetwork(const std::string& why) {
+    m_state->reconnect = false;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->alertKind = kAlertApplicationEnds;
+        m_state->alertCode = kNetworkGone;
+        m_state->errorMessage = why;
+    }
+    m_state->alertPending = true;
 }
 
 void CTarnCMApp::StartLoadConfigurationIdle(bool showWindow) {

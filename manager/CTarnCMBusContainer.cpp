@@ -10,6 +10,7 @@
 #include "CFXMLParser.h"
 #include "CPlugInManager.h"
 #include "CoreMIDI.h"
+#include "DeviceRunning.h"
 #include "ETarnException.h"
 #include "HALPlugInInterfaces.h"
 #include "IApplicationProperties.h"
@@ -175,6 +176,16 @@ std::optional<VelmorTarn::PutBack> CTarnCMBusContainer::putNetworkBack() {
     if (!m_kept) return std::nullopt;
     const std::string kept = std::exchange(m_kept, std::nullopt).value();
     return VelmorTarn::putNetworkBack(*m_cms, kept, std::exchange(m_leftSending, {}));
+}
+
+std::vector<UInt64> CTarnCMBusContainer::outputsLeftRunning() {
+    std::vector<UInt64> left;
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    getAllDevices(devices);
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver() && VelmorTarn::outputMayTransmit(*device)) left.push_back(device->getGUID());
+    }
+    return left;
 }
 
 std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheBus(const std::string& path,

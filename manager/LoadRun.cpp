@@ -68,6 +68,32 @@ std::string silentDevicesNote(const std::vector<UInt64>& guids, CTarnCMBusContai
     return formatText(localizedString("String.Device.SilentMany"), {nameList(names)});
 }
 
+// Where the network fell silent (or went) during the load: that it did, and whether the load had begun to change the
+// network; if so, the devices this program left sending as far as the enabler knows (it ran their outputs and could
+// not stop them), each named by its model where the network can no longer say more.
+std::string silentNetworkNote(const LoadJob& job) {
+    CTarnCMBusContainer& container = *job.container;
+    const std::string preset = presetTitle(job.configPath);
+    if (!container.loadReachedTheNetwork())
+        return formatText(localizedString("String.Load.Silent.Before"), {preset});
+    std::vector<std::string> names;
+    try {
+        const std::vector<UInt64> left = container.outputsLeftRunning();
+        std::vector<DeviceInfo> devices;
+        for (const DeviceInfo& device : listDevices(container)) {
+            if (device.modelID != 0 && std::find(left.begin(), left.end(), device.guid) != left.end())
+                devices.push_back(device);
+        }
+        names = deviceNames(devices, {});
+    } catch (...) {
+        // The enabler could not list them: nothing is claimed.
+    }
+    std::string running = localizedString("String.Load.LeftNothing");
+    if (names.size() == 1) running = formatText(localizedString("String.Load.LeftRunning"), {names.front()});
+    if (names.size() > 1) running = formatText(localizedString("String.Load.LeftRunningMany"), {nameList(names)});
+    return withLine(formatText(localizedString("String.Load.Silent"), {preset}), running);
+}
+
 }  // namespace
 
 void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
@@ -100,17 +126,25 @@ void runLoad(LoadJob& job, SaveHandOff saveHandOff) {
         }
         if (failed) {
             int kind = job.rateWindowOpen ? kAlertRateChangeFailed : kAlertConnectionFailed;
-            if (!job.onMainThread && state.restoringRate) {
-                kind = kAlertRateRestoreFailed;
-                code = 1;
+            if (job.networkPresent && !job.networkPresent()) {
+                // The network fell silent or went: the manager cannot work with it any more, nothing can be put
+                // back and no attempt again can work. The alert says so, and what the load left.
+                kind = kAlertApplicationEnds;
+                code = kNetworkGone;
+                message = silentNetworkNote(job);
+            } else {
+                if (!job.onMainThread && state.restoringRate) {
+                    kind = kAlertRateRestoreFailed;
+                    code = 1;
+                }
+                if (kind == kAlertConnectionFailed) message = withWhatCanBeDone(message, code, job);
+                // Once why it failed is read (putting the network back names no device the load blamed), what the
+                // network held before the load disconnected it is put back, and the last line says what it holds.
+                const std::optional<VelmorTarn::PutBack> putBack = job.container->putNetworkBack();
+                // A load refused before it changed anything leaves the network as it held it, as a put-back would.
+                state.networkPutBack = unchanged || networkPutBack(putBack);
+                message = withLine(message, putBackNote(putBack, *job.container));
             }
-            if (kind == kAlertConnectionFailed) message = withWhatCanBeDone(message, code, job);
-            // Once why it failed is read (putting the network back names no device the load blamed), what the
-            // network held before the load disconnected it is put back, and the last line says what it holds.
-            const std::optional<VelmorTarn::PutBack> putBack = job.container->putNetworkBack();
-            // A load refused before it changed anything leaves the network as it held it, as a put-back would.
-            state.networkPutBack = unchanged || networkPutBack(putBack);
-            message = withLine(message, putBackNote(putBack, *job.container));
             state.loading = false;
             {
                 std::lock_guard<std::mutex> lock(state.mutex);

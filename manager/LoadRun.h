@@ -3,6 +3,7 @@
 // person reads, the network put back as it was, and the alert left for the core.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ struct LoadJob {
     bool rateWindowOpen = false;
     bool onMainThread = false;
     bool nameElsewhere = false;  // a failure names the devices on the computer's other interfaces
+    // Whether the computer still has its FireWire network (the core's way of asking).
+    std::function<bool()> networkPresent;
 };
 
 // How the hand-off file is written (the core's own way).

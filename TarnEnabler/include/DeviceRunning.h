@@ -30,4 +30,10 @@ protected:
 // device cannot be driven now (it left the bus, its defaults are being recovered).
 OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running);
 
+// Whether the device's output may be transmitting on what this program started, as far as the program knows without
+// a word to the device: the output runs by the program's count, or its start took the channels and the stop that
+// followed went unanswered (the device went away, its network fell silent). Once the network has fallen silent, these
+// are the outputs the program left running.
+bool outputMayTransmit(ITarnDevice& device);
+
 }  // namespace VelmorTarn

@@ -2,6 +2,7 @@
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
+#include "CTarnTransporter.h"
 #include "TarnStatus.h"
 
 namespace VelmorTarn {
@@ -27,6 +28,16 @@ OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
         // A plug-in that throws has said nothing.
         return kTarnDeviceUnusable;
     }
+}
+
+bool outputMayTransmit(ITarnDevice& device) {
+    auto* modelled = dynamic_cast<CTarnDevice*>(&device);
+    if (modelled == nullptr) return false;
+    if (modelled->m_srcRunning != 0) return true;
+    // A stop goes to every device a disconnection meets, one that never ran too: only an output whose start took its
+    // channels before it failed may still transmit when its stop goes unanswered.
+    const auto* transporter = dynamic_cast<const CTarnTransporter*>(modelled);
+    return modelled->m_outputStopOwed && transporter != nullptr && transporter->isochChannelsAllocated();
 }
 
 }  // namespace VelmorTarn
