@@ -87,20 +87,46 @@ std::string quotedDevice(const VelmorTarn::ConfigurationDevice& device) {
     return "'" + name + "' (" + guidText(device.guid) + ")";
 }
 
-// One line per device not put back, as many whole lines as the caller's buffer holds; a first line longer than
-// the buffer alone is cut as every message is.
+// The last line of a message that had no room for every device not put back: how many it leaves out.
+std::string moreLine(std::size_t more) {
+    return "and " + std::to_string(more) + (more == 1 ? " more device" : " more devices");
+}
+
+// One line per device not put back, as many whole lines as the caller's buffer holds; where some have no room, the
+// last line says how many are left out (WrapGetNotPutBack gives every one). A first line longer than the buffer alone
+// is cut as every message is.
 void copyNotPutBack(const std::vector<VelmorTarn::DeviceNotPutBack>& devices, char* message) {
-    std::string lines;
-    for (const VelmorTarn::DeviceNotPutBack& device : devices) {
-        const std::string line = quotedDevice(device.device) + ": " + device.why;
-        const std::string longer = lines.empty() ? line : lines + "\n" + line;
-        if (longer.size() >= TARN_WRAP_MESSAGE_SIZE) {
-            if (lines.empty()) lines = line;
-            break;
-        }
-        lines = longer;
+    std::vector<std::string> lines;
+    for (const VelmorTarn::DeviceNotPutBack& device : devices)
+        lines.push_back(quotedDevice(device.device) + ": " + device.why);
+    const auto joined = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : "\n") + lines[i];
+        if (count < lines.size()) text += (count == 0 ? "" : "\n") + moreLine(lines.size() - count);
+        return text;
+    };
+    // The most whole lines that fit with the count of the rest; at least the first, cut where it is too long.
+    std::size_t count = lines.size();
+    while (count > 1 && joined(count).size() >= TARN_WRAP_MESSAGE_SIZE) --count;
+    if (count == 0 || count == lines.size() || joined(count).size() < TARN_WRAP_MESSAGE_SIZE) {
+        copyWrapMessage(joined(count), message);
+        return;
     }
-    copyWrapMessage(lines, message);
+    // The first line alone leaves no room for the count: it is cut so that the count still shows.
+    const std::string more = "\n" + moreLine(lines.size() - 1);
+    char first[TARN_WRAP_MESSAGE_SIZE];
+    copyWrapMessage(lines.front(), first, TARN_WRAP_MESSAGE_SIZE - more.size());
+    copyWrapMessage(first + more, message);
+}
+
+// A device's word of its output as the library's callers read it.
+uint32_t wrapSays(VelmorTarn::DeviceSays says) {
+    switch (says) {
+        case VelmorTarn::DeviceSays::Sends: return kWrapDeviceSends;
+        case VelmorTarn::DeviceSays::Stopped: return kWrapDeviceStopped;
+        case VelmorTarn::DeviceSays::Silent: break;
+    }
+    return kWrapDeviceSilent;
 }
 
 // What other programs left sending on the network now, read before a disconnection stops it; nothing where it
@@ -152,7 +178,7 @@ int WrapLoadConfiguration(const char* path, bool isTemplate, char* message) {
     int result = 0;
     std::optional<std::string> configuration;  // once the file has been read
     try {
-        state.m_othersStopped.clear();
+        state.m_putBack.reset();
         configuration = readConfigurationFile(path);
         // The load disconnects the whole network first: what other programs left sending is read before, unless
         // WrapDisconnectAll read it before it disconnected the network for this load.
@@ -194,7 +220,7 @@ int WrapPutConfigurationBack(const char* path, char* message) {
         std::exchange(state.m_leftSending, std::nullopt).value_or(VelmorTarn::LeftSending{});
     VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(*state.m_pItCMS, kept.value_or(std::string()), leftSending);
     if (!kept) back.failure = unread;
-    state.m_othersStopped = back.othersStopped;
+    state.m_putBack = back;
     state.m_bLoading = false;
     switch (back.outcome) {
         case VelmorTarn::PutBack::Outcome::NothingHeld:
@@ -235,9 +261,35 @@ bool WrapCheckConfiguration(const char* path, char* why) {
 }
 
 uint32_t WrapGetOthersStopped(uint64_t* guids, uint32_t capacity) {
-    const std::vector<uint64_t>& stopped = wrapState().m_othersStopped;
+    const std::optional<VelmorTarn::PutBack>& back = wrapState().m_putBack;
+    if (!back) return 0;
+    const std::vector<uint64_t>& stopped = back->othersStopped;
     for (std::size_t i = 0; i < stopped.size() && i < capacity && guids != nullptr; ++i) guids[i] = stopped[i];
     return static_cast<uint32_t>(stopped.size());
+}
+
+uint32_t WrapGetNotPutBack(WrapNotPutBack* devices, uint32_t capacity) {
+    const std::optional<VelmorTarn::PutBack>& back = wrapState().m_putBack;
+    if (!back) return 0;
+    const std::vector<VelmorTarn::DeviceNotPutBack>& left = back->notPutBack;
+    for (std::size_t i = 0; i < left.size() && i < capacity && devices != nullptr; ++i) {
+        devices[i].guid = left[i].device.guid;
+        copyWrapName(left[i].device.model, devices[i].model);
+        copyWrapName(left[i].device.nickname, devices[i].nickname);
+        copyWrapName(left[i].why, devices[i].why);
+    }
+    return static_cast<uint32_t>(left.size());
+}
+
+uint32_t WrapGetPutBackSending(WrapDeviceSending* devices, uint32_t capacity) {
+    const std::optional<VelmorTarn::PutBack>& back = wrapState().m_putBack;
+    if (!back) return 0;
+    const std::vector<VelmorTarn::DeviceSaid>& said = back->sending.devices();
+    for (std::size_t i = 0; i < said.size() && i < capacity && devices != nullptr; ++i) {
+        devices[i].guid = said[i].guid;
+        devices[i].says = wrapSays(said[i].says);
+    }
+    return static_cast<uint32_t>(said.size());
 }
 
 UInt32 WrapGetShortenedNicknames(WrapShortenedNickname* names, UInt32 capacity) {
@@ -278,7 +330,7 @@ void WrapDisconnectAll() {
     if (state.m_pItCMS == nullptr) return;
     // The disconnection stops what other programs left sending: read first, for the put-back after a load that
     // follows and fails to tell.
-    state.m_othersStopped.clear();
+    state.m_putBack.reset();
     state.m_leftSending = leftSendingNow();
     try {
         state.m_pItCMS->disconnectAll();

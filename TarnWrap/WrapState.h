@@ -11,6 +11,7 @@
 #include "CPlugInManager.h"
 #include "LeftSending.h"
 #include "MetadataHelper.h"
+#include "PutBack.h"
 #include "SubjectMux.h"
 #include "TarnWrap.h"
 
@@ -38,14 +39,14 @@ struct WrapState {
     // What other programs had left sending when the network was last disconnected for a load (by WrapDisconnectAll,
     // or by the load itself where none read it first), until that load succeeds or the put-back after it reads it.
     std::optional<VelmorTarn::LeftSending> m_leftSending;
-    // Of that, what the last put-back found stopped (WrapGetOthersStopped), by GUID, until the next disconnection
-    // or load begins.
-    std::vector<uint64_t> m_othersStopped;
+    // What the last put-back did (WrapGetOthersStopped, WrapGetNotPutBack, WrapGetPutBackSending), until the next
+    // disconnection or load begins.
+    std::optional<VelmorTarn::PutBack> m_putBack;
 
     // Forgets both: the network is read anew before anything disconnects it again.
     void forgetLeftSending() {
         m_leftSending.reset();
-        m_othersStopped.clear();
+        m_putBack.reset();
     }
 
     // The first bus manager, or null on a computer without a FireWire interface.

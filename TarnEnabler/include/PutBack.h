@@ -9,6 +9,7 @@
 #include "ApplicableConfiguration.h"
 #include "LeftSending.h"
 #include "MacTypes.h"
+#include "NetworkSending.h"
 
 namespace VelmorTarn {
 
@@ -37,6 +38,9 @@ struct PutBack {
     // that do not send now, by GUID in the bus managers' order. The load's disconnection stopped them, and the
     // put-back gives back this service's connections alone: what they sent is the other programs' to connect again.
     std::vector<UInt64> othersStopped;
+    // Whatever the outcome: what every device on the bus said of its output once the put-back had ended, each asked
+    // once, so that a caller tells what the network holds from the devices and needs not ask them again.
+    NetworkSending sending;
 };
 
 // The network as it is, kept before a load disconnects it (ItCMS::getConfiguration); empty where it cannot be

@@ -29,6 +29,8 @@ class CPlugInManager;
 class CTarnDevice;
 class DeviceOrder;
 
+class CTarnTransporter;
+
 class CTarnBusManager : public VelmorTarn::ITarnBusManager,
                         public CRemoteable,
                         public WritableBusManager,
@@ -107,6 +109,10 @@ public:
 
     void busReset();
     void updateDeviceMap();
+    // Claims again, without a bus reset, every device left unavailable because a stop of it failed while it did not
+    // answer (it is not driven until it is claimed again): one that answers now is driven again, with what its
+    // transporter still holds for it; one that does not stays listed and unavailable. A failure is traced.
+    void claimUnavailableDevicesAgain();
     // Makes, claims and opens the device of one node and files it in the map; 1002 when the node cannot be
     // claimed or opened, the device's own failure when it cannot be made.
     DeviceData* buildTransporterAndDeviceDataObject(IEEE1394DeviceObject* deviceObject);
@@ -135,6 +141,9 @@ public:
 private:
     // Stops a device's output that runs with no output connection (after a bus change).
     static void stopUnusedOutput(CTarnDevice* device);
+    // Claims a known device again; on success it is available and reads its plugs again. False, with its claim
+    // cleared, when it does not take the claim.
+    static bool claimAgain(CTarnTransporter* device);
     friend std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);
 
     // Erases the entry and deletes its device and record.

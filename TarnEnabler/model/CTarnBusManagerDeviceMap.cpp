@@ -109,16 +109,7 @@ void CTarnBusManager::updateDeviceMap() {
                       static_cast<void*>(deviceObject));
             auto* device = dynamic_cast<CTarnTransporter*>(entry->second->getDevice());
             if (device == nullptr) continue;
-            CTransporter* transporter = device->deviceTransporter();
-            if (transporter->SetEnablerAddress() == noErr) {
-                entry->second->m_seen = 1;
-                device->m_unavailable = 0;
-                // The claim reads the device again: a device that answered wrongly or not at all while its plugs
-                // were read (at the claim that found it, or in a change cut short) is listed as it answers now.
-                dropFailure([device] { device->deviceStateChange(); });
-            } else {
-                transporter->ClearEnablerAddress();
-            }
+            if (claimAgain(device)) entry->second->m_seen = 1;
         } catch (ETarnCode status) {
             TarnTrace("CTarnBusManager::updateDeviceMap() failed to create device and get guid OSStatus %ld\n",
                       static_cast<long>(status));
@@ -166,6 +157,31 @@ void CTarnBusManager::updateDeviceMap() {
             if (device->m_srcConnectionCount != 0) device->start(false);
             device->start(true);
         });
+    }
+}
+
+bool CTarnBusManager::claimAgain(CTarnTransporter* device) {
+    CTransporter* transporter = device->deviceTransporter();
+    if (transporter->SetEnablerAddress() != noErr) {
+        transporter->ClearEnablerAddress();
+        return false;
+    }
+    device->m_unavailable = 0;
+    // The claim reads the device again: a device that answered wrongly or not at all while its plugs were read (at
+    // the claim that found it, or in a change cut short) is listed as it answers now.
+    dropFailure([device] { device->deviceStateChange(); });
+    return true;
+}
+
+void CTarnBusManager::claimUnavailableDevicesAgain() {
+    for (const auto& [guid, data] : m_deviceMap) {
+        auto* device = dynamic_cast<CTarnTransporter*>(data->getDevice());
+        if (device == nullptr || device->m_unavailable == 0) continue;
+        try {
+            if (!claimAgain(device)) TarnTrace("CTarnBusManager: a device left unavailable still does not answer\n");
+        } catch (...) {
+            TarnTrace("CTarnBusManager: a device left unavailable could not be claimed again\n");
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -238,8 +239,10 @@ private:
     // list among its own cannot run at it: it gets its own rate back where it can, and the answer is false. Any
     // other failure leaves as the restore's.
     static bool takesRate(VelmorTarn::ITarnDevice* device, UInt32 rate);
-    // Whether the device was left as it is because it cannot run at the file's rate.
+    // Whether the device was left as it is: it cannot run at the file's rate, or the caller set it aside.
     bool isLeftOut(VelmorTarn::ITarnDevice* device) const;
+    // Whether the caller set the device aside (m_setAside): nothing at all is asked of it.
+    bool isSetAside(VelmorTarn::ITarnDevice* device) const;
     // The file's entry for the computer's own streaming driver.
     static bool isComputerKind(const TarnDeviceRead* read);
     // The file's first bus, the one a restore applies; null when it has none.
@@ -278,6 +281,10 @@ public:
     // place; placeholders of missing devices may stay on the bus manager instead of failing the restore.
     bool m_substitute = false;
     bool m_keepPlaceholders = false;
+    // Set by the service object before a put-back's restore: the live devices, by GUID, that an earlier attempt
+    // found silent or failing. Each is left as it is, untouched (not stopped, started or connected), and the file's
+    // device stands as a placeholder, as for a device that is missing.
+    std::set<UInt64> m_setAside;
 
 private:
     std::map<VelmorTarn::ITarnDevice*, TarnDeviceRead*> m_placeholderReadDevices;

@@ -198,7 +198,7 @@ void Restorer::restoreConnections(TarnBusManagerRead* bus, VelmorTarn::ITarnBusM
 
     // Every device of the bus, also those the file does not name, listens again; outputs run where needed.
     for (VelmorTarn::ITarnDevice* device : liveDevices) {
-        if (device->isStreamingDriver()) continue;
+        if (device->isStreamingDriver() || isSetAside(device)) continue;
         startDevice(busManager, device, kInput);
         if (!isLeftOut(device) && sends(device, reads)) startDevice(busManager, device, kOutput);
     }

@@ -208,7 +208,7 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
     for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
         TarnDeviceRead* read = m_pairing.reads[i];
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
-        if (live != nullptr && restoreDevice(read, live, busManager)) {
+        if (live != nullptr && !isSetAside(live) && restoreDevice(read, live, busManager)) {
             m_restoredDevices[busManager].push_back(live);
         } else {
             if (live != nullptr) m_leftOut.push_back(live);
@@ -388,6 +388,10 @@ bool Restorer::takesRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
 
 bool Restorer::isLeftOut(VelmorTarn::ITarnDevice* device) const {
     return std::find(m_leftOut.begin(), m_leftOut.end(), device) != m_leftOut.end();
+}
+
+bool Restorer::isSetAside(VelmorTarn::ITarnDevice* device) const {
+    return !m_setAside.empty() && !device->isStreamingDriver() && m_setAside.count(device->getGUID()) != 0;
 }
 
 void Restorer::restorePlug(TarnPlugRead* read, VelmorTarn::ITarnPlug* live) {

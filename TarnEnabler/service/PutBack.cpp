@@ -1,13 +1,20 @@
 // The network put back after a failed load: the kept text restored with placeholders allowed, so that a device
 // that left the bus since (the commonest reason a load fails) costs the others nothing, and the placeholders the
-// restore left standing name what was not put back; and what other programs had left sending that the load stopped.
+// restore left standing name what was not put back; a fault while it runs (a device that leaves or falls silent, a
+// bus reset) costs that device at most, the put-back trying again in the bus as it is then; and what the devices
+// send at its end, and what other programs had left sending that the load stopped.
 #include "PutBack.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CFRunLoop.h"
+#include "CTarnBus.h"
+#include "CTarnBusManager.h"
 #include "ConfigurationIntake.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
@@ -19,18 +26,51 @@
 #include "TarnDeviceRead.h"
 #include "TarnNetworkRead.h"
 #include "TarnTrace.h"
+#include "WritableBusManager.h"
+#include "tCMS.h"
 
 namespace VelmorTarn {
 namespace {
 
 const char kNoLongerOnTheBus[] = "it is no longer on the bus";
+const char kDoesNotAnswer[] = "it does not answer";
+
+// A read device of the computer's kind: the file's entry for the computer's own streaming driver.
+constexpr UInt32 kComputerKind = 0;
+
+// How many times the put-back tries the kept network: each attempt after the first follows a bus reset (a cable
+// plugged in, a device that left or came back), a failure after which devices were set aside, or one failure that
+// named nobody. A few faults in a row are what a studio meets while a cable is plugged in; a bus that keeps
+// changing beyond that gets a put-back that says it failed rather than one that never ends.
+constexpr int kAttempts = 5;
+
+// Why a device the service names for a failure is set aside, by the failure's code: only failures of that device's
+// own (its streams find no room, it does not take its clock role or rate).
+struct FailureWhy {
+    ETarnCode code;
+    const char* why;
+};
+constexpr FailureWhy kFailureWhys[] = {
+    {1005, "the bus has no room for its streams"},
+    {1012, "the bus has no channel left for its streams"},
+    {1018, "it does not run at the network's rate"},
+    {1020, "it does not follow the word clock it was given"},
+    {1022, "it does not run at the rate it was set to"},
+};
+
+const char* whyOfFailure(ETarnCode code) {
+    for (const FailureWhy& failure : kFailureWhys)
+        if (failure.code == code) return failure.why;
+    return nullptr;
+}
 
 // Whether the network the text describes holds a connection: every connection has an output end. A restore
 // applies the first bus alone.
 bool holdsALink(Reader& reader) {
     TarnConfigurationRead* configuration = reader.getConfiguration();
     std::vector<TarnBusManagerRead*> buses;
-    if (configuration != nullptr && configuration->m_network != nullptr) configuration->m_network->getBusManagers(buses);
+    if (configuration != nullptr && configuration->m_network != nullptr)
+        configuration->m_network->getBusManagers(buses);
     if (buses.empty()) return false;
     std::vector<TarnDeviceRead*> devices;
     buses.front()->getDevices(devices);
@@ -47,11 +87,19 @@ std::string kiloHertz(UInt32 rate) {
     return text;
 }
 
-bool onTheBus(const std::vector<ITarnDevice*>& live, UInt64 guid) {
+bool listed(const std::vector<ITarnDevice*>& live, UInt64 guid) {
     for (ITarnDevice* device : live) {
         if (!device->isStreamingDriver() && device->getGUID() == guid) return true;
     }
     return false;
+}
+
+// Whether a node of that GUID is on the bus manager's bus, as the bus lists its nodes (a device the bus manager
+// could not claim is on the bus all the same). Without a bus to ask: whether the bus manager lists it.
+bool onTheBus(ITarnBusManager& busManager, const std::vector<ITarnDevice*>& live, UInt64 guid) {
+    auto* own = dynamic_cast<CTarnBusManager*>(&busManager);
+    if (own == nullptr) return listed(live, guid);
+    return own->getBus()->SearchDeviceByGUID(guid, nullptr);
 }
 
 std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
@@ -63,9 +111,9 @@ std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
 }
 
 // The placeholders the restore left on the first bus manager, each the kept text's device that was not put back:
-// one whose GUID is on the bus was left as it is at its rate; the others have left. The bus managers then let
-// every placeholder go.
-std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
+// one no longer on the bus has left; one the put-back set aside, for the reason it was; one the bus manager lists was
+// left as it is at its rate; one it does not list could not be claimed: it does not answer.
+std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service, const std::map<UInt64, std::string>& setAside) {
     std::vector<DeviceNotPutBack> left;
     std::vector<ITarnBusManager*> busManagers;
     service.getBusManagers(busManagers);
@@ -79,14 +127,20 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
         DeviceNotPutBack notPutBack{{device->getGUID(), nameOf(*device, kNameStringModel),
                                      nameOf(*device, kNameStringNickName)},
                                     kNoLongerOnTheBus};
-        if (onTheBus(live, notPutBack.device.guid)) {
+        const UInt64 guid = notPutBack.device.guid;
+        if (!onTheBus(*busManagers.front(), live, guid)) {
+            // It left.
+        } else if (const auto aside = setAside.find(guid); aside != setAside.end()) {
+            notPutBack.why = aside->second;
+        } else if (!listed(live, guid)) {
+            notPutBack.why = kDoesNotAnswer;
+        } else {
             const UInt32 rate = device->getSampleRate();
             notPutBack.why = rate == 0 ? "it cannot run at the network's rate"
                                        : "it cannot run at " + kiloHertz(rate) + " kHz";
         }
         left.push_back(std::move(notPutBack));
     }
-    for (ITarnBusManager* busManager : busManagers) busManager->destroyAllPlaceholderDevices();
     return left;
 }
 
@@ -94,21 +148,212 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service) {
 // left may not have let them run: one pass hears them, so that the bus manager lists the devices on the bus now.
 void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
 
-// The devices of `left` that the put-back left stopped, by GUID. Never throws.
-std::vector<UInt64> othersStopped(ItCMS& service, const LeftSending& left) {
-    std::vector<UInt64> guids;
-    if (left.empty()) return guids;
+// What every device on the bus says of its output now, each asked once. Never throws.
+NetworkSending sendingNow(ItCMS& service) {
     try {
         std::vector<ITarnBusManager*> busManagers;
         service.getBusManagers(busManagers);
-        for (ITarnDevice* device : left.stoppedSince(busManagers)) guids.push_back(device->getGUID());
+        return NetworkSending::read(busManagers);
     } catch (...) {
-        TarnTrace("putNetworkBack(): what other programs had left sending could not be read\n");
+        TarnTrace("putNetworkBack(): what the devices send could not be read\n");
+        return {};
+    }
+}
+
+// The devices of `left` that say, in the reading taken at the put-back's end, that they no longer send, by GUID in
+// the reading's order. A device that did not answer, or left, is not claimed stopped.
+std::vector<UInt64> othersStopped(const LeftSending& left, const NetworkSending& sending) {
+    std::vector<UInt64> guids;
+    for (const DeviceSaid& said : sending.devices()) {
+        if (said.says != DeviceSays::Stopped) continue;
+        if (std::find(left.guids().begin(), left.guids().end(), said.guid) != left.guids().end())
+            guids.push_back(said.guid);
     }
     return guids;
 }
 
-// The put-back of the kept network alone.
+// The bus generation of the first bus manager, where its class can tell; a bus reset changes it, and every device
+// that leaves or comes back resets the bus.
+std::optional<UInt32> generationOf(ItCMS& service) {
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        auto* writable = busManagers.empty() ? nullptr : dynamic_cast<WritableBusManager*>(busManagers.front());
+        UInt32 generation = 0;
+        if (writable != nullptr && writable->getBusGeneration(&generation) == noErr) return generation;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::set<UInt64> guidsOf(const std::map<UInt64, std::string>& setAside) {
+    std::set<UInt64> guids;
+    for (const auto& [guid, why] : setAside) guids.insert(guid);
+    return guids;
+}
+
+// One attempt at the kept network, the devices set aside left as they are. A service of another class than the
+// enabler's own has no put-back of its own: its setConfiguration keeps placeholders all the same.
+void putBackOnce(ItCMS& service, const std::string& kept, const std::set<UInt64>& setAside) {
+    if (auto* own = dynamic_cast<tCMS*>(&service)) {
+        own->putConfigurationBack(kept, setAside);
+        return;
+    }
+    service.setConfiguration(kept, false, true, true);
+}
+
+// A device whose stop failed while it did not answer is not driven until it is claimed again (every start of it
+// does nothing): the bus managers claim such devices again, and one that answers now is taken back, with what its
+// transporter still holds for it. Never throws.
+void takeBackDevices(ItCMS& service) {
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        for (ITarnBusManager* busManager : busManagers)
+            if (auto* own = dynamic_cast<CTarnBusManager*>(busManager)) own->claimUnavailableDevicesAgain();
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the devices could not be claimed again\n");
+    }
+}
+
+// The bus managers list the devices on the bus again, as after a bus reset: a device that did not answer at a reset
+// is not listed, and may answer now. Never throws.
+void listDevicesAgain(ItCMS& service) {
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        for (ITarnBusManager* busManager : busManagers) busManager->forceRecache();
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the devices could not be listed again\n");
+    }
+}
+
+// The devices of the kept text that are on the bus though the bus manager does not list them: they could not be
+// claimed when the bus manager last looked (they did not answer). Never throws.
+std::vector<UInt64> keptDevicesUnlisted(ItCMS& service, const std::set<UInt64>& keptDevices) {
+    std::vector<UInt64> unlisted;
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        if (busManagers.empty()) return unlisted;
+        std::vector<ITarnDevice*> live;
+        busManagers.front()->getDeviceList(live, false);
+        for (const UInt64 guid : keptDevices)
+            if (!listed(live, guid) && onTheBus(*busManagers.front(), live, guid)) unlisted.push_back(guid);
+    } catch (...) {
+        unlisted.clear();
+    }
+    return unlisted;
+}
+
+// The devices not yet set aside that do not answer once those left unavailable have been claimed again. The bus
+// managers let them go, as after a bus reset: a device the bus manager lists but cannot drive would still count in
+// what the others are asked (the bus speed of connected devices), and a device let go is listed again once it
+// answers. Never throws.
+std::map<UInt64, std::string> silentAfterTakingBack(ItCMS& service, const std::map<UInt64, std::string>& setAside,
+                                                    const std::set<UInt64>& keptDevices) {
+    takeBackDevices(service);
+    std::map<UInt64, std::string> found;
+    const std::vector<UInt64> silent = sendingNow(service).silent();
+    if (!silent.empty()) listDevicesAgain(service);
+    for (const UInt64 guid : silent)
+        if (setAside.count(guid) == 0) found[guid] = kDoesNotAnswer;
+    for (const UInt64 guid : keptDevicesUnlisted(service, keptDevices))
+        if (setAside.count(guid) == 0) found[guid] = kDoesNotAnswer;
+    return found;
+}
+
+// Before an attempt: a device of the kept text that did not answer when the bus manager last looked is looked for
+// again, and one set aside for not answering that the bus manager lists again (it took its claim: it answers) takes
+// part again. Never throws.
+void lookAgainForSilentDevices(ItCMS& service, const std::set<UInt64>& keptDevices,
+                               std::map<UInt64, std::string>& setAside) {
+    if (keptDevicesUnlisted(service, keptDevices).empty()) return;
+    listDevicesAgain(service);
+    const std::vector<UInt64> stillUnlisted = keptDevicesUnlisted(service, keptDevices);
+    std::erase_if(setAside, [&stillUnlisted](const auto& aside) {
+        return aside.second == kDoesNotAnswer &&
+               std::find(stillUnlisted.begin(), stillUnlisted.end(), aside.first) == stillUnlisted.end();
+    });
+}
+
+// The devices of the kept text that the reading says did not answer and that were not set aside: they take no part
+// in the network put back, whatever the restore did.
+std::vector<UInt64> silentPutBack(const NetworkSending& sending, const std::map<UInt64, std::string>& setAside,
+                                  const std::set<UInt64>& keptDevices) {
+    std::vector<UInt64> silent;
+    for (const UInt64 guid : sending.silent())
+        if (setAside.count(guid) == 0 && keptDevices.count(guid) != 0) silent.push_back(guid);
+    return silent;
+}
+
+// The GUIDs of the devices of the text's first bus, the computer's entry aside.
+std::set<UInt64> devicesOf(Reader& reader) {
+    std::set<UInt64> guids;
+    TarnConfigurationRead* configuration = reader.getConfiguration();
+    std::vector<TarnBusManagerRead*> buses;
+    if (configuration != nullptr && configuration->m_network != nullptr)
+        configuration->m_network->getBusManagers(buses);
+    if (buses.empty()) return guids;
+    std::vector<TarnDeviceRead*> devices;
+    buses.front()->getDevices(devices);
+    for (TarnDeviceRead* device : devices)
+        if (device->m_kind != kComputerKind) guids.insert(device->m_guid);
+    return guids;
+}
+
+// A device on the bus that the put-back could not get an answer from, named as the bus manager lists it.
+std::optional<DeviceNotPutBack> silentDevice(ItCMS& service, UInt64 guid) {
+    std::vector<ITarnBusManager*> busManagers;
+    service.getBusManagers(busManagers);
+    if (busManagers.empty()) return std::nullopt;
+    std::vector<ITarnDevice*> live;
+    busManagers.front()->getDeviceList(live, false);
+    for (ITarnDevice* device : live) {
+        if (device->isStreamingDriver() || device->getGUID() != guid) continue;
+        return DeviceNotPutBack{{guid, nameOf(*device, kNameStringModel), nameOf(*device, kNameStringNickName)},
+                                kDoesNotAnswer};
+    }
+    return std::nullopt;
+}
+
+// After an attempt that failed with the bus as it was: the devices to set aside, each with why. Those that do not
+// answer once taken back; and the device the service named for the failure, where it names one for a cause of that
+// device's own. Never throws.
+std::map<UInt64, std::string> culprits(ItCMS& service, ETarnCode failure, const std::map<UInt64, std::string>& setAside,
+                                       const std::set<UInt64>& keptDevices) {
+    std::map<UInt64, std::string> found = silentAfterTakingBack(service, setAside, keptDevices);
+    try {
+        ITarnDevice* named = service.getOffendingDevice();
+        const char* why = whyOfFailure(failure);
+        if (named != nullptr && why != nullptr && !named->isStreamingDriver() && !named->isPlaceholder()) {
+            const UInt64 guid = named->getGUID();
+            if (setAside.count(guid) == 0 && found.count(guid) == 0) found[guid] = why;
+        }
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the device the failure names could not be read\n");
+    }
+    return found;
+}
+
+// The bus managers let the placeholders a put-back left go: the network holds no such devices. Never throws.
+void letPlaceholdersGo(ItCMS& service) {
+    try {
+        std::vector<ITarnBusManager*> busManagers;
+        service.getBusManagers(busManagers);
+        for (ITarnBusManager* busManager : busManagers) busManager->destroyAllPlaceholderDevices();
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the placeholders could not be let go\n");
+    }
+}
+
+// The put-back of the kept network alone, attempt after attempt (see kAttempts): after a bus reset (a cable plugged
+// in, a device that left or came back) the next runs in the new bus generation with the devices on the bus then;
+// after a failure with the bus as it was, without the devices that do not answer or that the failure names, set
+// aside. A failure in which nothing changed and nobody can be named is tried once more (a device may have failed
+// only for a moment), then ends the put-back as Failed. The reading of what the devices send, taken at the end of
+// an attempt that succeeded, is its read-back: a bus reset while it is taken leaves what it read in the past, and
+// the put-back starts over.
 PutBack restoreKept(ItCMS& service, const std::string& kept) {
     PutBack result;
     Reader reader;
@@ -116,29 +361,76 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
         TarnTrace("putNetworkBack(): the kept network cannot be read: %s\n", fault->c_str());
         result.outcome = PutBack::Outcome::Failed;
         result.failure = failureCode<ETarnFileOperationException>();
+        result.sending = sendingNow(service);
         return result;
     }
-    if (!holdsALink(reader)) return result;
-    hearPendingBusChanges();
-    try {
-        service.setConfiguration(kept, false, true, true);
-    } catch (const ETarnCode& code) {
-        result.outcome = PutBack::Outcome::Failed;
-        result.failure = code;
-        return result;
-    } catch (...) {
-        result.outcome = PutBack::Outcome::Failed;
-        result.failure = kTarnUnknownException;
+    if (!holdsALink(reader)) {
+        result.sending = sendingNow(service);
         return result;
     }
-    try {
-        result.notPutBack = placeholdersLeft(service);
-    } catch (...) {
-        // The network is put back; which devices were not cannot be told.
-        TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
+    const std::set<UInt64> keptDevices = devicesOf(reader);
+    std::map<UInt64, std::string> setAside;
+    bool triedAgainBlind = false;
+    for (int attempt = 1;; ++attempt) {
+        const bool last = attempt == kAttempts;
+        hearPendingBusChanges();
+        lookAgainForSilentDevices(service, keptDevices, setAside);
+        const std::optional<UInt32> generation = generationOf(service);
+        ETarnCode failure = kTarnUnknownException;
+        try {
+            putBackOnce(service, kept, guidsOf(setAside));
+            result.sending = sendingNow(service);
+            const bool busChanged = generationOf(service) != generation;
+            // A device that did not answer at its turn (its stop failed while it was silent, and it was not driven
+            // since) is taken back, and the network put back again, without it where it still does not answer.
+            const std::vector<UInt64> silent =
+                busChanged ? std::vector<UInt64>{} : silentPutBack(result.sending, setAside, keptDevices);
+            if (!silent.empty() && !last) {
+                const std::map<UInt64, std::string> stillSilent =
+                    silentAfterTakingBack(service, setAside, keptDevices);
+                setAside.insert(stillSilent.begin(), stillSilent.end());
+                TarnTrace("putNetworkBack(): a device put back did not answer; the put-back starts over\n");
+                continue;
+            }
+            if (!busChanged || last) {
+                try {
+                    result.notPutBack = placeholdersLeft(service, setAside);
+                    // At the last attempt, a device that does not answer is named all the same.
+                    for (const UInt64 guid : silent)
+                        if (std::optional<DeviceNotPutBack> named = silentDevice(service, guid))
+                            result.notPutBack.push_back(std::move(*named));
+                } catch (...) {
+                    // The network is put back; which devices were not cannot be told.
+                    TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
+                }
+                letPlaceholdersGo(service);
+                result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
+                return result;
+            }
+            TarnTrace("putNetworkBack(): the bus was reset as the put-back ended; it starts over\n");
+            continue;
+        } catch (const ETarnCode& code) {
+            failure = code;
+        } catch (...) {
+        }
+        hearPendingBusChanges();
+        const bool busChanged = generationOf(service) != generation;
+        std::map<UInt64, std::string> newlySetAside;
+        if (!busChanged && !last) newlySetAside = culprits(service, failure, setAside, keptDevices);
+        if (last || (!busChanged && newlySetAside.empty() && triedAgainBlind)) {
+            TarnTrace("putNetworkBack(): the put-back failed (%ld) at its attempt %d\n", static_cast<long>(failure),
+                      attempt);
+            letPlaceholdersGo(service);
+            result.outcome = PutBack::Outcome::Failed;
+            result.failure = failure;
+            result.sending = sendingNow(service);
+            return result;
+        }
+        if (!busChanged && newlySetAside.empty()) triedAgainBlind = true;
+        setAside.insert(newlySetAside.begin(), newlySetAside.end());
+        TarnTrace("putNetworkBack(): attempt %d failed (%ld)%s; %zu device(s) set aside\n", attempt,
+                  static_cast<long>(failure), busChanged ? " as the bus changed" : "", setAside.size());
     }
-    result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
-    return result;
 }
 
 }  // namespace
@@ -156,7 +448,7 @@ std::string keepNetwork(ItCMS& service) {
 
 PutBack putNetworkBack(ItCMS& service, const std::string& kept, const LeftSending& leftSending) {
     PutBack result = restoreKept(service, kept);
-    result.othersStopped = othersStopped(service, leftSending);
+    result.othersStopped = othersStopped(leftSending, result.sending);
     return result;
 }
 

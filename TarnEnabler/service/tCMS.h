@@ -3,6 +3,7 @@
 // computer's streaming driver.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,13 @@ public:
     // Gives one reference back; the last one deletes the object. A count of 0 does nothing.
     static void releaseRefCount();
 
+    // Puts back a network kept before a load disconnected it (putNetworkBack): a setConfiguration that keeps
+    // placeholders, except that the devices of setAside (by GUID: an earlier attempt found them silent or failing)
+    // are left as they are, untouched, placeholders standing for them, and that a device that cannot be stopped or
+    // disconnected first, or after a failure, is left as it is rather than costing the others their disconnection.
+    // Fails as setConfiguration does.
+    void putConfigurationBack(const std::string& configuration, const std::set<UInt64>& setAside);
+
     // Takes a bus manager out of the list; a bus manager of this service calls it as it is deleted, so that a
     // client that deletes its bus managers and enumerates again (a second bus container) leaves no pointer for
     // disconnectAll, getConfiguration or setConfiguration to walk.
@@ -87,9 +95,17 @@ private:
     // phases; on any failure, or when a bus reset overtook it, disconnects everything again, gives back the
     // rates the restore set and the computer's plugs and streams it made (RestoreUndo), and reports. Only an
     // apply that got that far gives the devices the file's nicknames, last (noting those it shortened).
-    void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders);
-    // disconnectAll after a restore failed; a failure of its own is traced, not thrown.
-    void disconnectAfterFailedRestore();
+    // For a put-back (putBackSetAside not null), the devices it names are set aside and every disconnection is
+    // disconnectEachDevice's.
+    void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders,
+                            const std::set<UInt64>* putBackSetAside = nullptr);
+    // disconnectAll after a restore failed; a failure of its own is traced, not thrown. For a put-back,
+    // disconnectEachDevice.
+    void disconnectAfterFailedRestore(const std::set<UInt64>* putBackSetAside = nullptr);
+    // disconnectAll one device at a time: a device that fails to stop, or a plug that fails to let a connection
+    // go, is traced and left as it is, and the others go on; the devices of leftAsTheyAre (by GUID) are not asked
+    // to stop at all. Never throws.
+    void disconnectEachDevice(const std::set<UInt64>& leftAsTheyAre);
     // Runs the bus-change handling that a bus reset left pending on this thread's run loop.
     void handlePendingBusChange();
 

@@ -108,14 +108,28 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
     applyConfiguration(reader, substitute, keepPlaceholders);
 }
 
-void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders) {
+void tCMS::putConfigurationBack(const std::string& configuration, const std::set<UInt64>& setAside) {
+    m_shortenedNicknames.clear();
+    Reader reader;
+    if (const std::optional<std::string> fault = ConfigurationIntake::read(configuration, reader)) {
+        TarnTrace("tCMS::putConfigurationBack(): the kept network cannot be applied: %s\n", fault->c_str());
+        raise<VelmorTarn::ETarnFileOperationException>();
+    }
+    applyConfiguration(reader, false, true, &setAside);
+}
+
+void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders,
+                              const std::set<UInt64>* putBackSetAside) {
     Restorer restorer;
     restorer.m_substitute = substitute;
     restorer.m_keepPlaceholders = keepPlaceholders;
+    if (putBackSetAside != nullptr) restorer.m_setAside = *putBackSetAside;
     // Which device stands for which of the file is asked of the network as it is before the disconnect, as the
     // applications asked it before the load.
     restorer.pairAhead(reader.getConfiguration(), m_busManagers);
-    disconnectAll();
+    // A put-back gives back what it can: a device that cannot even be stopped costs the others nothing.
+    if (putBackSetAside != nullptr) disconnectEachDevice(*putBackSetAside);
+    else disconnectAll();
     RestoreUndo undo(m_busManagers);
     UInt32 generationBefore = 0;
     const bool followsGeneration = busGeneration(m_busManagers, &generationBefore);
@@ -137,7 +151,7 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
         // has not claimed the devices again: let both catch up so that the devices can be stopped and their
         // resources given back.
         if (overtaken) handlePendingBusChange();
-        disconnectAfterFailedRestore();
+        disconnectAfterFailedRestore(putBackSetAside);
         undo.giveBack();
         if (overtaken) {
             TarnTrace("tCMS::setConfiguration(): the bus was reset while the configuration was applied\n");
@@ -159,7 +173,11 @@ void tCMS::handlePendingBusChange() {
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
 }
 
-void tCMS::disconnectAfterFailedRestore() {
+void tCMS::disconnectAfterFailedRestore(const std::set<UInt64>* putBackSetAside) {
+    if (putBackSetAside != nullptr) {
+        disconnectEachDevice(*putBackSetAside);
+        return;
+    }
     try {
         disconnectAll();
     } catch (...) {

@@ -20,7 +20,48 @@ std::string nicknameForTrace(VelmorTarn::ITarnDevice* device) {
     }
 }
 
+// Runs one step of a disconnection that goes on whatever fails; a failure is traced.
+template <class Step>
+void eachStep(const char* what, Step step) {
+    try {
+        step();
+    } catch (...) {
+        TarnTrace("tCMS::disconnectEachDevice(): could not %s; it is left as it is\n", what);
+    }
+}
+
 }  // namespace
+
+void tCMS::disconnectEachDevice(const std::set<UInt64>& leftAsTheyAre) {
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) {
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        eachStep("list the devices", [&] { busManager->getDeviceList(devices, false); });
+        eachStep("stop the computer's streams", [&] {
+            VelmorTarn::ITarnDevice* computer = busManager->getConnectionManagerDevice();
+            computer->stop(false);
+            computer->stop(true);
+        });
+        for (VelmorTarn::ITarnDevice* device : devices) {
+            if (device->isStreamingDriver() || leftAsTheyAre.count(device->getGUID()) != 0) continue;
+            eachStep("stop a device's output", [&] { device->stop(false); });
+            eachStep("stop a device's input", [&] { device->stop(true); });
+        }
+        for (VelmorTarn::ITarnDevice* device : devices) {
+            std::vector<VelmorTarn::ITarnPlug*> plugs;
+            eachStep("list a device's plugs", [&] { device->getPlugs(plugs); });
+            bool disconnected = false;
+            for (VelmorTarn::ITarnPlug* plug : plugs) {
+                eachStep("take a plug's connections apart", [&] {
+                    std::vector<VelmorTarn::ITarnPlug*> peers;
+                    plug->getConnections(peers);
+                    disconnected = disconnected || !peers.empty();
+                    disconnectPlug(plug, peers);
+                });
+            }
+            if (disconnected) eachStep("tell a device's state", [&] { device->getStateChageSubject()->raiseEvent(); });
+        }
+    }
+}
 
 void tCMS::disconnectAll() {
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) {

@@ -137,6 +137,32 @@ TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
  * there are. None where it stopped none, before any put-back, and once WrapDisconnectAll or a load has begun since;
  * a load that succeeded leaves nothing for a later put-back to name. */
 TARN_WRAP_EXPORT uint32_t WrapGetOthersStopped(uint64_t* guids, uint32_t capacity);
+/* After WrapPutConfigurationBack: every device of the kept network that it did not put back, in the kept file's
+ * order, each with its GUID, its model name and nickname as the kept file gives them, and why, a clause a person can
+ * read ("it is no longer on the bus", "it does not answer", "it cannot run at 48 kHz", ...), each text whole up to
+ * its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero. Writes at most capacity of them
+ * and answers how many there are, all of them, however many the message buffer had room for. None after a put-back
+ * that put back every device or found nothing to put back, after one that failed (its message says why), before any
+ * put-back, and once WrapDisconnectAll or a load has begun since. */
+typedef struct WrapNotPutBack {
+    uint64_t guid;
+    char model[TARN_WRAP_NAME_SIZE];
+    char nickname[TARN_WRAP_NAME_SIZE];
+    char why[TARN_WRAP_NAME_SIZE];
+} WrapNotPutBack;
+TARN_WRAP_EXPORT uint32_t WrapGetNotPutBack(WrapNotPutBack* devices, uint32_t capacity);
+/* After WrapPutConfigurationBack: what each device on the bus said of its output once the put-back had ended, each
+ * asked once (a KSV's running ports, an HB7-family device's or a VTR08's TX control), so that a caller tells what the
+ * network holds from the devices themselves without asking them again: kWrapDeviceSends, kWrapDeviceStopped, or
+ * kWrapDeviceSilent where it did not answer. The computer's own stream device is not among them. In the bus's order,
+ * at most capacity of them; answers how many there are. None before any put-back and once WrapDisconnectAll or a
+ * load has begun since. */
+enum { kWrapDeviceSends = 0, kWrapDeviceStopped = 1, kWrapDeviceSilent = 2 };
+typedef struct WrapDeviceSending {
+    uint64_t guid;
+    uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */
+} WrapDeviceSending;
+TARN_WRAP_EXPORT uint32_t WrapGetPutBackSending(WrapDeviceSending* devices, uint32_t capacity);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
 
 /* Connections between a device and this computer's streaming-driver device: the device's selected audio

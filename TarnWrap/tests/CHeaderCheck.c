@@ -6,5 +6,8 @@ uint32_t tarnWrapCHeaderCheck(void) {
     WrapPlugConnectionList list = {0, 0, 0};
     WrapModelID ids = {0, 0};
     WrapDeviceOffTheRate off = {0, 0, 0, {0}};
-    return wrap_IsTARNError(4097) + list.count + ids.modelID + (uint32_t)kWrapPutBackFailed + off.rateCount;
+    WrapNotPutBack left = {0, {0}, {0}, {0}};
+    WrapDeviceSending said = {0, kWrapDeviceSilent};
+    return wrap_IsTARNError(4097) + list.count + ids.modelID + (uint32_t)kWrapPutBackFailed + off.rateCount +
+           (uint32_t)sizeof left.why + said.says;
 }

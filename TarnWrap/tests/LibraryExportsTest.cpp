@@ -13,14 +13,15 @@
 
 namespace {
 
-// The 33 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 37 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapComputerBandwidthHeld", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
     "WrapDevicesOffTheRate", "WrapDisconnectAll", "WrapDisconnectClockPlugs", "WrapDisconnectFromAll", "WrapDisconnectFromStreamingDriver",
     "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",
-    "WrapGetDeviceFromBusNo", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetOthersStopped", "WrapGetSampleRate",
+    "WrapGetDeviceFromBusNo", "WrapGetNotPutBack", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetOthersStopped",
+    "WrapGetPutBackSending", "WrapGetSampleRate",
     "WrapGetShortenedNicknames",
     "WrapGetUnmanagedDevices",
     "WrapIsDeviceRunning", "WrapIsLoading",

@@ -5,6 +5,7 @@
 // them.
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,41 @@ protected:
     void clock(UInt64 guid) {
         plug(device(kGuidA), kOut, VelmorTarn::kPlugTypeWordClock)
             ->connect(plug(device(guid), kIn, VelmorTarn::kPlugTypeWordClock), false);
+    }
+    // What WrapGetNotPutBack names, each device as its record holds it.
+    struct NotPutBack {
+        std::uint64_t guid;
+        std::string model;
+        std::string nickname;
+        std::string why;
+        bool operator==(const NotPutBack&) const = default;
+    };
+    friend void PrintTo(const NotPutBack& left, std::ostream* out) {
+        *out << std::hex << left.guid << " " << left.model << " '" << left.nickname << "': " << left.why;
+    }
+    static std::vector<NotPutBack> notPutBack() {
+        std::vector<WrapNotPutBack> records(WrapGetNotPutBack(nullptr, 0));
+        records.resize(WrapGetNotPutBack(records.data(), static_cast<std::uint32_t>(records.size())));
+        std::vector<NotPutBack> left;
+        for (const WrapNotPutBack& record : records)
+            left.push_back({record.guid, record.model, record.nickname, record.why});
+        return left;
+    }
+    // Whether the reading WrapGetPutBackSending gives agrees with what each device on the simulated bus sends: it
+    // names every device on the bus once, as sending exactly where the device transmits.
+    void expectSendingAsTheBusCarriesIt() {
+        std::vector<WrapDeviceSending> said(WrapGetPutBackSending(nullptr, 0));
+        said.resize(WrapGetPutBackSending(said.data(), static_cast<std::uint32_t>(said.size())));
+        std::set<UInt64> onTheBus;
+        for (Node* node : net().bus().nodes())
+            if (node != &net().computer()) onTheBus.insert(node->guid());
+        std::set<UInt64> named;
+        for (const WrapDeviceSending& device : said) {
+            named.insert(device.guid);
+            const std::uint32_t expected = sentBy(device.guid).empty() ? kWrapDeviceStopped : kWrapDeviceSends;
+            EXPECT_EQ(device.says, expected) << std::hex << device.guid;
+        }
+        EXPECT_EQ(named, onTheBus);
     }
     // What WrapGetOthersStopped names.
     static std::vector<std::uint64_t> othersStopped() {
@@ -98,6 +134,25 @@ TEST_F(WrapPutBack, ADeviceThatLeftIsNamedByItsNicknameWithItsGuidAndWhyAndTheOt
     EXPECT_EQ(connections(), keptWithoutC);
 }
 
+// After the put-back, WrapGetPutBackSending tells what each KSV on the bus sends as its running ports say, which the
+// simulated bus shows as what it transmits: A sends to B again, B sends nothing, and C, gone, is not named.
+TEST_F(WrapPutBack, TheReadingAfterThePutBackIsWhatEachDeviceOnTheBusSends) {
+    start(SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA}, KsvDevice{.guid = kGuidC}, KsvDevice{.guid = kGuidB}));
+    connectStudio();
+    clock(kGuidC);
+    ASSERT_NO_FATAL_FAILURE(keepAndDisconnect());
+    ASSERT_NO_FATAL_FAILURE(leaves(kGuidC));
+
+    std::string message;
+    EXPECT_EQ(putBack(keptFile(), message), kWrapPutBackWithoutSome);
+    ASSERT_FALSE(sentBy(kGuidA).empty());
+    expectSendingAsTheBusCarriesIt();
+    // Named once: the next disconnection begins anew.
+    WrapDisconnectAll();
+    EXPECT_EQ(WrapGetPutBackSending(nullptr, 0), 0u);
+    EXPECT_EQ(WrapGetNotPutBack(nullptr, 0), 0u);
+}
+
 TEST_F(WrapPutBack, ADeviceThatCannotRunAtTheKeptRateNowIsLeftAsItIsAndNamedSo) {
     start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = kGuidC}, TestNode{.guid = kGuidB}));
     WrapSetSampleRate(96000);
@@ -116,10 +171,10 @@ TEST_F(WrapPutBack, ADeviceThatCannotRunAtTheKeptRateNowIsLeftAsItIsAndNamedSo) 
     EXPECT_EQ(connections(), keptWithoutC);
 }
 
-TEST_F(WrapPutBack, TheMessageHoldsAsManyWholeLinesAsFit) {
+TEST_F(WrapPutBack, EveryDeviceNotPutBackIsNamedAndCountedThoughTheMessageHasNoRoomForAll) {
     // Five devices of the kept network leave, each without a nickname and named by its model: each line is 63
-    // bytes, so four lines with their three line breaks fill the 255 bytes the buffer holds, and the fifth is left
-    // out whole.
+    // bytes, so the 255 bytes of the buffer hold three of them and the count of the other two; WrapGetNotPutBack
+    // names all five.
     const std::vector<UInt64> leaving = {0x4C7E150000000011ull, 0x4C7E150000000012ull, 0x4C7E150000000013ull,
                                          0x4C7E150000000014ull, 0x4C7E150000000015ull};
     start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA}, TestNode{.guid = leaving[0]},
@@ -139,8 +194,34 @@ TEST_F(WrapPutBack, TheMessageHoldsAsManyWholeLinesAsFit) {
               "'Tarn Test Node' (4c7e150000000011): it is no longer on the bus\n"
               "'Tarn Test Node' (4c7e150000000012): it is no longer on the bus\n"
               "'Tarn Test Node' (4c7e150000000013): it is no longer on the bus\n"
-              "'Tarn Test Node' (4c7e150000000014): it is no longer on the bus");
-    EXPECT_EQ(message.size(), TARN_WRAP_MESSAGE_SIZE - 1);
+              "and 2 more devices");
+    std::vector<NotPutBack> expected;
+    for (UInt64 guid : leaving)
+        expected.push_back({guid, "Tarn Test Node", "Tarn Test Node", "it is no longer on the bus"});
+    EXPECT_EQ(notPutBack(), expected);
+}
+
+// A name so long that its line alone fills the buffer is cut, so that the count of the others still shows.
+TEST_F(WrapPutBack, AFirstLineTooLongForTheBufferLeavesRoomForTheCount) {
+    constexpr UInt64 kOther = 0x4C7E150000000011ull;
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA},
+                                      TestNode{.guid = kGuidC, .modelName = std::string(240, 'n')},
+                                      TestNode{.guid = kOther}, TestNode{.guid = kGuidB}));
+    connectStudio();
+    clock(kGuidC);
+    clock(kOther);
+    ASSERT_NO_FATAL_FAILURE(keepAndDisconnect());
+    net().bus().setPresent(kGuidC, false);
+    net().bus().setPresent(kOther, false);
+    net().resetBus();
+    pump();
+
+    std::string message;
+    EXPECT_EQ(putBack(keptFile(), message), kWrapPutBackWithoutSome);
+    EXPECT_LT(message.size(), TARN_WRAP_MESSAGE_SIZE);
+    EXPECT_TRUE(message.starts_with("'nnnn")) << message;
+    EXPECT_TRUE(message.ends_with("...\nand 1 more device")) << message;
+    EXPECT_EQ(notPutBack().size(), 2u);
 }
 
 TEST_F(WrapPutBack, AKeptNetworkWithoutConnectionsIsNothingToPutBack) {

@@ -200,9 +200,11 @@ TEST_F(PutBackTest, AKeptNetworkWithoutConnectionsLoadsNothing) {
 
     EXPECT_EQ(back.outcome, VelmorTarn::PutBack::Outcome::NothingHeld);
     EXPECT_TRUE(back.notPutBack.empty());
-    // No device was asked anything; no device sends; the bus holds what it held.
-    EXPECT_TRUE(net().ksv(idOf(kGuidA)).log().empty());
-    EXPECT_TRUE(net().ksv(idOf(kGuidB)).log().empty());
+    // No device was told anything (each was only asked what it sends); no device sends; the bus holds what it held.
+    for (const UInt64 guid : {kGuidA, kGuidB}) {
+        for (const LoggedTransaction& told : net().ksv(idOf(guid)).log())
+            EXPECT_TRUE(told.kind == TxKind::ReadQuadlet || told.kind == TxKind::ReadBlock) << told;
+    }
     EXPECT_TRUE(sentBy(kGuidA).empty());
     EXPECT_EQ(net().irm().bandwidthAvailable(), bandwidth);
     EXPECT_EQ(channelsTaken(), taken);

@@ -1,0 +1,164 @@
+// WrapPutConfigurationBack meets a second fault while it runs, at one of a device's transactions of the put-back: a
+// device that leaves, a bus reset, a device that left coming back. What it answers, what WrapGetNotPutBack names and
+// what the network holds afterwards, as the simulated devices send and listen and as the resource manager's
+// registers show it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HeardLinks.h"
+#include "ResourcesHeld.h"
+#include "WrapNetworkFixture.h"
+#include "fwsim/bus/Faults.h"
+#include "fwsim/devices/hb7/HB7Device.h"
+
+using namespace fwsim;
+
+namespace tarn_test {
+namespace {
+
+// Two KSVs, A and B; a QD4, D; a VTR08, V. B, last, is the root and keeps the resource registers.
+constexpr UInt64 kQd4 = 0x4C7E1500000000D4ull;
+constexpr UInt64 kVtr08 = 0x7A30080000000002ull;
+
+// A device not put back, and why.
+struct Left {
+    UInt64 guid;
+    std::string why;
+    bool operator==(const Left&) const = default;
+};
+void PrintTo(const Left& left, std::ostream* out) { *out << std::hex << left.guid << std::dec << ": " << left.why; }
+
+// One kind of fault during the put-back: who left while the load ran, the rule at a device's index-th transaction
+// of the put-back, and what the put-back then answers and names.
+struct FaultDuringPutBack {
+    const char* name;
+    std::vector<UInt64> leftBefore;
+    // The rule; `rejoin` makes the devices that left come back at that transaction.
+    std::function<FaultRule(UInt32 index, std::function<void()> rejoin)> rule;
+    int outcome;
+    std::vector<Left> notPutBack;  // in the kept file's order
+};
+void PrintTo(const FaultDuringPutBack& fault, std::ostream* out) { *out << fault.name; }
+
+const FaultDuringPutBack kFaults[] = {
+    {"TheQD4Leaves",
+     {kVtr08},
+     [](UInt32 index, std::function<void()>) { return FaultRule::leave().onNode(kQd4).after(index); },
+     kWrapPutBackWithoutSome,
+     {{kQd4, "it is no longer on the bus"}, {kVtr08, "it is no longer on the bus"}}},
+    {"ABusReset",
+     {},
+     [](UInt32 index, std::function<void()>) { return FaultRule::resetBefore().onNode(kGuidA).after(index); },
+     kWrapPutBackWhole,
+     {}},
+    {"TheVTR08ComesBack",
+     {kVtr08},
+     [](UInt32 index, std::function<void()> rejoin) {
+         return FaultRule::resetBefore().onNode(kGuidA).after(index).onlyWhile(
+             [index, rejoin, asked = UInt32{0}]() mutable {
+                 if (asked++ == index) rejoin();
+                 return true;
+             });
+     },
+     kWrapPutBackWhole,
+     {}},
+};
+
+// At which of its transactions of the put-back the device meets the fault.
+const UInt32 kIndices[] = {0, 5, 20, 60};
+
+class WrapPutBackUnderFaults : public WrapNetworkFixture, public testing::WithParamInterface<FaultDuringPutBack> {
+protected:
+    void SetUp() override {
+        HB7Device qd4 = HB7Device::qd4();
+        qd4.guid = kQd4;
+        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA}, qd4, VTR08Device{.guid = kVtr08},
+                                          KsvDevice{.guid = kGuidB}));
+        // A's first output to B and its clock to B and V; D's and V's first outputs to B's second and third inputs.
+        VelmorTarn::ITarnDevice* a = device(kGuidA);
+        VelmorTarn::ITarnDevice* b = device(kGuidB);
+        plug(a, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(b, kIn, VelmorTarn::kPlugTypeAudio), false);
+        for (UInt64 clocked : {kGuidB, kVtr08}) {
+            plug(a, kOut, VelmorTarn::kPlugTypeWordClock)
+                ->connect(plug(device(clocked), kIn, VelmorTarn::kPlugTypeWordClock), false);
+        }
+        plug(device(kQd4), kOut, VelmorTarn::kPlugTypeAudio)
+            ->connect(plug(b, kIn, VelmorTarn::kPlugTypeAudio, 1), false);
+        plug(device(kVtr08), kOut, VelmorTarn::kPlugTypeAudio)
+            ->connect(plug(b, kIn, VelmorTarn::kPlugTypeAudio, 2), false);
+        m_heldBefore = heard();
+        ASSERT_EQ(m_heldBefore.size(), 3u);
+        ASSERT_TRUE(WrapSaveConfiguration(keptFile().c_str()));
+    }
+
+    std::string keptFile() const { return home() + "/beforeapply.tnc"; }
+    std::set<HeardLink> heard() {
+        pump();
+        std::vector<VelmorTarn::ITarnDevice*> devices;
+        busManager()->getDeviceList(devices, false);
+        return heardLinks(net(), devices);
+    }
+    std::set<HeardLink> heldWithout(const std::vector<Left>& gone) const {
+        std::set<HeardLink> held;
+        for (const HeardLink& link : m_heldBefore) {
+            const bool touchesOneGone = std::any_of(gone.begin(), gone.end(), [&link](const Left& left) {
+                return left.guid == link.sender || left.guid == link.receiver;
+            });
+            if (!touchesOneGone) held.insert(link);
+        }
+        return held;
+    }
+    void present(const std::vector<UInt64>& guids, bool onTheBus) {
+        for (UInt64 guid : guids) net().bus().setPresent(guid, onTheBus);
+        net().resetBus();
+        pump();
+    }
+    static std::vector<Left> notPutBack() {
+        std::vector<WrapNotPutBack> records(WrapGetNotPutBack(nullptr, 0));
+        records.resize(WrapGetNotPutBack(records.data(), static_cast<std::uint32_t>(records.size())));
+        std::vector<Left> named;
+        for (const WrapNotPutBack& record : records) named.push_back({record.guid, record.why});
+        return named;
+    }
+
+    std::set<HeardLink> m_heldBefore;
+};
+
+TEST_P(WrapPutBackUnderFaults, CostsNoDeviceOnTheBusAndAnsweringItsConnections) {
+    const FaultDuringPutBack& fault = GetParam();
+    for (const UInt32 index : kIndices) {
+        SCOPED_TRACE(testing::Message() << fault.name << " at transaction " << index << " of the put-back");
+        WrapDisconnectAll();
+        ASSERT_TRUE(heard().empty());
+        if (!fault.leftBefore.empty()) present(fault.leftBefore, false);
+        const auto rejoin = [this, &fault] {
+            for (UInt64 guid : fault.leftBefore) net().bus().setPresent(guid, true);
+        };
+        const std::size_t rule = net().faults().add(fault.rule(index, rejoin));
+
+        char message[TARN_WRAP_MESSAGE_SIZE] = {0};
+        const int outcome = WrapPutConfigurationBack(keptFile().c_str(), message);
+
+        ASSERT_EQ(net().faults().remaining(rule), 0u) << "the device was asked fewer things";
+        EXPECT_EQ(outcome, fault.outcome) << message;
+        EXPECT_EQ(notPutBack(), fault.notPutBack);
+        EXPECT_EQ(heard(), heldWithout(fault.notPutBack));
+        EXPECT_EQ(resourcesAmiss(net(), {}), "");
+        // Every device back on the bus for the next index.
+        net().faults().clear();
+        present({kQd4, kVtr08}, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WrapPutBackUnderFaults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultDuringPutBack>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace tarn_test

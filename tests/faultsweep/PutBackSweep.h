@@ -1,0 +1,240 @@
+// The put-back under one fault, swept (FaultSweep.h's way: record once, replay each index): a studio of the computer,
+// a KSV A, one device X of a family and a KSV B (the root, which keeps the resource registers), its network kept,
+// a load that fails (it names a device that is not on the bus), the kept network put back and read back (the
+// put-back's reading of what each device sends). A clean run of that is recorded; then each transaction of it that
+// a fault's rule matches (at X, or at B's resource registers for another client's take) is replayed with the fault
+// at that index. After each case, judged from the simulator alone:
+//   - every device still on the bus that the put-back does not name holds the connections the kept network gave it:
+//     each input hears the device it heard (what the devices send and listen to), and nothing else;
+//   - every device not put back is named with a true why: one that left as "it is no longer on the bus", the device
+//     that timed out as "it does not answer", the device the fault hit as it reports itself (a clock role or a rate
+//     it was not given); none other is named;
+//   - the resource manager's registers hold exactly what runs, plus what the other client took (more only where a
+//     device does not answer: what it was given stays taken, as it may be transmitting);
+//   - a new program's service enumerates the network and writes its configuration.
+// Every case of every family and fault is one entry of one list; CI replays every stride-th entry of it
+// (sweptIndices, TARN_FAULT_SWEEP_STRIDE and TARN_FAULT_SWEEP_SEED), a person every one.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FaultSweep.h"
+#include "HeardLinks.h"
+#include "MacTypes.h"
+#include "ResourcesHeld.h"
+#include "fwsim/bus/Faults.h"
+#include "fwsim/bus/FwAddress.h"
+#include "fwsim/bus/Irm.h"
+#include "fwsim/testing/SimNetwork.h"
+
+namespace tarn_test::sweep {
+
+inline constexpr UInt64 kPutBackGuidA = 0x4C7E15F0000700A1ull;
+inline constexpr UInt64 kPutBackGuidB = 0x4C7E15F0000700B2ull;
+// The GUID the failing load names instead of B's: no device has it.
+inline constexpr UInt64 kAbsentGuid = 0x4C7E15F0000700FFull;
+
+// The family's device X as a scenario's node; it is no contender, so B keeps the resource registers. A fault of a
+// device hits X's transactions; a test node's transporter drives its streams without a word to the node (its script
+// stands for the device), so a fault of a device hits A's transactions in its studio instead.
+struct PutBackFamily {
+    const char* name;
+    UInt64 guid;
+    const char* node;
+    UInt64 faultedDevice = 0;  // 0: X itself
+};
+
+inline const PutBackFamily kPutBackFamilies[] = {
+    {"KSV", 0x4C7E15F0000700C3ull, R"({"model": "ksv", "guid": "0x4C7E15F0000700C3")"},
+    {"QD4", 0x4C7E1500000000D4ull, R"({"model": "hb7", "guid": "0x4C7E1500000000D4", "params": {"profile": "qd4"})"},
+    {"RJ6", 0x4C7E1500000000E6ull, R"({"model": "hb7", "guid": "0x4C7E1500000000E6", "params": {"profile": "rj6"})"},
+    {"ZK16", 0x4C7E150000120001ull,
+     R"({"model": "hb7", "guid": "0x4C7E150000120001", "params": {"profile": "zk16"})"},
+    // The host keeps its link off, so the polling thread reads the board all along.
+    {"WV9", 0x4C7E1500000000F9ull,
+     R"({"model": "hb7", "guid": "0x4C7E1500000000F9", "params": {"profile": "wv9", "hostSerial": false})"},
+    {"VTR08", 0x7A30080000000001ull,
+     R"({"model": "vtr08", "guid": "0x7A30080000000001", "params": {"model": 8, "version": "V1.0"})"},
+    {"TestNode", 0x4C7E1500000000A7ull, R"({"model": "testnode", "guid": "0x4C7E1500000000A7")", kPutBackGuidA},
+};
+
+// The studio of the family as scenario text.
+inline std::string putBackStudio(const PutBackFamily& family) {
+    return R"({"controllers": [{"computer": {"guid": "0x1"}, "nodes": [)"
+           R"({"model": "ksv", "guid": "0x4C7E15F0000700A1", "contender": false}, )" +
+           std::string(family.node) + R"(, "contender": false}, )" +
+           R"({"model": "ksv", "guid": "0x4C7E15F0000700B2"}]}]})";
+}
+
+// What another client took at the resource manager, as the fault's competitor swapped it in, and in which bus
+// generation: a bus reset gives it back (the other client holds nothing pre-allocated).
+struct OthersTook {
+    OthersHold held;
+    std::optional<UInt32> generation;
+    OthersHold now(fwsim::SimNetwork& net) const {
+        return generation == net.bus().generation() ? held : OthersHold{};
+    }
+};
+
+enum class FaultAt { TheDevice, TheResourceManager };
+
+struct PutBackFault {
+    const char* name;
+    FaultAt at;
+    // The rule, not yet placed on a node nor at an index; a take records what it took.
+    std::function<fwsim::FaultRule(fwsim::SimNetwork& net, std::shared_ptr<OthersTook> took)> rule;
+    // Whether the device may be named as not answering.
+    bool fallsSilent = false;
+};
+
+// A device that falls silent for longer than a transaction's retries: the operation fails.
+inline constexpr UInt32 kSilentAnswers = 3;
+// The units another client takes while a stream's bandwidth is being taken.
+inline constexpr UInt32 kUnitsTaken = 64;
+
+inline const PutBackFault kPutBackFaults[] = {
+    {"Leave", FaultAt::TheDevice, [](fwsim::SimNetwork&, auto) { return fwsim::FaultRule::leave(); }},
+    {"ResetBefore", FaultAt::TheDevice, [](fwsim::SimNetwork&, auto) { return fwsim::FaultRule::resetBefore(); }},
+    {"BusReset", FaultAt::TheDevice, [](fwsim::SimNetwork&, auto) { return fwsim::FaultRule::busReset(); }},
+    {"Timeout", FaultAt::TheDevice,
+     [](fwsim::SimNetwork&, auto) { return fwsim::FaultRule::timeout().repeat(kSilentAnswers); }, true},
+    {"TakeBandwidth", FaultAt::TheResourceManager,
+     [](fwsim::SimNetwork& net, std::shared_ptr<OthersTook> took) {
+         return fwsim::FaultRule::loseCompareSwap([&net, took](UInt64 current) -> UInt64 {
+                    if (current < kUnitsTaken) return current;
+                    took->held.units += kUnitsTaken;
+                    took->generation = net.bus().generation();
+                    return current - kUnitsTaken;
+                })
+             .at(fwsim::kBandwidthAvailableOffset);
+     }},
+    {"TakeChannel", FaultAt::TheResourceManager,
+     [](fwsim::SimNetwork& net, std::shared_ptr<OthersTook> took) {
+         // The lowest free channel: the one a program taking the first free channel is about to take.
+         return fwsim::FaultRule::loseCompareSwap([&net, took](UInt64 current) -> UInt64 {
+                    for (UInt8 channel = 0; channel < 32; ++channel) {
+                        if ((current & fwsim::channelMask(channel)) == 0) continue;
+                        took->held.channels.insert(channel);
+                        took->generation = net.bus().generation();
+                        return current & ~UInt64{fwsim::channelMask(channel)};
+                    }
+                    return current;
+                })
+             .at(fwsim::kChannelsAvailableHiOffset);
+     }},
+};
+
+// The node a fault's rule is placed on.
+inline UInt64 faultedNode(const PutBackFamily& family, const PutBackFault& fault) {
+    if (fault.at == FaultAt::TheResourceManager) return kPutBackGuidB;
+    return family.faultedDevice != 0 ? family.faultedDevice : family.guid;
+}
+
+// How many transactions of a node's log, from `from` on, the rule matches (its kind and range).
+inline UInt32 matchedSince(const fwsim::TransactionLog& log, std::size_t from, const fwsim::FaultRule& rule) {
+    UInt32 count = 0;
+    for (std::size_t i = from; i < log.size(); ++i) {
+        const fwsim::LoggedTransaction& t = log[i];
+        if (t.offset < rule.offsetBegin || t.offset >= rule.offsetEnd) continue;
+        if (rule.txKind && *rule.txKind != t.kind) continue;
+        const bool lock = t.kind == fwsim::TxKind::Lock32 || t.kind == fwsim::TxKind::Lock64;
+        if (rule.kind == fwsim::FaultKind::LoseCompareSwap && !lock) continue;
+        ++count;
+    }
+    return count;
+}
+
+// One case of the sweep: a family, a fault, the index of the transaction it hits and how many the clean run had.
+struct PutBackCase {
+    const PutBackFamily* family;
+    const PutBackFault* fault;
+    UInt32 index;
+    UInt32 count;
+};
+inline void PrintTo(const PutBackCase& c, std::ostream* out) {
+    *out << c.family->name << " " << c.fault->name << " at transaction " << c.index << " of " << c.count;
+}
+
+// Every case, family by family and fault by fault, for the counts the clean runs recorded (count(family, fault)),
+// then the entries to replay.
+inline std::vector<PutBackCase> putBackCases(
+    const std::function<UInt32(const PutBackFamily&, const PutBackFault&)>& count, UInt32 ciStride) {
+    std::vector<PutBackCase> all;
+    for (const PutBackFamily& family : kPutBackFamilies) {
+        for (const PutBackFault& fault : kPutBackFaults) {
+            const UInt32 transactions = count(family, fault);
+            for (UInt32 index = 0; index < transactions; ++index) all.push_back({&family, &fault, index, transactions});
+        }
+    }
+    std::vector<PutBackCase> swept;
+    for (UInt32 entry : sweptIndices(static_cast<UInt32>(all.size()), ciStride)) swept.push_back(all[entry]);
+    return swept;
+}
+
+// A device the put-back did not put back, and why, as the put-back names it.
+struct NamedNotPutBack {
+    UInt64 guid;
+    std::string why;
+};
+
+// The reasons a device gives itself for not being put back: it reports a clock role or a rate other than the one
+// it was given.
+inline const std::string kWhysADeviceSays[] = {"it does not follow the word clock it was given",
+                                               "it does not run at the rate it was set to"};
+
+inline bool onTheBusNow(fwsim::SimNetwork& net, UInt64 guid) { return heard::nodeOf(net, guid) != nullptr; }
+
+// What is wrong with the network after a case, judged from the simulator: empty when nothing is.
+inline std::vector<std::string> putBackAmiss(fwsim::SimNetwork& net, const PutBackCase& c,
+                                             const std::set<HeardLink>& keptHeard,
+                                             const std::set<HeardLink>& heardNow,
+                                             const std::vector<NamedNotPutBack>& named, const OthersTook& took) {
+    std::vector<std::string> amiss;
+    std::set<UInt64> notPutBack;
+    bool silentNamed = false;
+    const UInt64 faulted = faultedNode(*c.family, *c.fault);
+    for (const NamedNotPutBack& device : named) {
+        notPutBack.insert(device.guid);
+        const bool left = !onTheBusNow(net, device.guid);
+        // The device the fault hit may also have been left in a state it then reports itself (a clock role or a
+        // rate it was not given): the put-back stands in for it, as for any device whose own answer fails it.
+        const bool saysItself = std::find(std::begin(kWhysADeviceSays), std::end(kWhysADeviceSays), device.why) !=
+                                std::end(kWhysADeviceSays);
+        const bool isTrue = (device.why == "it is no longer on the bus" && left) ||
+                            (device.why == "it does not answer" && c.fault->fallsSilent && device.guid == faulted &&
+                             !left) ||
+                            (saysItself && device.guid == faulted && !left);
+        silentNamed = silentNamed || device.why == "it does not answer";
+        if (!isTrue) {
+            std::ostringstream said;
+            said << std::hex << device.guid << std::dec << " is named \"" << device.why << "\"";
+            amiss.push_back(said.str());
+        }
+    }
+    for (UInt64 guid : {kPutBackGuidA, c.family->guid, kPutBackGuidB}) {
+        if (onTheBusNow(net, guid) || notPutBack.count(guid) != 0) continue;
+        std::ostringstream said;
+        said << std::hex << guid << std::dec << " left and is not named";
+        amiss.push_back(said.str());
+    }
+    std::set<HeardLink> expected;
+    for (const HeardLink& link : keptHeard)
+        if (notPutBack.count(link.sender) == 0 && notPutBack.count(link.receiver) == 0) expected.insert(link);
+    for (const HeardLink& link : expected)
+        if (heardNow.count(link) == 0) amiss.push_back("not held: " + testing::PrintToString(link));
+    for (const HeardLink& link : heardNow)
+        if (expected.count(link) == 0) amiss.push_back("held but not kept: " + testing::PrintToString(link));
+    const std::string resources =
+        resourcesAmiss(net, took.now(net), silentNamed ? SilentDevice::MayHoldMore : SilentDevice::None);
+    if (!resources.empty()) amiss.push_back("resource manager: " + resources);
+    return amiss;
+}
+
+}  // namespace tarn_test::sweep
