@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,8 +151,16 @@ void KeepOnScreen(QWidget* widget) {
 void RelayoutScrollingArea(QWidget* text) {
     for (QWidget* parent = text->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-            // Setting the area's resizing again lays its contents out at once.
-            if (area->widgetResizable()) area->setWidgetResizable(true);
+            QWidget* contents = area->takeWidget();
+            if (contents == nullptr) return;
+            // Contents of their own width take the height the text needs at it; the area keeps the size its
+            // contents had when they were given to it, so they are given again and measured again.
+            if (QLayout* layout = contents->layout()) layout->activate();
+            if (!area->widgetResizable() && contents->hasHeightForWidth())
+                contents->resize(contents->width(), contents->heightForWidth(contents->width()));
+            area->setWidget(contents);
+            area->updateGeometry();
+            if (QLayout* windowLayout = area->window()->layout()) windowLayout->activate();
             return;
         }
     }

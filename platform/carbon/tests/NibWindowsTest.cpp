@@ -98,7 +98,8 @@ const char* const kSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>
 )";
 
-// A note in a scrolling area at most 100 pixels high, as a window shows a text that may be longer than it has room for.
+// A note of its own width in a scrolling area at most 100 pixels high, as a window shows a text that may be longer
+// than it has room for.
 const char* const kScrolling = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>Scrolling</class>
@@ -110,12 +111,18 @@ const char* const kScrolling = R"(<?xml version="1.0" encoding="UTF-8"?>
      <property name="minimumSize"><size><width>200</width><height>20</height></size></property>
      <property name="maximumSize"><size><width>200</width><height>100</height></size></property>
      <property name="horizontalScrollBarPolicy"><enum>Qt::ScrollBarAlwaysOff</enum></property>
-     <property name="widgetResizable"><bool>true</bool></property>
+     <property name="widgetResizable"><bool>false</bool></property>
      <widget class="QWidget" name="noteContents">
+      <property name="geometry"><rect><x>0</x><y>0</y><width>180</width><height>20</height></rect></property>
       <layout class="QVBoxLayout" name="noteRows">
+       <property name="leftMargin"><number>0</number></property>
+       <property name="topMargin"><number>0</number></property>
+       <property name="rightMargin"><number>0</number></property>
+       <property name="bottomMargin"><number>0</number></property>
        <item>
         <widget class="QLabel" name="note">
          <property name="minimumSize"><size><width>180</width><height>20</height></size></property>
+         <property name="maximumSize"><size><width>180</width><height>16777215</height></size></property>
          <property name="alignment"><set>Qt::AlignLeading|Qt::AlignLeft|Qt::AlignTop</set></property>
          <property name="wordWrap"><bool>true</bool></property>
          <property name="controlSignature" stdset="0"><string>note</string></property>
@@ -346,6 +353,8 @@ TEST_F(NibWindows, AStaticTextInAScrollingAreaTakesTheHeightItsTextNeeds) {
                   noErr);
         QApplication::processEvents();
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.size();
+        // The area is as high as the note, up to its own most.
+        EXPECT_GE(area->height(), std::min(area->widget()->height(), area->maximumHeight())) << text.size();
         const int beyond = std::max(0, area->widget()->height() - area->viewport()->height());
         EXPECT_EQ(area->verticalScrollBar()->maximum(), beyond) << text.size();
         EXPECT_EQ(beyond > 0, text == longText) << text.size();
