@@ -145,27 +145,6 @@ void KeepOnScreen(QWidget* widget) {
     if (at != frame.topLeft()) widget->move(at);
 }
 
-// A text in a scrolling area (a note longer than its window has room for): the area lays its contents out again for
-// the new text, which it does not do of itself, so that the text takes the height it needs and scrolls where it
-// needs more than the area has.
-void RelayoutScrollingArea(QWidget* text) {
-    for (QWidget* parent = text->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-            QWidget* contents = area->takeWidget();
-            if (contents == nullptr) return;
-            // Contents of their own width take the height the text needs at it; the area keeps the size its
-            // contents had when they were given to it, so they are given again and measured again.
-            if (QLayout* layout = contents->layout()) layout->activate();
-            if (!area->widgetResizable() && contents->hasHeightForWidth())
-                contents->resize(contents->width(), contents->heightForWidth(contents->width()));
-            area->setWidget(contents);
-            area->updateGeometry();
-            if (QLayout* windowLayout = area->window()->layout()) windowLayout->activate();
-            return;
-        }
-    }
-}
-
 class OnScreenFilter : public QObject {
 public:
     explicit OnScreenFilter(QWidget* widget) : QObject(widget), m_widget(widget) {}
@@ -410,7 +389,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(text);
         label->setFont(platform::FontPlacingMarks(label->font(), text));
-        RelayoutScrollingArea(label);
+        TarnNibFitTextsArea(label);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
         button->setFont(platform::FontPlacingMarks(button->font(), text));
@@ -455,6 +434,27 @@ QWidget* TarnNibWidget(WindowRef window) {
 
 QWidget* TarnNibControlWidget(ControlRef control) {
     return LiveControl(control);
+}
+
+// A text in a scrolling area (a note longer than its window has room for): the area lays its contents out again for
+// the new text, which it does not do of itself, so that the text takes the height it needs and scrolls where it
+// needs more than the area has.
+void TarnNibFitTextsArea(QWidget* text) {
+    for (QWidget* parent = text->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+            QWidget* contents = area->takeWidget();
+            if (contents == nullptr) return;
+            // Contents of their own width take the height the text needs at it; the area keeps the size its
+            // contents had when they were given to it, so they are given again and measured again.
+            if (QLayout* layout = contents->layout()) layout->activate();
+            if (!area->widgetResizable() && contents->hasHeightForWidth())
+                contents->resize(contents->width(), contents->heightForWidth(contents->width()));
+            area->setWidget(contents);
+            area->updateGeometry();
+            if (QLayout* windowLayout = area->window()->layout()) windowLayout->activate();
+            return;
+        }
+    }
 }
 
 int TarnNibWindowCount() {
