@@ -333,24 +333,26 @@ TEST_F(NibWindows, AStaticTextInAScrollingAreaTakesTheHeightItsTextNeeds) {
     ControlID noteID{Code("note"), 0};
     ControlRef note = nullptr;
     ASSERT_EQ(GetControlByID(window, &noteID, &note), noErr);
+    const auto devices = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "the device " + std::to_string(i) + (i % 10 == 9 ? ".\n" : ", ");
+        return text;
+    };
+    const auto give = [note](const std::string& text) {
+        return SetControlData(note, kControlEntireControl, kControlStaticTextTextTag, static_cast<Size>(text.size()),
+                              text.data());
+    };
     // The first text is given before the window shows, as a window's owner fills it in: a long one.
-    std::string first;
-    for (int i = 0; i < 40; ++i) first += "the device " + std::to_string(i) + (i % 10 == 9 ? ".\n" : ", ");
-    ASSERT_EQ(SetControlData(note, kControlEntireControl, kControlStaticTextTextTag, static_cast<Size>(first.size()),
-                             first.data()),
-              noErr);
+    ASSERT_EQ(give(devices(40)), noErr);
     ShowWindow(window);
     QApplication::processEvents();  // shown and laid out with its first text
     auto* label = qobject_cast<QLabel*>(TarnNibControlWidget(note));
     auto* area = TarnNibWidget(window)->findChild<QScrollArea*>("noteScroll");
     ASSERT_NE(area, nullptr);
     const std::string shortText = "A short note.";
-    std::string longText;
-    for (int i = 0; i < 60; ++i) longText += "the device " + std::to_string(i) + (i % 10 == 9 ? ".\n" : ", ");
+    const std::string longText = devices(60);
     for (const std::string& text : {shortText, longText, shortText}) {
-        ASSERT_EQ(SetControlData(note, kControlEntireControl, kControlStaticTextTextTag,
-                                 static_cast<Size>(text.size()), text.data()),
-                  noErr);
+        ASSERT_EQ(give(text), noErr);
         QApplication::processEvents();
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.size();
         // The area is as high as the note, up to its own most.
