@@ -64,6 +64,12 @@ const char* whyOfFailure(ETarnCode code) {
     return nullptr;
 }
 
+std::vector<ITarnBusManager*> busManagersOf(ItCMS& service) {
+    std::vector<ITarnBusManager*> busManagers;
+    service.getBusManagers(busManagers);
+    return busManagers;
+}
+
 // Whether the network the text describes holds a connection: every connection has an output end. A restore
 // applies the first bus alone.
 bool holdsALink(Reader& reader) {
@@ -115,8 +121,7 @@ std::string nameOf(ITarnDevice& placeholder, unsigned int index) {
 // left as it is at its rate; one it does not list could not be claimed: it does not answer.
 std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service, const std::map<UInt64, std::string>& setAside) {
     std::vector<DeviceNotPutBack> left;
-    std::vector<ITarnBusManager*> busManagers;
-    service.getBusManagers(busManagers);
+    const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
     if (busManagers.empty()) return left;
     std::vector<ITarnDevice*> all;
     std::vector<ITarnDevice*> live;
@@ -151,8 +156,7 @@ void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, fals
 // What every device on the bus says of its output now, each asked once. Never throws.
 NetworkSending sendingNow(ItCMS& service) {
     try {
-        std::vector<ITarnBusManager*> busManagers;
-        service.getBusManagers(busManagers);
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         return NetworkSending::read(busManagers);
     } catch (...) {
         TarnTrace("putNetworkBack(): what the devices send could not be read\n");
@@ -176,8 +180,7 @@ std::vector<UInt64> othersStopped(const LeftSending& left, const NetworkSending&
 // that leaves or comes back resets the bus.
 std::optional<UInt32> generationOf(ItCMS& service) {
     try {
-        std::vector<ITarnBusManager*> busManagers;
-        service.getBusManagers(busManagers);
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         auto* writable = busManagers.empty() ? nullptr : dynamic_cast<WritableBusManager*>(busManagers.front());
         UInt32 generation = 0;
         if (writable != nullptr && writable->getBusGeneration(&generation) == noErr) return generation;
@@ -207,8 +210,7 @@ void putBackOnce(ItCMS& service, const std::string& kept, const std::set<UInt64>
 // transporter still holds for it. Never throws.
 void takeBackDevices(ItCMS& service) {
     try {
-        std::vector<ITarnBusManager*> busManagers;
-        service.getBusManagers(busManagers);
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         for (ITarnBusManager* busManager : busManagers)
             if (auto* own = dynamic_cast<CTarnBusManager*>(busManager)) own->claimUnavailableDevicesAgain();
     } catch (...) {
@@ -220,8 +222,7 @@ void takeBackDevices(ItCMS& service) {
 // is not listed, and may answer now. Never throws.
 void listDevicesAgain(ItCMS& service) {
     try {
-        std::vector<ITarnBusManager*> busManagers;
-        service.getBusManagers(busManagers);
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         for (ITarnBusManager* busManager : busManagers) busManager->forceRecache();
     } catch (...) {
         TarnTrace("putNetworkBack(): the devices could not be listed again\n");
@@ -233,8 +234,7 @@ void listDevicesAgain(ItCMS& service) {
 std::vector<UInt64> keptDevicesUnlisted(ItCMS& service, const std::set<UInt64>& keptDevices) {
     std::vector<UInt64> unlisted;
     try {
-        std::vector<ITarnBusManager*> busManagers;
-        service.getBusManagers(busManagers);
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         if (busManagers.empty()) return unlisted;
         std::vector<ITarnDevice*> live;
         busManagers.front()->getDeviceList(live, false);
@@ -304,8 +304,7 @@ std::set<UInt64> devicesOf(Reader& reader) {
 
 // A device on the bus that the put-back could not get an answer from, named as the bus manager lists it.
 std::optional<DeviceNotPutBack> silentDevice(ItCMS& service, UInt64 guid) {
-    std::vector<ITarnBusManager*> busManagers;
-    service.getBusManagers(busManagers);
+    const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
     if (busManagers.empty()) return std::nullopt;
     std::vector<ITarnDevice*> live;
     busManagers.front()->getDeviceList(live, false);
@@ -339,8 +338,7 @@ std::map<UInt64, std::string> culprits(ItCMS& service, ETarnCode failure, const 
 // The bus managers let the placeholders a put-back left go: the network holds no such devices. Never throws.
 void letPlaceholdersGo(ItCMS& service) {
     try {
-        std::vector<ITarnBusManager*> busManagers;
-        service.getBusManagers(busManagers);
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         for (ITarnBusManager* busManager : busManagers) busManager->destroyAllPlaceholderDevices();
     } catch (...) {
         TarnTrace("putNetworkBack(): the placeholders could not be let go\n");

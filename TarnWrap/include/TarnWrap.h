@@ -123,11 +123,13 @@ TARN_WRAP_EXPORT void WrapLoadLastConfiguration(void);
  * device still on the bus, placeholders standing in for the others; failed, leaving every device disconnected. */
 enum { kWrapPutBackWhole = 0, kWrapPutBackNothingHeld = 1, kWrapPutBackWithoutSome = 2, kWrapPutBackFailed = 3 };
 /* Puts back the network kept in the configuration file at path (written by WrapSaveConfiguration before a load
- * disconnected it). message, a buffer of TARN_WRAP_MESSAGE_SIZE bytes: for WithoutSome, one line per device not put
- * back, "'<name>' (<GUID in hex>): <why>" (the name the file gives it: its nickname, else its model name; why: "it
- * is no longer on the bus", or "it cannot run at 48 kHz"), as many whole lines as fit in 255 bytes; for Failed,
- * the enabler's words as WrapLoadConfiguration gives them (a file that cannot be read: "File operation failed.");
- * otherwise untouched. */
+ * disconnected it). A fault while it runs (a device that leaves or falls silent, a bus reset) costs that device at
+ * most: it tries again in the bus as it is then, a few times at most. message, a buffer of TARN_WRAP_MESSAGE_SIZE
+ * bytes: for WithoutSome, one line per device not put back, "'<name>' (<GUID in hex>): <why>" (the name the file
+ * gives it: its nickname, else its model name; why: "it is no longer on the bus", "it does not answer", "it cannot
+ * run at 48 kHz", ...), as many whole lines as fit in 255 bytes, the last line counting those left out ("and 2 more
+ * devices") where not all fit (WrapGetNotPutBack gives every one); for Failed, the enabler's words as
+ * WrapLoadConfiguration gives them (a file that cannot be read: "File operation failed."); otherwise untouched. */
 TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
 /* After WrapPutConfigurationBack: the devices whose streams other programs had left running (a device that sent
  * though none of its outputs had a connection of this library's service, as the device itself said when the network

@@ -18,12 +18,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "FaultSweep.h"
 #include "HeardLinks.h"
@@ -71,6 +75,19 @@ inline std::string putBackStudio(const PutBackFamily& family) {
            R"({"model": "ksv", "guid": "0x4C7E15F0000700A1", "contender": false}, )" +
            std::string(family.node) + R"(, "contender": false}, )" +
            R"({"model": "ksv", "guid": "0x4C7E15F0000700B2"}]}]})";
+}
+
+// The configuration the failing load applies: the kept one, naming a device that no bus holds instead of B.
+inline std::string loadThatFails(std::string kept) {
+    const auto hex = [](UInt64 guid) {
+        std::ostringstream text;
+        text << std::hex << guid;
+        return text.str();
+    };
+    const std::string b = hex(kPutBackGuidB);
+    for (std::size_t at = kept.find(b); at != std::string::npos; at = kept.find(b, at))
+        kept.replace(at, b.size(), hex(kAbsentGuid));
+    return kept;
 }
 
 // What another client took at the resource manager, as the fault's competitor swapped it in, and in which bus
@@ -235,6 +252,87 @@ inline std::vector<std::string> putBackAmiss(fwsim::SimNetwork& net, const PutBa
         resourcesAmiss(net, took.now(net), silentNamed ? SilentDevice::MayHoldMore : SilentDevice::None);
     if (!resources.empty()) amiss.push_back("resource manager: " + resources);
     return amiss;
+}
+
+// What a layer does for the sweep: the studio made and kept, the failing load and the put-back, what the network
+// holds, and a new program.
+class PutBackLayer {
+public:
+    // What a put-back answered: whether it failed, and the devices it names as not put back.
+    struct Answer {
+        bool failed = false;
+        std::string failure;  // for the record of a put-back that failed
+        std::vector<NamedNotPutBack> named;
+    };
+
+    virtual ~PutBackLayer() = default;
+    virtual fwsim::SimNetwork& network() = 0;
+    // A new service on the family's studio, connected and kept (failing with GoogleTest's fatal failures), and what
+    // the devices show of the network kept.
+    virtual void studioOf(const PutBackFamily& family, std::set<HeardLink>& keptHeard) = 0;
+    virtual Answer loadAndPutBack() = 0;
+    // What the devices show the network holds.
+    virtual std::set<HeardLink> heard() = 0;
+    // The service goes, and a new program's enumerates the network and writes it: false when it cannot.
+    virtual bool newProgramWritesTheNetwork() = 0;
+};
+
+// The sweep on a layer: the clean run of every family (counting what each fault's rule matches of its load and
+// put-back, and keeping what its put-back holds: the network every case of the family is judged against, which holds
+// at least what the devices showed of the network kept; an input started only by a connection made after it may
+// not have listened then), then every case replayed.
+inline void sweepPutBack(PutBackLayer& layer, UInt32 ciStride) {
+    std::map<std::pair<const PutBackFamily*, const PutBackFault*>, UInt32> counts;
+    std::map<const PutBackFamily*, std::set<HeardLink>> putBackHeard;
+    const auto logSize = [&layer](UInt64 guid) { return heard::nodeOf(layer.network(), guid)->log().size(); };
+    for (const PutBackFamily& family : kPutBackFamilies) {
+        SCOPED_TRACE(testing::Message() << family.name << ", clean");
+        std::set<HeardLink> kept;
+        layer.studioOf(family, kept);
+        if (testing::Test::HasFatalFailure()) return;
+        std::map<UInt64, std::size_t> from;
+        for (UInt64 guid : {kPutBackGuidA, family.guid, kPutBackGuidB}) from[guid] = logSize(guid);
+        const PutBackLayer::Answer answer = layer.loadAndPutBack();
+        EXPECT_FALSE(answer.failed) << answer.failure;
+        EXPECT_TRUE(answer.named.empty());
+        const std::set<HeardLink> held = layer.heard();
+        for (const HeardLink& link : kept) EXPECT_EQ(held.count(link), 1u) << testing::PrintToString(link);
+        putBackHeard[&family] = held;
+        EXPECT_EQ(resourcesAmiss(layer.network(), {}), "");
+        for (const PutBackFault& fault : kPutBackFaults) {
+            const UInt64 node = faultedNode(family, fault);
+            const fwsim::FaultRule rule = fault.rule(layer.network(), std::make_shared<OthersTook>());
+            counts[{&family, &fault}] =
+                matchedSince(heard::nodeOf(layer.network(), node)->log(), from.at(node), rule);
+        }
+    }
+    if (testing::Test::HasFailure()) return;
+    const std::vector<PutBackCase> cases = putBackCases(
+        [&counts](const PutBackFamily& family, const PutBackFault& fault) { return counts.at({&family, &fault}); },
+        ciStride);
+    ASSERT_FALSE(cases.empty());
+    for (const PutBackCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        std::set<HeardLink> kept;
+        ASSERT_NO_FATAL_FAILURE(layer.studioOf(*c.family, kept));
+        fwsim::SimNetwork& net = layer.network();
+        auto took = std::make_shared<OthersTook>();
+        net.faults().add(c.fault->rule(net, took).onNode(faultedNode(*c.family, *c.fault)).after(c.index));
+
+        const PutBackLayer::Answer answer = layer.loadAndPutBack();
+
+        {
+            // Under the bus's lock: the WV9's polling thread may be in a transaction meanwhile.
+            std::lock_guard lock(net.bus().mutex());
+            net.faults().clear();
+        }
+        EXPECT_FALSE(answer.failed) << answer.failure;
+        const std::set<HeardLink> heldNow = layer.heard();
+        for (const std::string& wrong : putBackAmiss(net, c, putBackHeard.at(c.family), heldNow, answer.named, *took))
+            ADD_FAILURE() << wrong;
+        EXPECT_TRUE(layer.newProgramWritesTheNetwork());
+        if (testing::Test::HasFailure()) return;
+    }
 }
 
 }  // namespace tarn_test::sweep
