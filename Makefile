@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 GENERATOR := Ninja
 # xvfb, the X platform plug-in and libxcb's headers: the end-to-end run of the programs under a private X server.
 PACKAGES := cmake ninja-build g++ qt6-base-dev qt6-tools-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-	xvfb qt6-qpa-plugins libxcb1-dev ccache
+	xvfb qt6-qpa-plugins libxcb1-dev ccache libicu-dev
 # clang 14 and its runtimes (libFuzzer, the sanitizers) as Debian 12 ships them.
 FUZZ_PACKAGES := clang-14 libclang-rt-14-dev
 JOBS ?= $(shell nproc)

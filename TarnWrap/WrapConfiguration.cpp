@@ -119,21 +119,11 @@ void copyNotPutBack(const std::vector<VelmorTarn::DeviceNotPutBack>& devices, ch
     copyWrapMessage(first + more, message);
 }
 
-// A device's word of its output as the library's callers read it.
-uint32_t wrapSays(VelmorTarn::DeviceSays says) {
-    switch (says) {
-        case VelmorTarn::DeviceSays::Sends: return kWrapDeviceSends;
-        case VelmorTarn::DeviceSays::Stopped: return kWrapDeviceStopped;
-        case VelmorTarn::DeviceSays::Silent: break;
-    }
-    return kWrapDeviceSilent;
-}
-
-// What other programs left sending on the network now, read before a disconnection stops it; nothing where it
-// cannot be read.
+// What other programs left sending on the network now, read before a disconnection stops it (from the reading
+// WrapReadNetworkSending kept in this bus generation, else from the devices); nothing where it cannot be read.
 VelmorTarn::LeftSending leftSendingNow() {
     try {
-        return VelmorTarn::LeftSending::of(wrapState().m_busMgrList);
+        return VelmorTarn::LeftSending::of(wrapState().m_busMgrList, takeNetworkSending());
     } catch (...) {
         return {};
     }

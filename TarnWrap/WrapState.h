@@ -11,6 +11,7 @@
 #include "CPlugInManager.h"
 #include "LeftSending.h"
 #include "MetadataHelper.h"
+#include "NetworkSending.h"
 #include "PutBack.h"
 #include "SubjectMux.h"
 #include "TarnWrap.h"
@@ -42,11 +43,19 @@ struct WrapState {
     // What the last put-back did (WrapGetOthersStopped, WrapGetNotPutBack, WrapGetPutBackSending), until the next
     // disconnection or load begins.
     std::optional<VelmorTarn::PutBack> m_putBack;
+    // The last reading of what every device says of its output (WrapReadNetworkSending) and the bus generation it
+    // was taken in, kept for the disconnection or load that follows in that generation, which uses it up.
+    struct KeptNetworkSending {
+        VelmorTarn::NetworkSending reading;
+        UInt32 generation = 0;
+    };
+    std::optional<KeptNetworkSending> m_networkSending;
 
-    // Forgets both: the network is read anew before anything disconnects it again.
+    // Forgets all three: the network is read anew before anything disconnects it again.
     void forgetLeftSending() {
         m_leftSending.reset();
         m_putBack.reset();
+        m_networkSending.reset();
     }
 
     // The first bus manager, or null on a computer without a FireWire interface.
@@ -78,5 +87,10 @@ void enumAndCreatePlugsWithChannelMap(VelmorTarn::ITarnDevice* device, VelmorTar
                                       bool firstFlag);
 bool isIsochChanShared(VelmorTarn::ITarnDevice* device);
 void findAndDisconnectPlugs(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* peer, bool isDst);
+// A device's word of its output as the library's callers read it (kWrapDeviceSends, ...).
+uint32_t wrapSays(VelmorTarn::DeviceSays says);
+// What every device says of its output: the reading WrapReadNetworkSending kept, where it was taken in the bus
+// generation of now, used up; else the devices read now.
+VelmorTarn::NetworkSending takeNetworkSending();
 // Names the "Tarn Network" CoreMIDI entities after the driver's MIDI plug nicknames.
 void fixUpMidiPlugNames(WrapHandle streamingDriver);

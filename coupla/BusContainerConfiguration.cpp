@@ -12,6 +12,7 @@
 #include "ConnectionMenu.h"
 #include "CouplaProperties.h"
 #include "ETarnException.h"
+#include "GuidWords.h"
 #include "HandOffFile.h"
 #include "IApplicationProperties.h"
 #include "ITarnBusManager.h"
@@ -41,7 +42,7 @@ QString deviceText(const VelmorTarn::ConfigurationDevice& device) {
     if (!device.nickname.empty() && device.nickname != device.model)
         text += QStringLiteral(" \"%1\"").arg(QString::fromStdString(device.nickname));
     if (device.guid == VelmorTarn::kGuidOfAPlaceNamedByItsNames) return text;
-    return text + QStringLiteral(" (GUID %1)").arg(device.guid, 16, 16, QLatin1Char('0'));
+    return text + QStringLiteral(" (%1)").arg(QString::fromStdString(platform::GuidWords(device.guid)));
 }
 
 QString missingText(const std::vector<VelmorTarn::ConfigurationDevice>& missing) {
@@ -351,6 +352,7 @@ void CTarnBusContainer::setMetadata() {
 
 void CTarnBusContainer::busChangeEvent() {
     TarnTrace("CTarnBusContainer::busChangeEvent() called.\n");
+    withdrawOwedJoins();
     if (m_metadataHelper.isMultidevice() && !m_metadataHelper.presetDevicesPresent(m_busManagers.front()))
         presetInvalid();
 }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QtGlobal>
@@ -287,6 +288,10 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         asTheComputer(streamingDriver, [&] { streamingDriver->start(false); });
         streamingDriver->start(true);
         SaveConfigurationForExtensions();
+        // The last steps fail the join as the others do: a join reported as failed leaves nothing joined.
+        streamingDriver->start(true);
+        streamingDriver->start(false);
+        m_cms->adjustInputPhase();
     } catch (ETarnCode code) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
         // The bus had no room for what the device asked (its streams, or the speed it has the bus run at) unless
@@ -299,9 +304,6 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         withdrawFromStreamingDriver(device, streamingDriver, clockPlug, followed, ownRate);
         throw;
     }
-    streamingDriver->start(true);
-    streamingDriver->start(false);
-    m_cms->adjustInputPhase();
 }
 
 UInt32& CTarnBusContainer::driverStream(bool towardDevice, unsigned int stream) {
@@ -316,16 +318,49 @@ void CTarnBusContainer::withdrawFromStreamingDriver(ITarnDevice* device, ITarnDe
                                                     UInt32 clockPlug, ITarnDevice* followed, UInt32 ownRate) {
     // A device that cannot join takes only its own links to the computer with it, and the clock link made for it,
     // and runs at its own rate again; should even that fail, the whole network goes, so that nothing is left half
-    // made.
+    // made. Where the device is still linked after that (a bus reset overtook the join: nothing can be taken down
+    // before the bus manager has claimed the devices again), the withdrawal is made when the bus change is heard.
     try {
-        if (followed != nullptr) disconnectClockPlugs(followed, device);
-        dropUnusedClockOutput(streamingDriver, clockPlug);
-        disconnectFromStreamingDriver(device, streamingDriver);
-        giveRateBack(device, ownRate);
-        SaveConfigurationForExtensions();
+        takeJoinBack(device, streamingDriver, clockPlug, followed, ownRate);
     } catch (...) {
         disconnectAll();
         giveRateBack(device, ownRate);
+        if (device->isConnected()) {
+            std::optional<UInt64> followedGuid;
+            if (followed != nullptr) followedGuid = followed->getGUID();
+            m_owedWithdrawals.push_back({device->getGUID(), clockPlug, followedGuid, ownRate});
+        }
+    }
+}
+
+void CTarnBusContainer::takeJoinBack(ITarnDevice* device, ITarnDevice* streamingDriver, UInt32 clockPlug,
+                                     ITarnDevice* followed, UInt32 ownRate) {
+    if (followed != nullptr) disconnectClockPlugs(followed, device);
+    dropUnusedClockOutput(streamingDriver, clockPlug);
+    disconnectFromStreamingDriver(device, streamingDriver);
+    giveRateBack(device, ownRate);
+    SaveConfigurationForExtensions();
+}
+
+void CTarnBusContainer::withdrawOwedJoins() {
+    if (m_owedWithdrawals.empty() || m_busManagers.empty()) return;
+    std::vector<ITarnDevice*> devices;
+    m_busManagers.front()->getDeviceList(devices, false);
+    const auto live = [&](UInt64 guid) -> ITarnDevice* {
+        for (ITarnDevice* device : devices)
+            if (!device->isStreamingDriver() && device->getGUID() == guid) return device;
+        return nullptr;
+    };
+    for (const OwedWithdrawal& owed : std::exchange(m_owedWithdrawals, {})) {
+        ITarnDevice* device = live(owed.device);
+        if (device == nullptr || !device->isConnected()) continue;
+        ITarnDevice* followed = owed.followed ? live(*owed.followed) : nullptr;
+        try {
+            takeJoinBack(device, m_streamingDriver, owed.clockPlug, followed, owed.ownRate);
+        } catch (...) {
+            TarnTrace("CTarnBusContainer::withdrawOwedJoins: a join overtaken by a bus reset could not be taken "
+                      "back\n");
+        }
     }
 }
 

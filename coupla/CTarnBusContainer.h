@@ -193,8 +193,8 @@ public:
     void SaveNoConfigurationForExtensions();
     // Re-reads the preset metadata that a load left on the primary bus manager.
     void setMetadata();
-    // Called on every bus change, after the bus managers brought their device lists up to date: a preset whose
-    // devices are no longer all there is withdrawn.
+    // Called on every bus change, after the bus managers brought their device lists up to date: the joins a bus
+    // reset overtook are withdrawn, and a preset whose devices are no longer all there is withdrawn.
     void busChangeEvent();
     // Publishes, through the application properties, whether a multi-device preset holds; presetInvalid also
     // rewrites the bus's metadata as no preset. Each, and setMetadata, signals presetStateChanged.
@@ -250,6 +250,12 @@ private:
     // rate it ran at before (ownRate; 0: none), the hand-off file follows.
     void withdrawFromStreamingDriver(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver,
                                      UInt32 clockPlug, VelmorTarn::ITarnDevice* followed, UInt32 ownRate);
+    // The steps of that withdrawal; a failure leaves as it came.
+    void takeJoinBack(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriver, UInt32 clockPlug,
+                      VelmorTarn::ITarnDevice* followed, UInt32 ownRate);
+    // The withdrawals of joins that a bus reset overtook, made now that the bus manager has claimed the devices
+    // again (a device that left the bus took its links with it).
+    void withdrawOwedJoins();
     // Disconnects the connected devices in their connection order, makes the change, and connects them again; the
     // hand-off file then holds the network as the change left it.
     void withConnectedDevicesAway(const std::function<void()>& change);
@@ -298,4 +304,14 @@ private:
     // While the connected devices are away for a change: every one of them goes and joins again afterwards, so none
     // is given another clock in between.
     bool m_connectedDevicesAway = false;
+    // A failed join whose links to the computer could not be taken down: a bus reset overtook it, and until the bus
+    // change is heard the devices answer only the new generation, which the enabler does not address yet. Devices by
+    // GUID, as the bus manager may replace them.
+    struct OwedWithdrawal {
+        UInt64 device;
+        UInt32 clockPlug;
+        std::optional<UInt64> followed;
+        UInt32 ownRate;
+    };
+    std::vector<OwedWithdrawal> m_owedWithdrawals;
 };

@@ -8,11 +8,12 @@
 #include <QMenuBar>
 #include <QStringList>
 
+#include "BidiIsolation.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "DeviceLabel.h"
 #include "EventGuard.h"
-#include "GuidText.h"
+#include "GuidWords.h"
 #include "HALGUIPlugIn.h"
 #include "PropertyDialogLoader.h"
 #include "ITarnBusManager.h"
@@ -207,9 +208,13 @@ void ConnectionMenu::deleteItems() {
 void ConnectionMenu::appendNotManaged() {
     m_notManagedEntry = nullptr;
     if (m_notManaged.empty()) return;
+    // Each name isolated as the devices' entries are (deviceLabel), so that they compare alike.
     std::vector<QString> labels;
-    for (const VelmorTarn::UnmanagedDevice& device : m_notManaged)
-        labels.push_back(QString::fromStdString(device.model.empty() ? guidText(device.guid) : device.model));
+    for (const VelmorTarn::UnmanagedDevice& device : m_notManaged) {
+        const std::string label =
+            device.model.empty() ? platform::GuidWords(device.guid) : platform::IsolatedName(device.model);
+        labels.push_back(QString::fromStdString(label));
+    }
     QStringList named;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const bool alike = std::count(labels.begin(), labels.end(), labels[i]) > 1 ||

@@ -4,7 +4,7 @@
 
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
-#include "GuidText.h"
+#include "GuidWords.h"
 
 QString shortenedNamesNote(const std::vector<VelmorTarn::ShortenedNickname>& names, ConnectionMenu& menu) {
     if (names.empty()) return {};
@@ -23,7 +23,7 @@ QString shortenedNamesNote(const std::vector<VelmorTarn::ShortenedNickname>& nam
         const auto item = menu.items().find(name.guid);
         // A device the menu no longer lists (it went meanwhile) by its GUID.
         const QString device = item != menu.items().end() ? menu.labelOf(*item->second)
-                                                          : QString::fromStdString(guidText(name.guid));
+                                                          : QString::fromStdString(platform::GuidWords(name.guid));
         note += QStringLiteral("\n%1: \"%2\" is kept as \"%3\"")
                     .arg(device, QString::fromStdString(name.given), QString::fromStdString(name.kept));
     }

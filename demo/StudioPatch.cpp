@@ -11,6 +11,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "NetworkSummary.h"
+#include "PatchTakeBack.h"
 #include "TarnSentinels.h"
 
 namespace demo {
@@ -87,33 +88,6 @@ void attempt(const std::string& where, const std::string& connection, VelmorTarn
     }
 }
 
-// "; taking the link back failed: code 1002 (...)" when the step fails, naming the device whose streams found no
-// room where the bus had none for them; empty when it succeeds.
-template <class Step>
-std::string whatFailed(const std::string& step, VelmorTarn::ITarnDevice* blamed, Step run) {
-    const auto failed = [&](const std::string& why) { return "; " + step + " failed: " + why; };
-    try {
-        run();
-    } catch (ETarnCode code) {
-        return failed(describeFailure(code, blamed));
-    } catch (VelmorTarn::ETarnException& failure) {
-        return failed(describeFailure(VelmorTarn::OSStatusOfETarnException(failure), blamed));
-    } catch (const std::exception& error) {
-        return failed(error.what());
-    } catch (...) {
-        return failed("a failure the demo has no text for");
-    }
-    return {};
-}
-
-// Stopped first: what the computer's output holds is worked out again for the streams it has now.
-void restartStreams(VelmorTarn::ITarnDevice* computer) {
-    computer->stop(kIn);
-    computer->stop(kOut);
-    computer->start(kOut);
-    computer->start(kIn);
-}
-
 // The computer runs its streams again once a connection to or from it stands, as the menu application does when it
 // has connected a device to it (a restore does so once it has made all of a configuration's connections): its
 // output streams hold their bus bandwidth from then on, which a connection alone does not take, so the patch holds
@@ -131,8 +105,8 @@ void runTheComputer(VelmorTarn::ITarnBusManager& busManager, const std::string& 
 // it is connected, so the number it is made with only tells it from its neighbours in the stream: the output's
 // index among the device's outputs of that kind (a device that has not placed its connection points yet, a KSV
 // for one, reports one place for all of them). A MIDI sequence stays where it is made: the device's own number.
-void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* output, const std::string& name,
-                const std::string& where) {
+void toComputer(VelmorTarn::ITarnBusManager& busManager, PatchTakeBack& takeBack, VelmorTarn::ITarnPlug* output,
+                const std::string& name, const std::string& where) {
     const std::string connection = plugText(output) + " -> the computer's new stream \"" + name + "\"";
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
     UInt32 id = 0;
@@ -148,15 +122,18 @@ void toComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* 
         id = computer->addDynamicPlug(kIn, stream, type, sequence, subsequence, computerDataType(type),
                                       output->getSampleRate(), output->getIsochChannel(),
                                       output->getUniqueStreamEndpointId(), name);
+        takeBack.computerPlugMade(kIn, type, id);
     });
     // The device's output starts sending: its streams are the ones that take the bus's room.
-    attempt(where, connection, output->getParentDevice(), [&] { output->connect(computer->getPlug(id), false); });
+    VelmorTarn::ITarnPlug* input = computer->getPlug(id);
+    attempt(where, connection, output->getParentDevice(), [&] { output->connect(input, false); });
+    takeBack.connected(output, input, connection);
     runTheComputer(busManager, where, connection);
 }
 
 // The computer sends to a device's input: a new output stream of its own.
-void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug* input, const std::string& name,
-                  const std::string& where) {
+void fromComputer(VelmorTarn::ITarnBusManager& busManager, PatchTakeBack& takeBack, VelmorTarn::ITarnPlug* input,
+                  const std::string& name, const std::string& where) {
     const std::string connection = "the computer's new stream \"" + name + "\" -> " + plugText(input);
     VelmorTarn::ITarnDevice* computer = busManager.getConnectionManagerDevice();
     UInt32 id = 0;
@@ -164,16 +141,20 @@ void fromComputer(VelmorTarn::ITarnBusManager& busManager, VelmorTarn::ITarnPlug
         id = computer->addDynamicPlug(kOut, 0, input->getPlugType(), kNoStreamNumber, kNoStreamNumber,
                                       computerDataType(input->getPlugType()), busManager.getSampleRate(), 0,
                                       input->getUniqueStreamEndpointId(), name);
+        takeBack.computerPlugMade(kOut, input->getPlugType(), id);
     });
     // The device joins the computer's stream: the speed it has the bus run at is its own.
-    attempt(where, connection, input->getParentDevice(), [&] { input->connect(computer->getPlug(id), false); });
+    VelmorTarn::ITarnPlug* output = computer->getPlug(id);
+    attempt(where, connection, input->getParentDevice(), [&] { input->connect(output, false); });
+    takeBack.connected(input, output, connection);
     runTheComputer(busManager, where, connection);
 }
 
 class Patcher {
 public:
-    Patcher(VelmorTarn::ITarnBusManager& busManager, std::vector<VelmorTarn::ITarnDevice*> devices)
-        : m_busManager(busManager), m_devices(std::move(devices)) {}
+    Patcher(VelmorTarn::ITarnBusManager& busManager, PatchTakeBack& takeBack,
+            std::vector<VelmorTarn::ITarnDevice*> devices)
+        : m_busManager(busManager), m_takeBack(takeBack), m_devices(std::move(devices)) {}
 
     VelmorTarn::ITarnDevice* device(UInt64 guid, const std::string& where) const {
         for (VelmorTarn::ITarnDevice* device : m_devices) {
@@ -204,7 +185,8 @@ public:
     // devices stand, as the menu application links a device's clock after its audio and a restore makes the clock
     // links after the rest: the computer keeps its output stream in step with the clock it follows, and one made
     // for the clock alone would have only placeholder sequences, which the audio it sends afterwards would come
-    // behind. Its streams are run again then, as after any connection to it.
+    // behind. Its streams are run again then, as after any connection to it; where the bus has no room for the
+    // stream the clock has the computer send, the link is refused (and the patch taken back with it).
     void clockTheComputer(VelmorTarn::ITarnDevice* master, bool followed, const std::string& where) {
         VelmorTarn::ITarnDevice* computer = m_busManager.getConnectionManagerDevice();
         if (followed && !computer->isConnected()) return;
@@ -212,20 +194,7 @@ public:
         VelmorTarn::ITarnPlug* input = plugOf(computer, kIn, kPlugTypeWordClock, 1);
         if (input == nullptr) return;
         connectPlugs(clock, input, where);
-        try {
-            runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
-        } catch (const std::runtime_error& refusal) {
-            // The bus has no room for the stream the clock has the computer send: the link goes again and the
-            // computer's streams run as they ran before it, so that the refusal leaves the network as it was rather
-            // than a computer following a clock whose stream the bus never gave room. The refusal said first is the
-            // clock link's; a step of taking it back that fails is said after it, for the network is then not as
-            // it was.
-            std::string undone;
-            undone += whatFailed("taking the link back", master, [&] { clock->disconnect(input, false); });
-            undone += whatFailed("running the computer's streams again", computer, [&] { restartStreams(computer); });
-            if (undone.empty()) throw;
-            throw std::runtime_error(refusal.what() + undone);
-        }
+        runTheComputer(m_busManager, where, plugText(clock) + " -> " + plugText(input));
     }
 
     // The first device with a clock output.
@@ -256,9 +225,11 @@ public:
 
     void connect(const PatchConnection& c) {
         if (c.to.computer) {
-            toComputer(m_busManager, plugAt(c.from, kOut, c.plugType, c.where + ".from"), c.to.name, c.where);
+            toComputer(m_busManager, m_takeBack, plugAt(c.from, kOut, c.plugType, c.where + ".from"), c.to.name,
+                       c.where);
         } else if (c.from.computer) {
-            fromComputer(m_busManager, plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.from.name, c.where);
+            fromComputer(m_busManager, m_takeBack, plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.from.name,
+                         c.where);
         } else {
             connectPlugs(plugAt(c.from, kOut, c.plugType, c.where + ".from"),
                          plugAt(c.to, kIn, c.plugType, c.where + ".to"), c.where);
@@ -272,14 +243,14 @@ public:
     void fromTheComputerToEveryDevice(VelmorTarn::ITarnDevice* master) {
         for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI}) {
             if (VelmorTarn::ITarnPlug* output = plugOf(master, kOut, type, 1)) {
-                toComputer(m_busManager, output, "From " + deviceName(master), kOwnPatch);
+                toComputer(m_busManager, m_takeBack, output, "From " + deviceName(master), kOwnPatch);
                 break;
             }
         }
         for (VelmorTarn::ITarnDevice* device : m_devices) {
             for (UInt32 type : {kPlugTypeAudio, kPlugTypeMIDI}) {
                 if (VelmorTarn::ITarnPlug* input = plugOf(device, kIn, type, 1)) {
-                    fromComputer(m_busManager, input, "To " + deviceName(device), kOwnPatch);
+                    fromComputer(m_busManager, m_takeBack, input, "To " + deviceName(device), kOwnPatch);
                     break;
                 }
             }
@@ -291,20 +262,22 @@ private:
     static constexpr const char* kOwnPatch = "the demo's own patch";
 
     // The source starts sending: its streams are the ones that take the bus's room.
-    static void connectPlugs(VelmorTarn::ITarnPlug* source, VelmorTarn::ITarnPlug* destination,
-                             const std::string& where) {
-        attempt(where, plugText(source) + " -> " + plugText(destination), source->getParentDevice(),
-                [&] { source->connect(destination, false); });
+    void connectPlugs(VelmorTarn::ITarnPlug* source, VelmorTarn::ITarnPlug* destination, const std::string& where) {
+        const std::string connection = plugText(source) + " -> " + plugText(destination);
+        attempt(where, connection, source->getParentDevice(), [&] { source->connect(destination, false); });
+        m_takeBack.connected(source, destination, connection);
     }
 
     VelmorTarn::ITarnBusManager& m_busManager;
+    PatchTakeBack& m_takeBack;
     std::vector<VelmorTarn::ITarnDevice*> m_devices;
 };
 
 // Every device to the rate. The bus manager moves each device it can and passes over those that refuse; those
 // are named, for a patch across two rates would be saved and then refused when it is applied again.
-void setRate(VelmorTarn::ITarnBusManager& busManager, const std::vector<VelmorTarn::ITarnDevice*>& devices,
-             UInt32 rate, const std::string& where) {
+void setRate(VelmorTarn::ITarnBusManager& busManager, PatchTakeBack& takeBack,
+             const std::vector<VelmorTarn::ITarnDevice*>& devices, UInt32 rate, const std::string& where) {
+    takeBack.rateWas(busManager.getSampleRate());
     busManager.setSampleRate(rate);
     std::string refused;
     for (VelmorTarn::ITarnDevice* device : devices) {
@@ -316,24 +289,12 @@ void setRate(VelmorTarn::ITarnBusManager& busManager, const std::vector<VelmorTa
     if (!refused.empty()) throw std::runtime_error(where + ": " + refused);
 }
 
-}  // namespace
-
-std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager& busManager) {
-    std::vector<VelmorTarn::ITarnDevice*> devices;
-    busManager.getDeviceList(devices, false);
-    std::erase_if(devices, [](VelmorTarn::ITarnDevice* device) { return device->isStreamingDriver(); });
-    return devices;
-}
-
-void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section) {
-    const std::vector<VelmorTarn::ITarnDevice*> devices = studioDevices(busManager);
-    if (devices.size() < 2) {
-        throw std::runtime_error("the studio needs two devices that a plug-in recognises besides the computer, and " +
-                                 std::to_string(devices.size()) + (devices.size() == 1 ? " was" : " were") +
-                                 " recognised");
-    }
-    Patcher patcher(busManager, devices);
-    if (section.rate != 0) setRate(busManager, devices, section.rate, section.source + ": patch.rate");
+// The patch in the order the patch section or the demo's own patch asks for it; what it makes is recorded for the
+// taking back.
+void patch(VelmorTarn::ITarnBusManager& busManager, PatchTakeBack& takeBack,
+           const std::vector<VelmorTarn::ITarnDevice*>& devices, const PatchSection& section) {
+    Patcher patcher(busManager, takeBack, devices);
+    if (section.rate != 0) setRate(busManager, takeBack, devices, section.rate, section.source + ": patch.rate");
     VelmorTarn::ITarnDevice* master = nullptr;
     std::string clockWhere = "the studio's word-clock master";
     if (section.clockMaster != 0) {
@@ -360,6 +321,37 @@ void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& se
         }
     }
     patcher.clockTheComputer(master, followed, clockWhere);
+}
+
+}  // namespace
+
+std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager& busManager) {
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    busManager.getDeviceList(devices, false);
+    std::erase_if(devices, [](VelmorTarn::ITarnDevice* device) { return device->isStreamingDriver(); });
+    return devices;
+}
+
+void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section) {
+    const std::vector<VelmorTarn::ITarnDevice*> devices = studioDevices(busManager);
+    if (devices.size() < 2) {
+        throw std::runtime_error("the studio needs two devices that a plug-in recognises besides the computer, and " +
+                                 std::to_string(devices.size()) + (devices.size() == 1 ? " was" : " were") +
+                                 " recognised");
+    }
+    // A patch refused part way is taken back whole: the refusal says what the taking back did, and what of it
+    // failed.
+    PatchTakeBack takeBack(busManager);
+    try {
+        patch(busManager, takeBack, devices, section);
+    } catch (const std::runtime_error& refusal) {
+        const std::string undone = takeBack.takeBack();
+        if (undone.empty()) throw;
+        throw std::runtime_error(refusal.what() + undone);
+    } catch (...) {
+        takeBack.takeBack();
+        throw;
+    }
 }
 
 }  // namespace demo

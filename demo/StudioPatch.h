@@ -26,7 +26,9 @@ std::vector<VelmorTarn::ITarnDevice*> studioDevices(VelmorTarn::ITarnBusManager&
 // out 1 -> the computer's new stream "B": code 1011 (...)"); where the bus has no room for the streams a connection
 // starts, the device whose streams they are: the source of a connection between devices, the device that joins the
 // computer, or the computer when it runs its streams again ("code 1005 (... Computer (000a270000000001).)"). Other
-// failures of the enabler come as its codes.
+// failures of the enabler come as its codes. A patch refused part way is taken back whole (PatchTakeBack.h), and
+// the refusal says so after the reason ("; the demo took back the 2 connections the patch had made, leaving the
+// network as it was"), with each step of the taking back that failed.
 void patchStudio(VelmorTarn::ITarnBusManager& busManager, const PatchSection& section);
 
 }  // namespace demo

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "GuidText.h"  // guidText, which the users of devices write beside their names
+#include "GuidText.h"  // guidText, the preferences' form of a GUID
 #include "MacTypes.h"
 
 struct DeviceInfo {

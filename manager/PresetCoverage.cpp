@@ -5,17 +5,21 @@
 #include <optional>
 #include <string>
 
+#include "BidiIsolation.h"
 #include "CTarnCMBusContainer.h"
 #include "DeviceListing.h"
 #include "DeviceRates.h"
+#include "GuidWords.h"
 #include "ITarnDevice.h"
 #include "SharedNames.h"
 
 namespace {
 
 // A device as a person reads it: its model name, with its nickname when that says more.
+// Each name isolated, so that it keeps its own direction in the alert's line.
 std::string plainName(const std::string& model, const std::string& nickname) {
-    return nickname.empty() || nickname == model ? model : model + " \"" + nickname + "\"";
+    const std::string shown = platform::IsolatedName(model);
+    return nickname.empty() || nickname == model ? shown : shown + " \"" + platform::IsolatedName(nickname) + "\"";
 }
 
 }  // namespace
@@ -102,7 +106,7 @@ std::vector<std::string> deviceNames(const std::vector<DeviceInfo>& devices,
     const std::vector<bool> shared = namesShared(names, others);
     std::vector<std::string> told = names;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (shared[i]) told[i] += " (" + guidText(devices[i].guid) + ")";
+        if (shared[i]) told[i] += " (" + platform::GuidWords(devices[i].guid) + ")";
     }
     return told;
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "GuidWords.h"
 #include "LocalizedText.h"
 
 namespace {
@@ -146,7 +147,7 @@ std::string otherInterfaceNote(const std::vector<VelmorTarn::UnmanagedDevice>& d
     for (const VelmorTarn::UnmanagedDevice& device : devices) {
         DeviceInfo info;
         info.guid = device.guid;
-        info.model = device.model.empty() ? "device " + guidText(device.guid) : device.model;
+        info.model = device.model.empty() ? "device (" + platform::GuidWords(device.guid) + ")" : device.model;
         named.push_back(info);
     }
     const std::vector<std::string> names = deviceNames(named, facts);

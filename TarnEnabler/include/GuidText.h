@@ -1,6 +1,6 @@
-// A device's GUID as the programs write it for a person beside the device's name, where two devices read alike,
-// and as the connection manager's preferences keep it: lower-case hexadecimal without prefix or leading zeros
-// ("4c7e1500000a0d42").
+// A device's GUID as the connection manager's preferences keep it ("RestoreGUID") and as the enabler's messages to
+// the patchbay quote it, which the patchbay reads back: lower-case hexadecimal without prefix or leading zeros
+// ("4c7e1500000a0d42"). What a program says to a person writes a GUID as platform::GuidWords does.
 #pragma once
 
 #include <cinttypes>

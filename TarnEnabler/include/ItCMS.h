@@ -15,8 +15,9 @@ class ITarnBusManager;
 class ITarnDevice;
 class IApplicationProperties;
 
-// A name a configuration gave a device that keeps fewer bytes of a name than the file's takes: the device keeps it
-// up to its last whole character that fits (NicknameRegisters.h).
+// A name a configuration gave a device that the device does not keep as the file gives it: it keeps fewer bytes of
+// a name than the file's takes, up to its last whole character that fits (NicknameRegisters.h), or it keeps its own
+// name (a device with no name register of the user's, a test node; one that did not take the name).
 struct ShortenedNickname {
     UInt64 guid = 0;     // the device's
     std::string given;   // the file's name (UTF-8)
@@ -56,8 +57,9 @@ public:
     virtual OSStatus adjustInputPhase() = 0;
     // The device that the last failed restore named, or null.
     virtual ITarnDevice* getOffendingDevice() = 0;
-    // The names the last setConfiguration or loadLastConfiguration gave devices shortened, in the file's order, for
-    // the program to tell the person; empty when it shortened none, failed or applied nothing.
+    // The names the last setConfiguration or loadLastConfiguration gave devices that they do not keep as given
+    // (shortened, or not kept at all), in the file's order, for the program to tell the person; empty when every
+    // device keeps its name, or the apply failed or applied nothing.
     virtual std::vector<ShortenedNickname> getShortenedNicknames() = 0;
 };
 

@@ -145,9 +145,10 @@ public:
     // models, which keep their own names. A file without a nickname for a device, the computer's entry and a
     // device that already has the name are left alone; a device that does not take the name keeps its own
     // (traced), and the naming goes on. A device keeps at most so many bytes of a name, its family's (the
-    // nickname registers' table); its transporter cuts a longer one after its last whole character. The devices
-    // given a longer name are answered, in the file's order, with the file's name and the one they keep, as they
-    // read it back.
+    // nickname registers' table); its transporter cuts a longer one after its last whole character. A device with
+    // no name register of the user's (a test node) keeps its own name whatever it answers. The devices that do not
+    // keep the name they were given are answered, in the file's order, with the file's name and the one they keep,
+    // as they read it back.
     std::vector<VelmorTarn::ShortenedNickname> restoreDeviceNicknames();
     // The restorer owns the new placeholder until it is handed to the bus manager, substituted or freed.
     TarnPlaceholderDevice* createPlaceholderDevice(TarnDeviceRead* read);

@@ -15,7 +15,6 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
-#include "NicknameRegisters.h"
 #include "RestorableBusManager.h"
 #include "Restorer.h"
 #include "Subject.h"
@@ -80,40 +79,27 @@ void setMask(VelmorTarn::ITarnDevice* device, const std::string& property, const
     if (!before.empty()) device->setHALProperty(property, before);
 }
 
-// The bytes of a nickname the device keeps, its family's (NicknameRegisters.h); 0 when that is not known.
-std::size_t nicknameBytesOf(VelmorTarn::ITarnDevice* device) {
-    try {
-        const TransporterModelID id = device->getHALID();
-        return nicknames::NicknameBytesOf(id.vendorID, id.modelID);
-    } catch (...) {
-        return 0;
-    }
-}
-
 // Gives the device the name unless it has it already (a name costs the device a write to its memory). What the
-// device keeps of a name it took that is longer than its register: its transporter cut the name after its last
-// whole character that fits.
+// device keeps instead of the name, as it reads it back: a shorter one (its transporter cut a name longer than its
+// register after the last whole character that fits, NicknameRegisters.h), or its own, where it did not take the
+// name or keeps no name of the user's at all (a test node, which has no name register, answers that it took it).
+// Nothing where it keeps the name, or where what it keeps cannot be read.
 std::optional<std::string> giveNickname(VelmorTarn::ITarnDevice* device, const std::string& name) {
     try {
         if (device->getNameString(VelmorTarn::kNameStringNickName) == name) return std::nullopt;
     } catch (...) {
         // A name that cannot be read is given all the same.
     }
-    const char* const kept = "Restorer::restoreDeviceNicknames(): the device keeps its own nickname, ";
+    const char* const own = "Restorer::restoreDeviceNicknames(): the device keeps its own nickname, ";
     try {
         const OSStatus status = device->setNameString(VelmorTarn::kNameStringNickName, name);
-        if (status != noErr) {
-            TarnTrace("%s\"%s\" not taken (status %d)\n", kept, name.c_str(), static_cast<int>(status));
-            return std::nullopt;
-        }
+        if (status != noErr) TarnTrace("%s\"%s\" not taken (status %d)\n", own, name.c_str(), static_cast<int>(status));
     } catch (...) {
-        TarnTrace("%s\"%s\" not taken (the device failed)\n", kept, name.c_str());
-        return std::nullopt;
+        TarnTrace("%s\"%s\" not taken (the device failed)\n", own, name.c_str());
     }
-    const std::size_t bytes = nicknameBytesOf(device);
-    if (bytes == 0 || name.size() <= bytes) return std::nullopt;
     try {
         std::string now = device->getNameString(VelmorTarn::kNameStringNickName);
+        if (now == name) return std::nullopt;
         TarnTrace("Restorer::restoreDeviceNicknames(): \"%s\" is kept as \"%s\"\n", name.c_str(), now.c_str());
         return now;
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace slow_chain {
 
@@ -41,7 +42,7 @@ public:
             const std::uint32_t couldRun = std::min(device.ownSpeed, m_computerSpeed);
             std::uint32_t level = m_computerSpeed;
             bool previousKnown = true;  // the computer itself
-            forEachBetween(computer, device.position, [&](const ChainDevice* node, std::size_t index) {
+            forEachBetween(computer, device.position, [&](const ChainDevice* node, std::size_t index, unsigned) {
                 if (node == nullptr) {
                     previousKnown = false;
                     return;
@@ -56,8 +57,41 @@ public:
         return slowing;
     }
 
+    // The nodes no listed device holds that slow down the devices slowed, with the computer at that place: walking
+    // from it towards each slowed device, the device included, where the path speed falls below the level before it
+    // and below what the device and the computer could talk at, at a listed node whose own link is faster than the
+    // path there (the fall is not its own), the one unlisted node passed since the last listed node; none where
+    // several were passed, as each could be the slow one.
+    std::set<unsigned> unlistedSlowingFrom(unsigned computer) const {
+        std::set<unsigned> slowing;
+        for (const ChainDevice& device : m_devices) {
+            if (!slowed(device)) continue;
+            const std::uint32_t couldRun = std::min(device.ownSpeed, m_computerSpeed);
+            std::uint32_t level = m_computerSpeed;
+            std::vector<unsigned> unlisted;
+            const auto listed = [&](const ChainDevice& node) {
+                if (node.pathSpeed < level) {
+                    if (node.pathSpeed < couldRun && node.ownSpeed > node.pathSpeed && unlisted.size() == 1) {
+                        slowing.insert(unlisted.front());
+                    }
+                    level = node.pathSpeed;
+                }
+                unlisted.clear();
+            };
+            forEachBetween(computer, device.position, [&](const ChainDevice* node, std::size_t, unsigned at) {
+                if (node == nullptr) {
+                    unlisted.push_back(at);
+                } else {
+                    listed(*node);
+                }
+            });
+            listed(device);
+        }
+        return slowing;
+    }
+
 private:
-    // Calls visit(device or null for a node no device holds, index) for each id strictly between the two, in
+    // Calls visit(device or null for a node no device holds, index, id) for each id strictly between the two, in
     // order from the first.
     template <class Visit>
     void forEachBetween(unsigned from, unsigned to, Visit visit) const {
@@ -65,9 +99,9 @@ private:
         for (unsigned at = up ? from + 1 : from - 1; at != to; at = up ? at + 1 : at - 1) {
             const auto found = m_byPosition.find(at);
             if (found == m_byPosition.end()) {
-                visit(nullptr, 0);
+                visit(nullptr, 0, at);
             } else {
-                visit(&m_devices[found->second], found->second);
+                visit(&m_devices[found->second], found->second, at);
             }
         }
     }
@@ -80,7 +114,7 @@ private:
             if (device.pathSpeed > m_computerSpeed) return false;
             bool fits = true;
             bool explained = false;
-            forEachBetween(computer, device.position, [&](const ChainDevice* node, std::size_t) {
+            forEachBetween(computer, device.position, [&](const ChainDevice* node, std::size_t, unsigned) {
                 if (node == nullptr || node->pathSpeed == device.pathSpeed) explained = true;
                 if (node != nullptr && node->pathSpeed < device.pathSpeed) fits = false;
             });
@@ -105,12 +139,20 @@ SlowDevices findSlowDevices(std::uint32_t computerSpeed, const std::vector<Chain
     if (result.slowed.empty()) return result;
     // Named only when it slows others from every place the computer may hold.
     std::vector<bool> slowing(devices.size(), false);
+    std::set<unsigned> unlisted;
     bool first = true;
     for (unsigned place : chain.computerPlaces()) {
         const std::vector<bool> fromThere = chain.slowingFrom(place);
         for (std::size_t i = 0; i < devices.size(); ++i) slowing[i] = first ? fromThere[i] : slowing[i] && fromThere[i];
+        const std::set<unsigned> unlistedFromThere = chain.unlistedSlowingFrom(place);
+        if (first) {
+            unlisted = unlistedFromThere;
+        } else {
+            std::erase_if(unlisted, [&](unsigned at) { return unlistedFromThere.count(at) == 0; });
+        }
         first = false;
     }
+    result.unlistedSlowing.assign(unlisted.begin(), unlisted.end());
     for (std::size_t i = 0; i < devices.size(); ++i) {
         if (slowing[i]) result.slowing.push_back(i);
     }

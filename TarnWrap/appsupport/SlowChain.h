@@ -27,6 +27,10 @@ struct ChainDevice {
 struct SlowDevices {
     std::vector<std::size_t> slowing;  // devices that lie between the computer and a device they slow down
     std::vector<std::size_t> slowed;   // devices reached more slowly than they and the computer could talk
+    // Physical ids of nodes no listed device holds (one no plug-in drives) that slow a device down: the one such node
+    // between the last listed node before the path speed falls and the listed node where it falls, whose own link
+    // is faster than that, so the fall is not its own.
+    std::vector<unsigned> unlistedSlowing;
 
     bool any() const { return !slowed.empty(); }
 };
@@ -37,8 +41,8 @@ struct SlowDevices {
 // as one no plug-in drives) runs at that speed itself.
 //
 // Which node the computer is, the devices do not say: it is a node no listed device holds, at most one past the
-// last of them, and one from which the path speeds given could have been measured. A device is named as slowing
-// others only when it does so wherever among those places the computer is.
+// last of them, and one from which the path speeds given could have been measured. A device, or a node no device
+// holds, is named as slowing others only when it does so wherever among those places the computer is.
 SlowDevices findSlowDevices(std::uint32_t computerSpeed, const std::vector<ChainDevice>& devices);
 
 }  // namespace slow_chain

@@ -88,6 +88,24 @@ TARN_WRAP_EXPORT int32_t WrapIsDeviceRunning(WrapHandle device, bool input, bool
  * driver. Never throws. */
 TARN_WRAP_EXPORT int32_t WrapComputerBandwidthHeld(WrapHandle device, uint32_t* units);
 
+/* What each device of the network says of its output, read from the device once (the register that says it: a
+ * KSV's running ports, an HB7-family device's or a VTR08's TX control): it sends, it is stopped, or it did not
+ * answer (the read failed, or the device cannot be driven now); and whether it sends though none of its outputs has
+ * a connection of this library's service (another program left it sending). The computer's streaming-driver device
+ * and placeholders are not read. */
+enum { kWrapDeviceSends = 0, kWrapDeviceStopped = 1, kWrapDeviceSilent = 2 };
+typedef struct WrapDeviceReading {
+    uint64_t guid;
+    uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */
+    bool othersLeftIt;
+} WrapDeviceReading;
+/* Reads every device of the network once, in the bus managers' order, writes at most capacity of them and answers
+ * how many there are (none before WrapMyExternal). The reading is kept for the WrapDisconnectAll, or the
+ * WrapLoadConfiguration where none came before it, that follows in the same bus generation: it tells what other
+ * programs left sending from this reading, with no second word to any device. That call uses it up; a bus reset
+ * since, a reading taken across one, or a new reading leaves it unused, and the call reads the devices itself. */
+TARN_WRAP_EXPORT uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity);
+
 /* Word-clock master and sample rate. */
 TARN_WRAP_EXPORT void WrapSetClkMaster(bool streamingDeviceIsClockMaster);
 TARN_WRAP_EXPORT void WrapSetClockMaster(WrapHandle device);
@@ -106,11 +124,12 @@ TARN_WRAP_EXPORT int WrapLoadConfiguration(const char* path, bool isTemplate, ch
  * any configuration", "the device 4c7e150000000001 has the sample rate 12, which no stream can carry", ...), in
  * the caller's buffer of TARN_WRAP_MESSAGE_SIZE bytes; true leaves the buffer as it was. */
 TARN_WRAP_EXPORT bool WrapCheckConfiguration(const char* path, char* why);
-/* After a WrapLoadConfiguration that answered 0: the devices that keep a shorter nickname than the file gave them (a
- * device keeps so many bytes of a name, cut after its last whole character that fits), in the file's order, at
- * most capacity of them, each name whole up to its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a
- * terminating zero; answers how many there are. None after a load that shortened none, failed or was a template's
- * (which names no device). */
+/* After a WrapLoadConfiguration that answered 0: the devices that do not keep the nickname the file gave them, with
+ * the one they keep: a shorter one (a device keeps so many bytes of a name, cut after its last whole character that
+ * fits), or their own (a device with no name register of the user's, a test node, or one that did not take it); in
+ * the file's order, at most capacity of them, each name whole up to its last character within
+ * TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero; answers how many there are. None after a load whose names
+ * every device keeps, or that failed or was a template's (which names no device). */
 typedef struct WrapShortenedNickname {
     uint64_t guid;
     char given[TARN_WRAP_NAME_SIZE];
@@ -159,7 +178,6 @@ TARN_WRAP_EXPORT uint32_t WrapGetNotPutBack(WrapNotPutBack* devices, uint32_t ca
  * kWrapDeviceSilent where it did not answer. The computer's own stream device is not among them. In the bus's order,
  * at most capacity of them; answers how many there are. None before any put-back and once WrapDisconnectAll or a
  * load has begun since. */
-enum { kWrapDeviceSends = 0, kWrapDeviceStopped = 1, kWrapDeviceSilent = 2 };
 typedef struct WrapDeviceSending {
     uint64_t guid;
     uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */

@@ -8,6 +8,7 @@ uint32_t tarnWrapCHeaderCheck(void) {
     WrapDeviceOffTheRate off = {0, 0, 0, {0}};
     WrapNotPutBack left = {0, {0}, {0}, {0}};
     WrapDeviceSending said = {0, kWrapDeviceSilent};
+    WrapDeviceReading read = {0, kWrapDeviceStopped, false};
     return wrap_IsTARNError(4097) + list.count + ids.modelID + (uint32_t)kWrapPutBackFailed + off.rateCount +
-           (uint32_t)sizeof left.why + said.says;
+           (uint32_t)sizeof left.why + said.says + read.says;
 }

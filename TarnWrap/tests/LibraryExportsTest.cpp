@@ -13,7 +13,7 @@
 
 namespace {
 
-// The 37 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 38 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapComputerBandwidthHeld", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
@@ -26,7 +26,7 @@ const std::set<std::string> kInterface = {
     "WrapGetUnmanagedDevices",
     "WrapIsDeviceRunning", "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",
-    "WrapNetworkTrouble", "WrapPutConfigurationBack",
+    "WrapNetworkTrouble", "WrapPutConfigurationBack", "WrapReadNetworkSending",
     "WrapSaveConfiguration", "WrapSetClkMaster", "WrapSetClockMaster", "WrapSetSampleRate", "WrapStudioFileFault",
     "wrap_C1394Bus_AllocateBandwidth", "wrap_C1394Bus_AllocateChannel", "wrap_C1394Bus_AllocateChannelFromPtr",
     "wrap_C1394Bus_Create", "wrap_C1394Bus_Delete", "wrap_C1394Bus_GetBandwidthAvailable",

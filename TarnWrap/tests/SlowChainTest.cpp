@@ -65,6 +65,7 @@ struct Case {
     const char* chain;
     const char* slowing;  // the devices named as slowing others down
     const char* slowed;   // the devices reached more slowly than they could be
+    const char* unlisted = "";  // the physical ids of nodes no plug-in drives named as slowing others
 };
 
 const Case kCases[] = {
@@ -84,8 +85,11 @@ const Case kCases[] = {
     {"the computer in the middle, or past the end behind a node no plug-in drives: nobody is named", "4 2 C4 4", "",
      "A"},
     {"the computer in the middle, slow devices at both ends", "2 4 C4 4 2", "", ""},
-    {"a slow node no plug-in drives: nobody to name", "C4 4 ?2 4", "", "B"},
+    {"a slow node no plug-in drives: no device to name, the node by its id", "C4 4 ?2 4", "", "B", "2"},
+    {"a slow node no plug-in drives just behind the computer", "C4 ?1 4 4", "", "AB", "1"},
     {"a slow device just behind a node no plug-in drives: it cannot be told from that node", "C4 ?4 2 4", "", "B"},
+    {"two nodes no plug-in drives before the fall: either could be the slow one", "C4 ?4 ?2 4", "", "A"},
+    {"a slow node no plug-in drives at the end slows nobody", "C4 4 4 ?1", "", ""},
     {"a slow device two nodes behind a node no plug-in drives", "C4 ?4 4 2 4", "B", "C"},
 };
 
@@ -98,6 +102,9 @@ TEST_P(SlowChainTable, NamesOnlyTheDevicesThatSlowAFasterOneOnItsPath) {
     EXPECT_EQ(namesOf(found.slowing), c.slowing) << c.what << ": " << c.chain;
     EXPECT_EQ(namesOf(found.slowed), c.slowed) << c.what << ": " << c.chain;
     EXPECT_EQ(found.any(), *c.slowed != '\0');
+    std::string unlisted;
+    for (unsigned at : found.unlistedSlowing) unlisted += (unlisted.empty() ? "" : " ") + std::to_string(at);
+    EXPECT_EQ(unlisted, c.unlisted) << c.what << ": " << c.chain;
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, SlowChainTable, testing::ValuesIn(kCases),

@@ -66,14 +66,15 @@ TEST_F(DevicesMenu, TellsDevicesThatReadAlikeApartByTheirGUIDs) {
         makeConnectable(ksv);
     }
     attach();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"KSV Device (Front Desk)", "KSV Device (KSV) (4c7e15f0000b0102)",
-                                                   "KSV Device (KSV) (4c7e15f0000b0103)", "-", "Disconnect all"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"KSV Device (Front Desk)", "KSV Device (KSV) (GUID 4c7e15f0000b0102)",
+                                        "KSV Device (KSV) (GUID 4c7e15f0000b0103)", "-", "Disconnect all"}));
 
     // Refused for want of bandwidth: the message names the one that could not join.
     bus0->devices[2]->failingSampleRate = 1005;
     item(0x4C7E15F0000B0103).connectDevice();
-    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Errors connecting device KSV Device (KSV) (4c7e15f0000b0103)",
-                                                 "Device 'KSV Device (KSV) (4c7e15f0000b0103)'\n " +
+    EXPECT_EQ(warnings(), (std::vector<Warning>{{"Errors connecting device KSV Device (KSV) (GUID 4c7e15f0000b0103)",
+                                                 "Device 'KSV Device (KSV) (GUID 4c7e15f0000b0103)'\n " +
                                                      std::string(VelmorTarn::ETarnDeviceNoResources().getDescription())}}));
 
     // Named, the second reads apart by its name, and so does the third.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "Answerer.h"
+#include "BidiIsolation.h"
 #include "CouplaMain.h"
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
@@ -79,7 +80,8 @@ TEST_F(CouplaOnStudio, QuitsCleanlyWithOneOfTwoDevicesThatReadAlikeConnected) {
             for (QAction* menu : bar->actions()) {
                 if (menu->menu() == nullptr || menu->text() != "&Devices") continue;
                 for (QAction* device : menu->menu()->actions())
-                    if (device->menu() != nullptr) entries.push_back(device->text().toStdString());
+                    if (device->menu() != nullptr)
+                        entries.push_back(platform::WithoutIsolation(device->text().toStdString()));
                 QMenu* first = menu->menu()->actions().front()->menu();
                 emit first->aboutToShow();
                 first->actions().front()->trigger();  // Connect to Mac
@@ -90,8 +92,8 @@ TEST_F(CouplaOnStudio, QuitsCleanlyWithOneOfTwoDevicesThatReadAlikeConnected) {
 
     EXPECT_EQ(couplaMain(*qApp), 0);
 
-    EXPECT_EQ(entries,
-              (std::vector<std::string>{"Tarn Test Node (4c7e150000000001)", "Tarn Test Node (4c7e150000000002)"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Tarn Test Node (GUID 4c7e150000000001)",
+                                                 "Tarn Test Node (GUID 4c7e150000000002)"}));
     EXPECT_TRUE(platform::answerer::asked().empty());
     EXPECT_EQ(handOffText(), "");
 }
@@ -178,8 +180,9 @@ TEST_F(CouplaAfterTheNetworkWent, ADevicesConnectSaysTheNetworkHasNotAnswered) {
     choose(kGuidA, true);
 
     EXPECT_FALSE(device(kGuidA)->isConnected());
-    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Errors connecting device Tarn Test Node (4c7e150000000001): "
-                                                        "The simulated FireWire network has not answered."});
+    EXPECT_EQ(shownWarnings(),
+              std::vector<std::string>{"Errors connecting device Tarn Test Node (GUID 4c7e150000000001): "
+                                       "The simulated FireWire network has not answered."});
 }
 
 // File > Save configuration after the network went. The configuration that was connected, read while the network

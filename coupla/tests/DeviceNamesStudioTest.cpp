@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include "BidiIsolation.h"
 #include "MenusOnStudioFixture.h"
 
 namespace tarn_test {
@@ -24,7 +25,7 @@ protected:
     std::vector<std::string> entries() {
         std::vector<std::string> lines;
         for (const auto& [guid, item] : connectionMenu().items())
-            lines.push_back(item->deviceEntry()->text().toStdString() +
+            lines.push_back(platform::WithoutIsolation(item->deviceEntry()->text().toStdString()) +
                             (item->propertiesEntry() != nullptr ? " +Properties" : ""));
         return lines;
     }
@@ -33,10 +34,11 @@ protected:
 TEST_F(DeviceNamesOnStudio, EveryDeviceReadsApartAndOnlyDevicesWithADialogOfferProperties) {
     startStudio(fwsim::SimNetwork::fromScenarioFile(TARN_ALL_S400_STUDIO_SCENARIO));
     attachDevicesMenu();
-    EXPECT_EQ(entries(), (std::vector<std::string>{"Click", "WV9 +Properties", "ZK16 (4c7e15000b120001) +Properties",
-                                                   "ZK16 (4c7e15000b120002) +Properties", "KSV Device (Front Desk)",
-                                                   "KSV Device (KSV) (4c7e15f0000b0102)",
-                                                   "KSV Device (KSV) (4c7e15f0000b0103)", "VTR08 +Properties"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Click", "WV9 +Properties", "ZK16 (GUID 4c7e15000b120001) +Properties",
+                                        "ZK16 (GUID 4c7e15000b120002) +Properties", "KSV Device (Front Desk)",
+                                        "KSV Device (KSV) (GUID 4c7e15f0000b0102)",
+                                        "KSV Device (KSV) (GUID 4c7e15f0000b0103)", "VTR08 +Properties"}));
 
     // A ZK16's dialog is captioned as its entry reads.
     ConnectionMenuDeviceListItem& zk16 = item(0x4C7E15000B120002ull);
@@ -44,7 +46,8 @@ TEST_F(DeviceNamesOnStudio, EveryDeviceReadsApartAndOnlyDevicesWithADialogOfferP
     zk16.propertiesEntry()->trigger();
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
-        return window->isVisible() && window->windowTitle() == "ZK16 (4c7e15000b120002) Properties";
+        return window->isVisible() && platform::WithoutIsolation(window->windowTitle().toStdString()) ==
+                                          "ZK16 (GUID 4c7e15000b120002) Properties";
     }));
 }
 
@@ -61,7 +64,7 @@ TEST_F(DeviceNamesOnStudio, AnEntryWithACombiningMarkIsDrawnWithTheMarkOnItsLett
     attachDevicesMenu();
     const QAction* named = item(0x4C7E15F0000B0101ull).deviceEntry();
     ASSERT_NE(named, nullptr);
-    EXPECT_EQ(named->text().toStdString(), "KSV Device (" + director + ")");
+    EXPECT_EQ(platform::WithoutIsolation(named->text().toStdString()), "KSV Device (" + director + ")");
     EXPECT_TRUE(named->font().styleStrategy() & QFont::PreferNoShaping) << "the acute would stand a line higher";
     const QAction* plain = item(0x4C7E1500000000D4ull).deviceEntry();
     ASSERT_NE(plain, nullptr);

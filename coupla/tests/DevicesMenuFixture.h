@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "BidiIsolation.h"
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "ContainerFixture.h"
@@ -62,7 +63,8 @@ protected:
     }
     ConnectionMenuDeviceListItem& item(UInt64 guid) { return *menu->items().at(guid); }
 
-    // The Devices menu as text: one line per entry, "-" for the separator, "[x]" checked, "(off)" disabled.
+    // The Devices menu as text as a person reads it (the isolation of names shows nothing): one line per entry, "-" for
+    // the separator, "[x]" checked, "(off)" disabled.
     std::vector<std::string> entries() const {
         std::vector<std::string> lines;
         for (const QAction* action : menu->devicesMenu()->actions()) {
@@ -70,7 +72,7 @@ protected:
                 lines.emplace_back("-");
                 continue;
             }
-            std::string line = action->text().toStdString();
+            std::string line = platform::WithoutIsolation(action->text().toStdString());
             if (action->isChecked()) line += " [x]";
             if (!action->isEnabled()) line += " (off)";
             lines.push_back(line);
@@ -82,7 +84,8 @@ protected:
     static std::vector<Warning> warnings() {
         std::vector<Warning> found;
         for (WarningsDialog* window : warningWindows())
-            found.push_back({window->windowTitle().toStdString(), window->messageLabel->text().toStdString()});
+            found.push_back({platform::WithoutIsolation(window->windowTitle().toStdString()),
+                             platform::WithoutIsolation(window->messageLabel->text().toStdString())});
         return found;
     }
     static void closeWarnings() { closeShownWarnings(); }

@@ -10,12 +10,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "BidiIsolation.h"
 #include "CTarnBusContainer.h"
 #include "ConnectionMenu.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
-#include "GuidText.h"
+#include "GuidWords.h"
 #include "S200WarningChecker.h"
 #include "SimulatedStudioFixture.h"
 #include "StudioDevices.h"
@@ -65,11 +66,13 @@ protected:
     std::vector<std::string> entries() const {
         std::vector<std::string> lines;
         for (const QAction* action : m_menu->devicesMenu()->actions())
-            lines.push_back(action->isSeparator() ? "-" : action->text().toStdString() +
+            lines.push_back(action->isSeparator() ? "-" : platform::WithoutIsolation(action->text().toStdString()) +
                                                               (action->isChecked() ? " [x]" : ""));
         return lines;
     }
-    std::string name(UInt64 guid) { return m_menu->items().at(guid)->label().toStdString(); }
+    std::string name(UInt64 guid) {
+        return platform::WithoutIsolation(m_menu->items().at(guid)->label().toStdString());
+    }
     static int speedWarnings() {
         int count = 0;
         for (WarningsDialog* window : shownWarningWindows())
@@ -142,10 +145,11 @@ TEST_F(DevicesMenuOnStudio, TheDevicesOnAnotherInterfaceAreNamedAsNotManaged) {
        "nodes": [{"model": "hb7", "guid": "0x4C7E15000C120001", "params": {"profile": "zk16"}},
                  {"model": "testnode", "guid": "0x4C7E1500000C00C1", "params": {"modelName": "Second"}}]}]})"));
     attach();
-    EXPECT_EQ(entries(), (std::vector<std::string>{
-                             name(kGuidA), name(kGuidB),
-                             "Devices on another FireWire interface are not managed: ZK16 and Second (4c7e1500000c00c1)",
-                             "-", "Disconnect all"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{
+                  name(kGuidA), name(kGuidB),
+                  "Devices on another FireWire interface are not managed: ZK16 and Second (GUID 4c7e1500000c00c1)", "-",
+                  "Disconnect all"}));
     ASSERT_NE(m_menu->notManagedEntry(), nullptr);
     EXPECT_FALSE(m_menu->notManagedEntry()->isEnabled());
     net().resetBus();
@@ -227,7 +231,7 @@ TEST_F(DevicesMenuOnStudio, ASlowDeviceThatReadsLikeAnotherIsNamedWithItsGuid) {
         fwsim::TestNode{.guid = kGuidC, .modelName = "Tape Remote"}));
     S200WarningChecker checker(m_container.get(), m_service);
     EXPECT_EQ(shownWarnings(),
-              std::vector<std::string>{kSpeedWarning + "\nTape Remote (" + guidText(kGuidB) + ")"});
+              std::vector<std::string>{kSpeedWarning + "\nTape Remote (" + platform::GuidWords(kGuidB) + ")"});
 }
 
 TEST_F(DevicesMenuOnStudio, AChainOfEqualSpeedsIsNotReported) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiIsolation.h"
 #include "DaemonTestSupport.h"
 #include "FileText.h"
 
@@ -109,11 +110,11 @@ TEST(CouplaOnTheSharedStudio, TheDaemonsEndTakesTheDevicesFromTheMenu) {
     CouplaProbe coupla(studio.socket, home);
     std::string menu;
     ASSERT_TRUE(coupla.nextMenu(menu)) << "the menu application did not start";
-    EXPECT_EQ(menu, "Left|Right|-|Disconnect all");
+    EXPECT_EQ(platform::WithoutIsolation(menu), "Left|Right|-|Disconnect all");
 
     studio.server.reset();
     ASSERT_TRUE(coupla.nextMenu(menu)) << "the devices stayed in the menu after the daemon ended";
-    EXPECT_EQ(menu, "<No Devices>|-|Disconnect all");
+    EXPECT_EQ(platform::WithoutIsolation(menu), "<No Devices>|-|Disconnect all");
     EXPECT_EQ(coupla.finish(), 0);
 }
 
@@ -128,12 +129,12 @@ TEST(CouplaOnTheSharedStudio, TheDaemonsEndEmptiesTheHandOffFileAtOnce) {
     CouplaProbe coupla(studio.socket, home, true);
     std::string menu;
     ASSERT_TRUE(coupla.nextMenu(menu)) << "the menu application did not start";
-    ASSERT_EQ(menu, "Left|Right|-|Disconnect all");
+    ASSERT_EQ(platform::WithoutIsolation(menu), "Left|Right|-|Disconnect all");
     ASSERT_NE(fileText(handOff).find("<Patch "), std::string::npos) << fileText(handOff);
 
     studio.server.reset();
     ASSERT_TRUE(coupla.nextMenu(menu)) << "the devices stayed in the menu after the daemon ended";
-    EXPECT_EQ(menu, "<No Devices>|-|Disconnect all");
+    EXPECT_EQ(platform::WithoutIsolation(menu), "<No Devices>|-|Disconnect all");
     const std::string left = fileText(handOff);
     EXPECT_TRUE(left.empty()) << left.substr(0, 200);
     EXPECT_EQ(coupla.finish(), 0);

@@ -88,5 +88,36 @@ TEST_F(ShortenedNamesOnStudio, EachDeviceKeepsAFilesNameUpToItsLastWholeCharacte
     }
 }
 
+// The built-in studio's test nodes keep no name of the user's (a test node has no name register): a file that names
+// them ("Nhịp A", 8 bytes; "Ca sĩ đêm nay – 👩‍🎤", 32 bytes) leaves each its own name, and the window names both, with
+// the name each keeps; the KSV beside them keeps the file's name in its memory and is not named.
+TEST_F(ShortenedNamesOnStudio, TheWindowNamesTestNodesThatKeepNoNameOfTheFiles) {
+    constexpr UInt64 kNodeA = 0x4C7E150000000001ull;
+    constexpr UInt64 kNodeB = 0x4C7E150000000002ull;
+    const std::string beat = "Nh\xE1\xBB\x8Bp A";
+    const std::string singer =
+        "Ca s\xC4\xA9 \xC4\x91\xC3\xAAm nay \xE2\x80\x93 \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8E\xA4";
+    choose(kKSV, true);
+    const std::string saved = home() + "/Tarn/studio.tnc";
+    chooseFile(kSaveConfiguration, saved);
+    ASSERT_EQ(warnings(), std::vector<std::string>{});
+    const std::string path = home() + "/Tarn/names.tnc";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << renamed(fileText(saved), {{kNodeA, beat}, {kNodeB, singer}, {kKSV, "Sal\xC4\x83 Mare"}});
+
+    chooseFile(kLoadConfiguration, path);
+
+    EXPECT_EQ(nicknamesOnTheDevices(net())[kKSV], "Sal\xC4\x83 Mare");
+    const std::vector<std::string> shown = warnings();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string heading = "Names shortened: These devices keep a shorter name than the file gives them, as each "
+                                "keeps only so many bytes of a name:";
+    EXPECT_EQ(linesOf(shown[0], heading),
+              (std::vector<std::string>{"Tarn Test Node A: \"" + beat + "\" is kept as \"Tarn Test Node A\"",
+                                        "Tarn Test Node B: \"" + singer + "\" is kept as \"Tarn Test Node B\""}))
+        << shown[0];
+    closeShownWarnings();
+}
+
 }  // namespace
 }  // namespace tarn_test

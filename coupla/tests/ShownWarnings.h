@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "BidiIsolation.h"
 #include "WarningsDialog.h"
 
 namespace tarn_test {
@@ -24,7 +25,8 @@ inline std::vector<WarningsDialog*> shownWarningWindows() {
 inline std::vector<std::string> shownWarnings() {
     std::vector<std::string> found;
     for (WarningsDialog* window : shownWarningWindows())
-        found.push_back(window->windowTitle().toStdString() + ": " + window->messageLabel->text().toStdString());
+        found.push_back(platform::WithoutIsolation(window->windowTitle().toStdString() + ": " +
+                                                   window->messageLabel->text().toStdString()));
     return found;
 }
 

@@ -1,7 +1,7 @@
 // The demo's last step, the word-clock master's clock to the computer, where the bus has no room for the stream of
 // placeholders the computer, which sends nothing, then sends in step with it: the step is refused for the bandwidth,
-// naming the computer, and the link is taken back. What taking it back meets is said after the refusal, not kept
-// quiet: the network is then not as it was before the step.
+// naming the computer, and the patch is taken back with the link. What taking it back meets is said after the
+// refusal, not kept quiet: the network is then not as it was before the patch.
 #include <stdexcept>
 #include <string>
 
@@ -75,13 +75,18 @@ TEST_F(ClockLinkTakenBack, TheRefusalIsTheLinksWhenTakingItBackSucceeds) {
     const std::string said = refusal();
     expectTheLinksRefusal(said);
     EXPECT_EQ(said.find("failed"), std::string::npos) << said;
-    // The network as it was before the step: the KSV's stream holds its room, the computer nothing.
-    EXPECT_EQ(net().irm().bandwidthAvailable(), kPlaceholders - 1);
+    // The KSV's clock to the test device and to the computer, and its audio to the computer.
+    EXPECT_NE(said.find(".); the demo took back the 3 connections the patch had made, leaving the network as it was"),
+              std::string::npos)
+        << said;
+    // The network as it was before the patch: neither the KSV's stream nor the computer holds any room.
+    EXPECT_EQ(net().irm().bandwidthAvailable(), kKsvStream + kPlaceholders - 1);
 }
 
 // The KSV answers nothing once the computer, following its clock, has stopped its streams for the refusal: taking the
-// link back stops the KSV first, which fails, and running the computer's streams again, still on the KSV's clock,
-// fails too; each is said after the refusal, with its cause.
+// link back stops the KSV first, which fails (the KSV's other links, taken back once the computer no longer stands
+// stopped on its clock, go), and running the computer's streams again, still on the KSV's clock, fails too; each
+// failure is said after the refusal, with its cause.
 TEST_F(ClockLinkTakenBack, ATakingBackThatFailsIsSaidAfterTheRefusal) {
     const fwsim::StreamDevice& kernel = net().streamDevice();
     const auto computerStoppedOnAClock = [&kernel] {
@@ -99,7 +104,9 @@ TEST_F(ClockLinkTakenBack, ATakingBackThatFailsIsSaidAfterTheRefusal) {
     const std::string said = refusal();
 
     expectTheLinksRefusal(said);
-    EXPECT_NE(said.find(".); taking the link back failed: code 1002 (Unabled to communicate with device.)"),
+    EXPECT_NE(said.find(".); the demo took back 2 of the 3 connections the patch had made; taking back KSV "
+                        "(0x4C7E1500000000C1) clock out 1 -> Computer (0x000A270000000001) clock in 1 failed: code 1002 "
+                        "(Unabled to communicate with device.)"),
               std::string::npos)
         << said;
     // Still following the KSV's clock, the computer's placeholders find no room either: said too.

@@ -413,7 +413,8 @@ TEST_F(DemoRunTest, ThePatchSectionOfAScenarioIsAppliedOrItsBadEntryNamed) {
 // Another bus client holds every unit of the bus: a connection whose streams need some is refused, naming the device
 // whose streams found no room, as the other programs name it: the source of a link between devices (the word-clock
 // master, whose clock rides on its stream), the device that sends to the computer's new stream, the computer for the
-// stream it sends on. The test devices need no units.
+// stream it sends on. The test devices need no units. What the patch made before the refusal is taken back, and the
+// refusal says so.
 TEST_F(DemoRunTest, AConnectionTheBusHasNoRoomForNamesTheDeviceWhoseStreamsFoundNone) {
     const std::string nodes = R"("controllers": [ { "computer": { "guid": "0x000A2700000000AA" },
     "irm": { "bandwidth": 4915 },
@@ -421,6 +422,9 @@ TEST_F(DemoRunTest, AConnectionTheBusHasNoRoomForNamesTheDeviceWhoseStreamsFound
                { "model": "ksv", "guid": "0x4C7E1500000000C1", "params": { "nickname": "Stage Box" } } ] } ])";
     const std::string noRoom = "code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room "
                                "left for the streams of ";
+    const auto takenBack = [](const std::string& made) {
+        return "; the demo took back the " + made + " the patch had made, leaving the network as it was";
+    };
     struct Case {
         const char* name;
         std::string patch;
@@ -433,11 +437,11 @@ TEST_F(DemoRunTest, AConnectionTheBusHasNoRoomForNamesTheDeviceWhoseStreamsFound
         {"a device's output to the computer's new stream", R"({ "clockMaster": "0x4C7E1500000000B1", "connections": [
              { "kind": "audio", "from": { "device": "0x4C7E1500000000C1", "plug": 1 }, "to": { "computer": "Desk" } } ] })",
          "patch.connections[0]: Stage Box (0x4C7E1500000000C1) audio out 1 -> the computer's new stream \"Desk\": " +
-             noRoom + "Stage Box (4c7e1500000000c1).)"},
+             noRoom + "Stage Box (4c7e1500000000c1).)" + takenBack("1 connection")},
         {"the computer's new stream to a device", R"({ "clockMaster": "0x4C7E1500000000B1", "connections": [
              { "kind": "audio", "from": { "computer": "Click" }, "to": { "device": "0x4C7E1500000000B1", "plug": 1 } } ] })",
          "patch.connections[0]: the computer's new stream \"Click\" -> Left (0x4C7E1500000000B1) audio in 1: " +
-             noRoom + "Computer (000a2700000000aa).)"},
+             noRoom + "Computer (000a2700000000aa).)" + takenBack("2 connections")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

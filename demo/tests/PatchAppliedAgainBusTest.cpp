@@ -2,7 +2,8 @@
 // bus client holding exactly the most units the patch's streams leave (worked out below from the streams' sizes
 // and speeds), the patch fits and leaves nothing free, and the patch saved, disconnected and applied again fits too
 // and leaves the resource manager's registers as the patch left them. One unit more held and the patch's last
-// connection that adds to the computer's output stream is refused, blaming the computer.
+// connection that adds to the computer's output stream is refused, blaming the computer, and what the patch had made
+// is taken back: the registers read as before the patch.
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -180,6 +181,7 @@ TEST_P(PatchAppliedAgainBus, OneUnitTooFewFailsThePatchBlamingTheComputer) {
     std::snprintf(computerGuid, sizeof computerGuid, "%016llx",
                   static_cast<unsigned long long>(fwsim::Computer{}.guid));
     net().irm().takeBandwidth(kBusUnits - GetParam().units + 1);
+    const Registers before = registers();
     try {
         demo::patchStudio(busManager(), GetParam().patch());
         FAIL() << "the patch was made with one unit too few";
@@ -190,9 +192,13 @@ TEST_P(PatchAppliedAgainBus, OneUnitTooFewFailsThePatchBlamingTheComputer) {
         const std::string why = ": code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room "
                                 "left for the streams of Computer (" + std::string(computerGuid) + ").)";
         EXPECT_EQ(text.substr(0, where.size()), where) << text;
-        EXPECT_GE(text.size(), why.size());
-        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), why.size())), why) << text;
+        // The patch made so far is taken back, and said to be.
+        EXPECT_NE(text.find(why + "; the demo took back the "), std::string::npos) << text;
+        const std::string asItWas = " the patch had made, leaving the network as it was";
+        EXPECT_GE(text.size(), asItWas.size());
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), asItWas.size())), asItWas) << text;
     }
+    EXPECT_EQ(registers(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Studios, PatchAppliedAgainBus, testing::ValuesIn(kStudios),

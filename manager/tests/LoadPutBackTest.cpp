@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BidiIsolation.h"
 #include "CTarnCMBusContainer.h"
 #include "DeviceReception.h"
 #include "ETarnException.h"
@@ -136,7 +137,7 @@ TEST_P(LoadPutBack, PutsBackWhatTheNetworkHeldAndSaysWhatItHoldsNow) {
     if (back) {
         EXPECT_EQ(back->outcome, *c.outcome);
     }
-    EXPECT_EQ(putBackNote(back, *m_container), c.note);
+    EXPECT_EQ(platform::WithoutIsolation(putBackNote(back, *m_container)), c.note);
     EXPECT_EQ(networkPutBack(back), c.outcome == Outcome::Whole || c.outcome == Outcome::WithoutSome);
     // Asked again, there is nothing more to put back.
     EXPECT_EQ(m_container->putNetworkBack(), std::nullopt);
@@ -173,9 +174,10 @@ TEST_F(LoadPutBackBesideAnotherProgram, SaysWhichDevicesTheFailedLoadStoppedOfWh
 
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->outcome, Outcome::NothingHeld);
-    EXPECT_EQ(putBackNote(back, *m_container),
-              "The streams other programs had left running on the KSV Device \"KSV\" (4c7e15f0000c0001) were stopped "
-              "for the load and could not be put back: connect them again with the program that made them.");
+    EXPECT_EQ(
+        platform::WithoutIsolation(putBackNote(back, *m_container)),
+        "The streams other programs had left running on the KSV Device \"KSV\" (GUID 4c7e15f0000c0001) were stopped "
+        "for the load and could not be put back: connect them again with the program that made them.");
     EXPECT_FALSE(networkPutBack(back));
     EXPECT_TRUE(sentBy(kA).empty());
     EXPECT_TRUE(channelsTaken().empty());

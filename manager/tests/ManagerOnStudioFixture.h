@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
 #include "CTarnCMFSWindow.h"
@@ -25,7 +26,8 @@ protected:
         NSApp->setDelegate(nullptr);
     }
     std::string journal() const { return home() + "/alerts.log"; }
-    std::string told() const { return fileText(journal()); }
+    // As a person reads it (the isolation of names shows nothing).
+    std::string told() const { return platform::WithoutIsolation(fileText(journal())); }
     // The application started with automatic connection and holding the network, its first load still to come.
     void startHolding(CTarnCMAppCtrl& manager) {
         preferAutomaticStart();
@@ -59,9 +61,10 @@ protected:
         emit popup->activated(item);
         return rateWindow->window();
     }
+    // The rate window's note as a person reads it (the isolation of names shows nothing).
     static std::string noteOf(WindowRef window) {
         auto* note = TarnNibWidget(window)->findChild<QLabel*>("note");
-        return note != nullptr ? note->text().toStdString() : "(no note)";
+        return note != nullptr ? platform::WithoutIsolation(note->text().toStdString()) : "(no note)";
     }
     // The connections the hand-off file holds: its Patch elements, each naming the endpoints it joins (the
     // endpoints keep their ids from save to save; the writer names transporters and their plugs afresh).

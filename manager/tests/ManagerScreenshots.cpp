@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
                 popup->setCurrentIndex(3);  // 96 kHz
             core.m_fsWindow->SetNote(
                 "The change loads the preset \"Studio 96000\".\nAt 96 kHz the VTR08, the VTR08 \"Drums\" and the "
-                "VTR08 \"Keys\" are left out: they run at 44.1 and 48 kHz only.\nAt 96 kHz the QD4 (4c7e1500000a0d42) "
+                "VTR08 \"Keys\" are left out: they run at 44.1 and 48 kHz only.\nAt 96 kHz the QD4 (GUID "
+                "4c7e1500000a0d42) "
                 "and the KSV Device \"\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80\" are left "
                 "out: the preset for that rate has no place for them.");
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNote.png");
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
 
         NSPanel* panel = createAlertPanel(kAlertConnectionFailed, 1005, "Studio 48000",
                                           "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room "
-                                          "left for the streams of the VTR08 (7a30080000b37e01).");
+                                          "left for the streams of the VTR08 (GUID 7a30080000b37e01).");
         written &= save(panel->window(), out, "AlertPanel.png");
         NSReleaseAlertPanel(panel);
         NSPanel* notes = createAlertPanel(kAlertNotice, kNoticePresetLeavesDevicesOut, "",

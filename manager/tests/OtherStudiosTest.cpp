@@ -27,6 +27,7 @@
 #include <string>
 #include <utility>
 
+#include "BidiIsolation.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
 #include "CTarnCMBusContainer.h"
@@ -119,7 +120,7 @@ TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEac
     EXPECT_EQ(panel->headline(), localizedString("String.Preset.Partial"));
     const std::string notHeld = "The preset \"Studio 48000\" was made for other devices: the VTR08 \"Drums\" and the "
                                 "VTR08 \"Keys\" are not in it and keep their own settings.";
-    EXPECT_EQ(panel->message(), notHeld);
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), notHeld);
     EXPECT_NE(told().find(localizedString("String.Preset.Partial") + " / " + notHeld), std::string::npos) << told();
     acknowledge();
     EXPECT_FALSE(core.alertPending());
@@ -133,7 +134,7 @@ TEST_F(OtherStudiosTest, APresetMadeForOtherDevicesIsToldAndARateChangeLeavesEac
     const std::string preset = "The change loads the preset \"Studio 96000\".";
     const std::string leftOut = "At 96 kHz the VTR08, the VTR08 \"Drums\" and the VTR08 \"Keys\" are left out: "
                                 "they run at 44.1 and 48 kHz only.";
-    EXPECT_EQ(note->text().toStdString(), preset + "\n" + leftOut);
+    EXPECT_EQ(platform::WithoutIsolation(note->text().toStdString()), preset + "\n" + leftOut);
     run(0.01);  // the window lays itself out again on the next turn of the event loop
     EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     EXPECT_TRUE(TarnNibWidget(window)->rect().contains(note->geometry())) << note->geometry().bottom();
@@ -168,7 +169,7 @@ TEST_F(OtherStudiosTest, AStudioNoPresetFitsIsToldOnce) {
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.No.Preset"));
-    EXPECT_EQ(panel->message(), localizedString("String.No.Preset.Hint"));
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), localizedString("String.No.Preset.Hint"));
     EXPECT_NE(told().find(localizedString("String.No.Preset")), std::string::npos) << told();
     acknowledge();
     EXPECT_FALSE(core.alertPending());
@@ -229,7 +230,7 @@ TEST_F(OtherStudiosTest, APresetThatJoinsNoDeviceHereToTheComputerDoesNotFit) {
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.No.Preset")) << panel->message();
-    EXPECT_EQ(panel->message(), localizedString("String.No.Preset.Hint"));
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), localizedString("String.No.Preset.Hint"));
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
     acknowledge();
     EXPECT_EQ(told().find("could not be loaded"), std::string::npos) << told();
@@ -248,9 +249,10 @@ TEST_F(OtherStudiosTest, ThePersonsStudioChangesTo96kHzThroughThePresetThatHolds
     EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
     EXPECT_EQ(saved("RestoreGUID"), "a300800000a0001");
     ASSERT_NE(controller.alertPanel(), nullptr);
-    EXPECT_EQ(controller.alertPanel()->message(),
-              "The preset \"Studio 48000\" was made for other devices: the QD4 (4c7e1500000a0d42) and the KSV Device "
-              "\"Bravo Rack\" are not in it and keep their own settings.");
+    EXPECT_EQ(
+        platform::WithoutIsolation(controller.alertPanel()->message()),
+        "The preset \"Studio 48000\" was made for other devices: the QD4 (GUID 4c7e1500000a0d42) and the KSV Device "
+        "\"Bravo Rack\" are not in it and keep their own settings.");
     acknowledge();
     const std::map<UInt64, UInt32> before = tarn_test::ratesOnTheDevices(net());
     EXPECT_EQ(before.at(kTrialVTR08), 48000u);
@@ -259,8 +261,9 @@ TEST_F(OtherStudiosTest, ThePersonsStudioChangesTo96kHzThroughThePresetThatHolds
     // What each rate does, said before the change: the preset and the devices it leaves out, each once.
     WindowRef window = chooseRate(0);
     ASSERT_NE(window, nullptr);
-    const std::string keptOut = "the QD4 (4c7e1500000a0d42) and the KSV Device \"Bravo Rack\" are left out: the preset "
-                                "for that rate has no place for them.";
+    const std::string keptOut =
+        "the QD4 (GUID 4c7e1500000a0d42) and the KSV Device \"Bravo Rack\" are left out: the preset "
+        "for that rate has no place for them.";
     const std::string at96 = "The change loads the preset \"Studio 96000\".\n"
                              "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.\n"
                              "At 96 kHz " + keptOut;
@@ -402,7 +405,7 @@ TEST_F(OtherStudiosTest, AFailedRateChangePutsTheRateLastAppliedBackAndTheStudio
         ASSERT_TRUE(settle(manager));
         ASSERT_NE(manager.alertPanel(), nullptr);
         EXPECT_EQ(manager.alertPanel()->headline(), localizedString(c.headlineKey));
-        EXPECT_EQ(manager.alertPanel()->message(), c.message);
+        EXPECT_EQ(platform::WithoutIsolation(manager.alertPanel()->message()), c.message);
         // Back while the alert is up, as the hand-off file, the devices' rate registers and the bus show.
         EXPECT_EQ(handedOffConnections(), connectionsBefore);
         EXPECT_EQ(tarn_test::ratesOnTheDevices(net()), ratesBefore);
@@ -439,11 +442,12 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWh
     CTarnCMApp& core = *controller.core();
     EXPECT_TRUE(core.m_busContainer->isConnected());
     EXPECT_EQ(saved("PresetName"), std::string(kPresets) + "Studio 48000.tnx");
-    const std::string leftOut = "the ZK16 (4c7e15000b120002), the KSV Device \"KSV\" (4c7e15f0000b0102) and the KSV "
-                                "Device \"KSV\" (4c7e15f0000b0103)";
+    const std::string leftOut =
+        "the ZK16 (GUID 4c7e15000b120002), the KSV Device \"KSV\" (GUID 4c7e15f0000b0102) and the KSV "
+        "Device \"KSV\" (GUID 4c7e15f0000b0103)";
     ASSERT_NE(controller.alertPanel(), nullptr);
     EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.Preset.Partial"));
-    EXPECT_EQ(controller.alertPanel()->message(),
+    EXPECT_EQ(platform::WithoutIsolation(controller.alertPanel()->message()),
               "The preset \"Studio 48000\" was made for other devices: " + leftOut +
                   " are not in it and keep their own settings.");
     acknowledge();
@@ -455,11 +459,12 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAStudioThePresetsWereNotMadeForConnectsWh
     ASSERT_NE(window, nullptr) << "the rate cannot be changed";
     // The preset's one ZK16 place goes to the card that runs at 96 kHz; the one in its ZK8 position is named for
     // the rates it tells, as the VTR08 is.
-    const std::string at96 = "The change loads the preset \"Studio 96000\".\n"
-                             "At 96 kHz the ZK16 (4c7e15000b120002) and the VTR08 are left out: they run at 44.1 and "
-                             "48 kHz only.\n"
-                             "At 96 kHz the KSV Device \"KSV\" (4c7e15f0000b0102) and the KSV Device \"KSV\" "
-                             "(4c7e15f0000b0103) are left out: the preset for that rate has no place for them.";
+    const std::string at96 =
+        "The change loads the preset \"Studio 96000\".\n"
+        "At 96 kHz the ZK16 (GUID 4c7e15000b120002) and the VTR08 are left out: they run at 44.1 and "
+        "48 kHz only.\n"
+        "At 96 kHz the KSV Device \"KSV\" (GUID 4c7e15f0000b0102) and the KSV Device \"KSV\" "
+        "(GUID 4c7e15f0000b0103) are left out: the preset for that rate has no place for them.";
     EXPECT_EQ(noteOf(window), at96);
     click(window, "appy");
     ASSERT_TRUE(settle(controller));
@@ -551,7 +556,7 @@ TEST_F(DeviceLeftOutAt96kHz, AZK16CardInItsZK8ModeIsLeftAtItsOwnAndNamedWithTheR
 TEST_F(DeviceLeftOutAt96kHz, AKsvInItsMidiInterfaceLayoutIsLeftAtItsOwnRateAndTheOthersChange) {
     constexpr UInt64 kFrontDesk = 0x4C7E15F0000B0101;
     expectTheChangeTo96kHzLeavesOut(0, kFrontDesk, kFrontDesk,
-                                    "At 96 kHz the ZK16 (4c7e15000b120002), the KSV Device \"Front Desk\" and the "
+                                    "At 96 kHz the ZK16 (GUID 4c7e15000b120002), the KSV Device \"Front Desk\" and the "
                                     "VTR08 are left out: they run at 44.1 and 48 kHz only.");
     EXPECT_EQ(tarn_test::ratesOnTheDevices(net()).at(0x4C7E15F0000B0102), 96000u);  // the KSV the preset holds
 }
@@ -568,7 +573,8 @@ TEST_F(OtherStudiosTest, TheFirstLoadOnAComputerWithTwoInterfacesConnectsTheBusI
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.Preset.Partial"));
-    EXPECT_EQ(panel->message(), "Devices on another FireWire interface are not managed: the ZK16 and the Second.");
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()),
+              "Devices on another FireWire interface are not managed: the ZK16 and the Second.");
     acknowledge();
     EXPECT_EQ(controller.alertPanel(), nullptr);
     EXPECT_EQ(controller.statusItem()->image(), controller.connectedImage());
@@ -591,7 +597,7 @@ TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWha
         NSPanel* panel = manager.alertPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
-        EXPECT_EQ(panel->message(), "Unabled to communicate with device.");
+        EXPECT_EQ(platform::WithoutIsolation(panel->message()), "Unabled to communicate with device.");
         panel->buttons()[static_cast<std::size_t>(answer)]->performClick();
         ASSERT_TRUE(settle(manager));
         const bool connected = answer == 0;
@@ -634,12 +640,13 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForNamesTheDeviceThatDidNotFit
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
-    EXPECT_EQ(panel->message(), "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
-                                "streams of the VTR08 (7a30080000b37e01).\nTo make room, free what other programs hold "
-                                "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.\nThe streams other "
-                                "programs had left running on the QD4 and the VTR08 (7a30080000b37e01) were stopped "
-                                "for the load and could not be put back: connect them again with the program that "
-                                "made them.");
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()),
+              "Insufficient isochronous channels or bus bandwidth.\nThe bus has no room left for the "
+              "streams of the VTR08 (GUID 7a30080000b37e01).\nTo make room, free what other programs hold "
+              "on the bus, or connect fewer devices with TarnRouta or TarnCoupla.\nThe streams other "
+              "programs had left running on the QD4 and the VTR08 (GUID 7a30080000b37e01) were stopped "
+              "for the load and could not be put back: connect them again with the program that "
+              "made them.");
     EXPECT_FALSE(sends(kQD4));
     EXPECT_FALSE(sends(kFirstVTR08));
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage());
@@ -674,7 +681,7 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForSaysWhatCanBeDoneAndNamesTh
             NSPanel* panel = manager.alertPanel();
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
-            EXPECT_EQ(panel->message(), failure);
+            EXPECT_EQ(platform::WithoutIsolation(panel->message()), failure);
             EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
             EXPECT_EQ(manager.statusItem()->image(), manager.normalImage());
             panel->buttons()[again && start == 0 ? 0 : 1]->performClick();
@@ -690,7 +697,7 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForSaysWhatCanBeDoneAndNamesTh
         EXPECT_EQ(core.m_fsWindow, nullptr);
         ASSERT_NE(manager.alertPanel(), nullptr);
         EXPECT_EQ(manager.alertPanel()->headline(), localizedString("String.without.Device.Failed"));
-        EXPECT_EQ(manager.alertPanel()->message(), connectFirst);
+        EXPECT_EQ(platform::WithoutIsolation(manager.alertPanel()->message()), connectFirst);
         manager.alertPanel()->buttons()[0]->performClick();
         ASSERT_TRUE(settle(manager));
         EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);
@@ -706,7 +713,7 @@ TEST_F(OtherStudiosTest, AFirstLoadTheBusHasNoRoomForSaysWhatCanBeDoneAndNamesTh
         ASSERT_TRUE(runUntil(core, [&manager] { return manager.alertPanel() != nullptr; }));
         ASSERT_TRUE(settle(manager));
         EXPECT_EQ(manager.alertPanel()->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
-        EXPECT_EQ(manager.alertPanel()->message(), failure);
+        EXPECT_EQ(platform::WithoutIsolation(manager.alertPanel()->message()), failure);
         manager.alertPanel()->buttons()[1]->performClick();
         ASSERT_TRUE(settle(manager));
         EXPECT_EQ(net().irm().bandwidthAvailable(), kFreeUnits);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "BidiIsolation.h"
 #include "CTarnCMBusContainer.h"
 #include "MoreVTR08sStudio.h"
 #include "PresetCoverage.h"
@@ -14,6 +15,13 @@
 #include "StudioControllerFixture.h"
 
 namespace {
+
+// The names as a person reads them (the isolation of names shows nothing).
+std::vector<std::string> Read(const std::vector<std::string>& names) {
+    std::vector<std::string> read;
+    for (const std::string& name : names) read.push_back(platform::WithoutIsolation(name));
+    return read;
+}
 
 using tarn_test::kStudioVTR08s;
 
@@ -115,9 +123,9 @@ TEST_F(PresetCoverageTest, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTake
                                                  {0x4C7E15F000070002, {"KSV 2", {}, "KSV Device"}},
                                                  {0x4C7E1500000A0D41, {"QD4", {}, "QD4"}},
                                                  {0x4C7E1500000A0D42, {"QD4", {}, "QD4"}}};
-    EXPECT_EQ(deviceNames(left, facts),
-              (std::vector<std::string>{"VTR08 (7a30080000000001)", "VTR08 (7a30080000000002)", "VTR08 \"Keys\"",
-                                        "KSV Device \"KSV 2\"", "QD4 (4c7e1500000a0d42)"}));
+    EXPECT_EQ(Read(deviceNames(left, facts)),
+              (std::vector<std::string>{"VTR08 (GUID 7a30080000000001)", "VTR08 (GUID 7a30080000000002)",
+                                        "VTR08 \"Keys\"", "KSV Device \"KSV 2\"", "QD4 (GUID 4c7e1500000a0d42)"}));
     EXPECT_EQ(nameList({"A"}), "the A");
     EXPECT_EQ(nameList({"A", "B"}), "the A and the B");
     EXPECT_EQ(nameList({"A", "B", "C"}), "the A, the B and the C");
@@ -139,7 +147,7 @@ TEST_F(PresetCoverageTest, DevicesLeftOutForTheSameRatesShareOneSentence) {
         {0x4C7E15000A120002, {"", {44100, 48000}, "ZK16", true}},
         {0x4C7E1500000A0D42, {"", {44100, 48000, 88200, 96000}, "QD4", true}},
         {0x4C7E15F000070001, {"Synth Wall", {48000, 44100}, "KSV Device", true}}};
-    EXPECT_EQ(presetNote(88200, preset, coverage, facts),
+    EXPECT_EQ(platform::WithoutIsolation(presetNote(88200, preset, coverage, facts)),
               "The change loads the preset \"Studio 88200\".\n"
               "At 88.2 kHz the ZK16 and the KSV Device \"Synth Wall\" are left out: they run at 44.1 and 48 kHz only.\n"
               "At 88.2 kHz the QD4 is left out: the preset for that rate has no place for it.");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Answerer.h"
+#include "BidiIsolation.h"
 #include "CFRunLoop.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
@@ -67,7 +68,7 @@ TEST_F(StudioControllerTest, FirstStartAsksRestoresTheFittingPresetAndChangesThe
                                ": Tarn Connection Manager now takes charge of the FireWire network: it restores the "
                                "preset that fits the devices present and keeps it after every change. While it does, "
                                "start TarnRouta or TarnCoupla from its menu.\n";
-    const std::string told = fileText(journal);
+    const std::string told = platform::WithoutIsolation(fileText(journal));
     EXPECT_NE(told.find("] " + notice), std::string::npos) << told;
     EXPECT_EQ(told.find(notice), told.rfind(notice)) << told;
     unsetenv("TARN_ALERT_JOURNAL");
@@ -167,13 +168,14 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     ASSERT_NE(note, nullptr);
     // 48 kHz: the preset holds every device.
     const std::string at48 = "The change loads the preset \"Studio 48000\".";
-    EXPECT_EQ(note->text().toStdString(), at48);
+    EXPECT_EQ(platform::WithoutIsolation(note->text().toStdString()), at48);
     const std::string preset96 = "The change loads the preset \"Studio 96000\".";
     const std::string leftOut = "At 96 kHz the VTR08 is left out: it runs at 44.1 and 48 kHz only.";
     for (int item : {3, 1, 3}) {
         popup->setCurrentIndex(item);
         emit popup->activated(item);
-        EXPECT_EQ(note->text().toStdString(), item == 3 ? preset96 + "\n" + leftOut : at48) << item;
+        EXPECT_EQ(platform::WithoutIsolation(note->text().toStdString()), item == 3 ? preset96 + "\n" + leftOut : at48)
+            << item;
     }
     click(rate, "appy");
     run(1.1);
@@ -182,9 +184,9 @@ TEST_F(StudioControllerTest, ARateADeviceCannotRunAtNamesTheDeviceItLeavesOut) {
     EXPECT_FALSE(core.alertPending()) << core.alertKind() << " " << core.errorMessage();
     ASSERT_NE(core.m_fsWindow, nullptr);
     EXPECT_EQ(core.m_fsWindow->appliedIndex(), 4);
-    EXPECT_EQ(note->text().toStdString(), preset96 + "\n" + leftOut);
+    EXPECT_EQ(platform::WithoutIsolation(note->text().toStdString()), preset96 + "\n" + leftOut);
     unsetenv("TARN_ALERT_JOURNAL");
-    const std::string told = fileText(journal);
+    const std::string told = platform::WithoutIsolation(fileText(journal));
     EXPECT_NE(told.find("Sampling Rate: " + preset96 + " / " + leftOut), std::string::npos) << told;
     click(rate, "ok");
     NSApp->setDelegate(nullptr);
@@ -209,7 +211,7 @@ TEST_F(StudioControllerTest, AStartOnANetworkAnotherProgramHoldsSaysSoAndEndsWit
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
-    EXPECT_EQ(panel->message(), localizedString("String.Network.Held"));
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), localizedString("String.Network.Held"));
     EXPECT_EQ(platform::WindowWithTheKeyboard(), panel->window()) << "Return would not answer the alert";
     panel->buttons()[0]->performClick();
     run(0.1);
@@ -251,7 +253,7 @@ TEST_F(StudioControllerTest, AStartTheStreamDeviceRefusesSaysWhatFailedAndEndsWi
         NSPanel* panel = controller.alertPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
-        EXPECT_EQ(panel->message(), c.message);
+        EXPECT_EQ(platform::WithoutIsolation(panel->message()), c.message);
         panel->buttons()[0]->performClick();
         run(0.1);
         EXPECT_EQ(NSApp->terminateCount(), ended + 1);
@@ -298,8 +300,8 @@ TEST_F(StudioControllerTest, TakingTheNetworkBackAfterTheStudioWentSaysWhyAndQui
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr) << "the manager did not say it cannot work";
     EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
-    EXPECT_EQ(panel->message(), localizedString("String.Network.Gone"));
-    EXPECT_EQ(panel->message(), "The simulated FireWire network is gone.");
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), localizedString("String.Network.Gone"));
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), "The simulated FireWire network is gone.");
     EXPECT_FALSE(controller.autoConnectOn()) << "automatic connection shows on while nothing is connected";
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "the icon shows connected";
     panel->buttons()[0]->performClick();
@@ -348,7 +350,7 @@ TEST_F(StudioGoesTest, HoldingTheNetworkTheManagerSaysWhyAndQuits) {
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr) << "the manager did not say it cannot work";
     EXPECT_EQ(panel->headline(), localizedString("String.AppEnd"));
-    EXPECT_EQ(panel->message(), "The simulated FireWire network is gone.");
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), "The simulated FireWire network is gone.");
     EXPECT_FALSE(controller.autoConnectOn()) << "automatic connection shows on while nothing is connected";
     EXPECT_EQ(controller.statusItem()->image(), controller.normalImage()) << "the icon shows connected";
     EXPECT_EQ(NSApp->terminateCount(), 0) << "it quit before the person read why";

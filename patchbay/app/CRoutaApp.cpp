@@ -116,7 +116,7 @@ void CRoutaApp::SpendTime(const EventRecord&) {
         }
         ChkDefaultBandWidth();
         if (S200WarningChecker()) {
-            RefuseToRun(SpeedRefusalText());
+            RefuseToRun(SpeedRefusalText(), SpeedRefusalExplanation());
             return;
         }
         m_checksDone = true;
@@ -150,9 +150,9 @@ void CRoutaApp::SpendTime(const EventRecord&) {
     BringDocumentToFront();
 }
 
-void CRoutaApp::RefuseToRun(const std::string& text) {
+void CRoutaApp::RefuseToRun(const std::string& text, const std::string& explanation) {
     EndStartUpRefused();
-    TarnMessageBox(text, kCautionStyle);
+    TarnMessageBox(text, explanation, kCautionStyle);
     ObeyCommand(cmd_Quit, nullptr);
 }
 

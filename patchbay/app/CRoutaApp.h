@@ -56,10 +56,12 @@ public:
     bool StartService();
     void ChkDefaultBandWidth();
     // True when a device is reached more slowly than it can run; the refusal's text is kept: the slower device
-    // that slows it, named, and what to do.
+    // that slows it, named first, what to do, and the devices it slows.
     bool S200WarningChecker();
-    // The refusal the last speed check found: its message, then each device it names on a line of its own.
+    // The refusal the last speed check found: its message and the slower devices, each on a line of its own; and,
+    // as the alert's explanation below it, with room of its own, the devices they slow down under their heading.
     std::string SpeedRefusalText() const;
+    std::string SpeedRefusalExplanation() const;
     void OpenManual();
     // The splash tells the application it is going, so that only a live splash is ever deleted.
     void SplashEnded(CSplashDlg* splash);
@@ -82,7 +84,7 @@ private:
     // A new document through the maker; null without one.
     LSingleDoc* MakeDocument(FSSpec* file, bool openAsTemplate, bool resetNetwork);
     // Says why the program cannot run on the studio it found, caution alert, and quits; no document is made.
-    void RefuseToRun(const std::string& text);
+    void RefuseToRun(const std::string& text, const std::string& explanation = std::string());
     // The same for a service that failed with an enabler code of no named cause: the application-error alert.
     void RefuseToRun(long failure);
     // What both refusals do before they say why.
@@ -94,10 +96,10 @@ private:
     FSSpec m_pendingFile = {};
     UInt32 m_bandWidth = kWholeBusBandwidth;
     bool m_checksDone = false;
-    // What the last speed check found, as a person knows the devices: the slower devices that slow others down
-    // (or, when no device's own speed tells it, the devices slowed), and the message that tells of them.
+    // What the last speed check found, each device as a person finds it (its name and its GUID): the slower
+    // devices that slow others down, where the bus tells which they are, and the devices they slow down.
     std::vector<std::string> m_slowDevices;
-    short m_speedMessage = 0;
+    std::vector<std::string> m_slowedDevices;
     // Why the service could not start, as the person reads it (empty where only the enabler's code says why), and
     // whether it started.
     std::string m_serviceRefusal;

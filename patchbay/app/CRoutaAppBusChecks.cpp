@@ -1,8 +1,6 @@
 // The application's two looks at the bus: the free isochronous bandwidth, and devices reached more slowly than
 // they can run, with the slower devices on their paths named for the refusal.
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +9,8 @@
 #include "SlowChain.h"
 #include "TarnAlertLists.h"
 #include "TarnBusResources.h"
-#include "TarnMessageBox.h"
+#include "TarnDeviceNames.h"
+#include "TarnMessageNumbers.h"
 #include "TarnWrap.h"
 
 namespace {
@@ -19,11 +18,6 @@ namespace {
 // The device's name strings the wrapper hands out: its model, and the nickname its user gave it.
 constexpr UInt32 kModelNameString = 2;
 constexpr UInt32 kNicknameString = 5;
-
-// The refusal's messages: the slower device named as the cause, or, when what slows them is a node no plug-in
-// drives, the devices slowed down.
-constexpr short kSlowDeviceMessage = 72;
-constexpr short kSlowedDevicesMessage = 100;
 
 // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
 constexpr UInt16 kPhysicalIDMask = 0x3F;
@@ -39,22 +33,18 @@ std::string NameString(WrapHandle device, UInt32 index) {
     }
 }
 
-// The device as a person knows it: its model, then " : " and its nickname when it has one of its own, as the
-// patchbay names devices in its other messages; its GUID when it tells neither.
+// The device as a person finds it: its nickname (its model where it has none), its model where that says more, and
+// its GUID, which tells two devices of one model apart.
 std::string DeviceLabel(WrapHandle device) {
     const std::string model = NameString(device, kModelNameString);
     const std::string nickname = NameString(device, kNicknameString);
-    if (!nickname.empty() && nickname != model) return model.empty() ? nickname : model + " : " + nickname;
-    if (!model.empty()) return model;
     std::uint64_t guid = 0;
     try {
         wrap_device_getGUID(device, &guid);
     } catch (...) {
-        return {};
+        guid = 0;
     }
-    char text[17] = {0};
-    std::snprintf(text, sizeof text, "%016" PRIx64, guid);
-    return text;
+    return TarnNameWithGuid(nickname.empty() ? model : nickname, model, guid);
 }
 
 // One bus as the speed judgement reads it: the computer's speed and each other device with its name.
@@ -105,6 +95,14 @@ BusSpeeds ReadBus(UInt32 bus) {
     return speeds;
 }
 
+// A node no plug-in drives, which the wrapper does not list: by the GUID its configuration ROM gives, read on the
+// bus the patchbay reads itself (the first), else by its place on the chain.
+std::string UnlistedNodeLabel(UInt32 bus, unsigned physicalID) {
+    const std::optional<std::uint64_t> guid = bus == 0 ? TarnReadNodeGuid(physicalID) : std::nullopt;
+    if (guid) return TarnUnboxedDeviceName(nullptr, *guid);
+    return "Device (node " + std::to_string(physicalID) + ")";
+}
+
 }  // namespace
 
 void CRoutaApp::ChkDefaultBandWidth() {
@@ -113,25 +111,24 @@ void CRoutaApp::ChkDefaultBandWidth() {
 
 bool CRoutaApp::S200WarningChecker() {
     m_slowDevices.clear();
-    std::vector<std::string> slowed;
+    m_slowedDevices.clear();
     UInt32 buses = 0;
     WrapGetNumBuses(&buses);
     for (UInt32 bus = 0; bus < buses; ++bus) {
         const BusSpeeds speeds = ReadBus(bus);
         const slow_chain::SlowDevices found = slow_chain::findSlowDevices(speeds.computerSpeed, speeds.devices);
         for (std::size_t index : found.slowing) m_slowDevices.push_back(speeds.labels[index]);
-        for (std::size_t index : found.slowed) slowed.push_back(speeds.labels[index]);
+        for (unsigned at : found.unlistedSlowing) m_slowDevices.push_back(UnlistedNodeLabel(bus, at));
+        for (std::size_t index : found.slowed) m_slowedDevices.push_back(speeds.labels[index]);
     }
-    m_speedMessage = kSlowDeviceMessage;
-    if (!slowed.empty() && m_slowDevices.empty()) {
-        // Slowed by a node that no plug-in drives, which has no name here: name the devices it slows.
-        m_speedMessage = kSlowedDevicesMessage;
-        m_slowDevices = slowed;
-    }
-    return !slowed.empty();
+    return !m_slowedDevices.empty();
 }
 
 std::string CRoutaApp::SpeedRefusalText() const {
-    // The message, then each device on a line of its own.
-    return TarnAlertListText(m_speedMessage, m_slowDevices);
+    return TarnAlertListText(patchbay_messages::kSlowDevice, m_slowDevices);
+}
+
+std::string CRoutaApp::SpeedRefusalExplanation() const {
+    // As many as the explanation holds, and a true count of the rest.
+    return TarnAlertListText(patchbay_messages::kSlowedDevices, m_slowedDevices);
 }

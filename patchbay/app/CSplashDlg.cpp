@@ -11,6 +11,7 @@
 #include "QDPen.h"
 #include "QDPictures.h"
 #include "QDPorts.h"
+#include "TarnMessageBox.h"
 #include "UReanimator.h"
 
 namespace {
@@ -41,6 +42,7 @@ private:
 CSplashDlg::CSplashDlg(LStream* stream) : LDialogBox(stream) {}
 
 CSplashDlg::~CSplashDlg() {
+    TarnClearBeforeAlert(this);
     StopIdling();
     StopRepeating();
     DestroyOffscreen(m_pictWorld);
@@ -71,6 +73,9 @@ void CSplashDlg::FinishCreateSelf() {
     StartListening();
     StartIdling();
     StartRepeating();
+    // A message that shows while the splash fades (an Apply soon after the start) is not covered: the splash goes
+    // first, as at a click.
+    TarnSetBeforeAlert(this, [this] { delete this; });
 }
 
 void CSplashDlg::SpendTime(const EventRecord&) {

@@ -3,14 +3,13 @@
 #include <cstddef>
 
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 
 namespace {
 
-// "...and ^0 more not shown."
-constexpr short kMsgMoreNotShown = 115;
-
+// The last line of a list the alert cannot hold whole.
 std::string MoreLine(std::size_t count) {
-    std::string text = TarnMessageText(kMsgMoreNotShown);
+    std::string text = TarnMessageText(patchbay_messages::kMoreNotShown);
     if (const std::size_t at = text.find("^0"); at != std::string::npos) text.replace(at, 2, std::to_string(count));
     return text;
 }

@@ -10,6 +10,7 @@
 #include "TarnAppMgr.h"
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnModelWalk.h"
 #include "TarnConnectionLookup.h"
 #include "TarnPlugKinds.h"
@@ -24,8 +25,7 @@ constexpr std::uint32_t kInputSide = 1;
 constexpr std::uint32_t kOutputSide = 0;
 constexpr std::int32_t kAdd = 1;
 constexpr std::int32_t kRemove = -1;
-// The model's message that a device cannot run at a rate, and the style of its alert.
-constexpr short kRateUnsupportedMessage = 16;
+// The style of the alert of a device that cannot run at a rate.
 constexpr std::uint16_t kNoteStyle = 64;
 // What a word-clock connection answers when its slave cannot run at its master's rate.
 constexpr int kRateRefused = 1;
@@ -395,7 +395,7 @@ std::uint32_t CTarnAppMgr::ConnectAllNodes(int, bool followReplaced, bool passRa
     });
     // Reported once, after every bus, in this order. A word-clock connection fails only where its slave cannot run
     // at its master's rate, which the one rate message says, naming each such device: no second alert for it.
-    if (!leftOut.empty()) ReportWithNodeNames(kRateUnsupportedMessage, leftOut, kNoteStyle);
+    if (!leftOut.empty()) ReportWithNodeNames(patchbay_messages::kRateUnsupported, leftOut, kNoteStyle);
     constexpr std::pair<std::uint32_t, short> kMessages[] = {{kAudioFailed, 30},    {kMIDIFailed, 31},
                                                              {kAudioNotStored, 49}, {kClockNotStored, 50},
                                                              {kMIDINotStored, 31}};

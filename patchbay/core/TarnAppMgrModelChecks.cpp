@@ -11,6 +11,7 @@
 #include "TarnBundleTables.h"
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
 #include "TarnStreamCost.h"
@@ -24,7 +25,6 @@ constexpr char kS200ModelID[] = "2";
 constexpr std::uint32_t kSlowSpeed = 200;
 // IEEE 1394 BANDWIDTH_AVAILABLE after a bus reset: the whole cycle's allocation units.
 constexpr std::uint32_t kFullBandwidth = 4915;
-constexpr short kBandwidthShortMessage = 40;
 constexpr short kTooManyDevicesMessage = 70;
 constexpr UInt16 kCautionStyle = 0x30;
 constexpr UInt16 kNoteStyle = 0x40;
@@ -255,7 +255,7 @@ bool CTarnAppMgr::CheckBandWidthBeforeBeingReflected(unsigned char, unsigned cha
     if (over->GetElementType() == kComputerElement && slowedBy != nullptr) over = slowedBy;
     CTarnBaseNode* device = over->GetAudioNode();
     if (device == nullptr) device = over->GetMIDINode();
-    ReportWithNodeName(kBandwidthShortMessage, device, kCautionStyle);
+    ReportWithNodeName(patchbay_messages::kNoRoom, device, kCautionStyle);
     return false;
 }
 

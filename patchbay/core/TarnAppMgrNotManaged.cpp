@@ -8,11 +8,11 @@
 #include "TarnAppMgr.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnWrap.h"
 
 namespace {
 
-constexpr short kNotManagedMessage = 108;
 // Room for every node of the buses of the computer's other interfaces (IEEE 1394: 63 nodes a bus; at most 8
 // interfaces).
 constexpr std::uint32_t kMostDevices = 8 * 63;
@@ -31,7 +31,7 @@ void CTarnAppMgr::NoteDevicesNotManaged() {
     if (devices.empty()) return;
     std::vector<std::string> named;
     for (const WrapUnmanagedDevice& device : devices) named.push_back(TarnUnboxedDeviceName(device.model, device.guid));
-    TarnMessageBox(TarnAlertListText(kNotManagedMessage, named), kNoteStyle);
+    TarnMessageBox(TarnAlertListText(patchbay_messages::kNotManaged, named), kNoteStyle);
 }
 
 void CTarnAppMgr::ForgetDevicesNotManagedNote() { sNotManagedTold = false; }

@@ -7,6 +7,7 @@
 #include "TarnAppMgr.h"
 #include "TarnCommandTarget.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnModelWalk.h"
 #include "TarnRates.h"
 
@@ -249,6 +250,6 @@ int CTarnAppMgr::CheckBeforeBeingReflected(unsigned char) {
     CTarnAudioNode* failing = failingSlave != nullptr ? failingSlave : firstFailing;
     if (failing == nullptr) return 1;
     // The user has to find the device among many: the alert names it.
-    ReportWithNodeName(84, failing, kCautionStyle);
+    ReportWithNodeName(patchbay_messages::kUnclockedAudio, failing, kCautionStyle);
     return 0;
 }

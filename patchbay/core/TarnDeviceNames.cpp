@@ -1,8 +1,7 @@
 #include "TarnDeviceNames.h"
 
-#include <cinttypes>
-#include <cstdio>
-
+#include "BidiIsolation.h"
+#include "GuidWords.h"
 #include "TarnAudioNode.h"
 #include "TarnBaseNode.h"
 #include "TarnBusList.h"
@@ -43,14 +42,12 @@ std::uint64_t GuidOf(const CTarnNodeList& list) {
     return 0;
 }
 
-// The name with its model (where that says more) and its GUID in brackets.
-std::string WithGuid(const std::string& name, const std::string& model, std::uint64_t guid) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%016" PRIx64, guid);
-    return name + " (" + (model.empty() || model == name ? std::string() : model + ", ") + "GUID " + digits + ")";
-}
-
 }  // namespace
+
+std::string TarnNameWithGuid(const std::string& name, const std::string& model, std::uint64_t guid) {
+    const std::string ofModel = model.empty() || model == name ? std::string() : platform::IsolatedName(model) + ", ";
+    return platform::IsolatedName(name) + " (" + ofModel + platform::GuidWords(guid) + ")";
+}
 
 std::string TarnShownName(const char* nickname, const char* moduleName, bool computer) {
     if (nickname == nullptr || *nickname == '\0' || computer) return Text(moduleName);
@@ -59,24 +56,25 @@ std::string TarnShownName(const char* nickname, const char* moduleName, bool com
 
 std::string TarnDeviceName(const CTarnNodeList& list, TarnGuidShown guid) {
     const std::string name = ShownName(list);
-    if (list.IsTemplateNode()) return name;
-    if (guid == TarnGuidShown::WhereAlike && !AnotherShows(list, name)) return name;
+    if (list.IsTemplateNode()) return platform::IsolatedName(name);
+    if (guid == TarnGuidShown::WhereAlike && !AnotherShows(list, name)) return platform::IsolatedName(name);
     // The model as its table entry names it (the module name of a second device of a model carries a number).
     std::string model = Text(list.GetSubModuleName());
     if (model.empty()) model = Text(list.GetModuleName());
-    return WithGuid(name, model, GuidOf(list));
+    return TarnNameWithGuid(name, model, GuidOf(list));
 }
 
 std::string TarnDeviceName(const CTarnBaseNode* node, TarnGuidShown guid) {
     if (node == nullptr) return {};
     if (const CTarnNodeList* list = node->GetOwner()) return TarnDeviceName(*list, guid);
     const std::string name = TarnShownName(node->GetNickname(), node->GetModuleName(), false);
-    return guid == TarnGuidShown::Always ? WithGuid(name, Text(node->GetSubModuleName()), node->GetGuid()) : name;
+    if (guid != TarnGuidShown::Always) return platform::IsolatedName(name);
+    return TarnNameWithGuid(name, Text(node->GetSubModuleName()), node->GetGuid());
 }
 
 std::string TarnUnboxedDeviceName(const char* model, std::uint64_t guid) {
-    const std::string name = model != nullptr && *model != '\0' ? std::string(model) : std::string("Device");
-    return WithGuid(name, name, guid);
+    if (model == nullptr || *model == '\0') return "Device (" + platform::GuidWords(guid) + ")";
+    return TarnNameWithGuid(model, model, guid);
 }
 
 std::string TarnPlugName(const CTarnBasePlug* plug) {

@@ -1,4 +1,5 @@
-// How the patchbay names a device to the person, one way in every message: as its box does, by its nickname, or by
+// How the patchbay names a device to the person, one way in every message, each name isolated so that it keeps its
+// own direction in the line (platform::IsolatedName): as its box does, by its nickname, or by
 // its model name where it has none (the computer's own node always by its model name); in brackets after it, where
 // the name alone does not tell which device it is, the model (where the name is not the model's) and the GUID.
 #pragma once
@@ -22,6 +23,9 @@ enum class TarnGuidShown { WhereAlike, Always };
 // no GUID to give and goes by its box's name.
 std::string TarnDeviceName(const CTarnNodeList& list, TarnGuidShown guid = TarnGuidShown::WhereAlike);
 std::string TarnDeviceName(const CTarnBaseNode* node, TarnGuidShown guid = TarnGuidShown::WhereAlike);
+// The name with, in brackets, its model where that is not the name, and its GUID (platform::GuidWords): "Bühne (QD4,
+// GUID 004c7e150000a023)", "QD4 (GUID 004c7e150000a023)".
+std::string TarnNameWithGuid(const std::string& name, const std::string& model, std::uint64_t guid);
 // A device the patchbay shows no box for (one on another FireWire interface): the model its ROM gives ("Device"
 // where it gives none) with its GUID, in the same form.
 std::string TarnUnboxedDeviceName(const char* model, std::uint64_t guid);

@@ -2,11 +2,13 @@
 
 #include <type_traits>
 
+#include "BidiIsolation.h"
 #include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
 #include "TarnConnectionLookup.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnModelWalk.h"
 #include "TarnPlugKinds.h"
 
@@ -19,7 +21,6 @@ constexpr short kMsgNoSuchInput = 104;
 constexpr short kMsgNoSuchOutput = 105;
 constexpr short kMsgNotOnTheNetwork = 106;
 constexpr short kMsgNotMade = 107;
-constexpr short kMsgConnectionLost = 53;
 constexpr std::uint16_t kCautionStyle = 0x30;
 
 std::string WithDevice(short message, const std::string& device) {
@@ -47,7 +48,8 @@ void Collect(const CTarnAppMgr& manager, std::vector<DrawnConnection>& drawn) {
                 if (from == nullptr) continue;
                 DrawnConnection c{std::is_same_v<Kind, TarnMIDIKind>, EndOf<Kind>(*from, *output),
                                   EndOf<Kind>(to, input), ""};
-                c.text = c.from.device + " " + TarnPlugName(output) + " -> " + c.to.device + " " + TarnPlugName(&input);
+                c.text = c.from.device + " " + platform::IsolatedName(TarnPlugName(output)) + " -> " + c.to.device +
+                         " " + platform::IsolatedName(TarnPlugName(&input));
                 drawn.push_back(std::move(c));
             }
             return false;
@@ -126,7 +128,7 @@ std::string WhyNotMade(const DrawnConnection& c, const Ends& ends) {
 template <typename Kind>
 std::string WhyRemoved(const DrawnConnection& c, const Ends& ends) {
     if (std::string missing = MissingPlug<Kind>(c, ends); !missing.empty()) return missing;
-    return TarnMessageText(kMsgConnectionLost);
+    return TarnMessageText(patchbay_messages::kConnectionNotMade);
 }
 
 // The lines of the connections the model does not hold, each with why: an end whose device the model no longer

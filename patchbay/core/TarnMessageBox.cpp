@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "CFString.h"
 #include "Characters.h"
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
+#include "TarnCFStringText.h"
 #include "TarnText.h"
 #include "UDesktopServices.h"
 #include "WholeWords.h"
@@ -20,11 +22,14 @@ constexpr char kMacRomanEllipsis[] = "\xC9";
 // The same in Unicode.
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
+// U+2069 POP DIRECTIONAL ISOLATE, which closes a name isolated in its line (U+2068 opens it).
+constexpr char kPopDirectionalIsolate[] = "\xE2\x81\xA9";
+
 // The characters of a text (Characters.h: a letter with its marks, joined emoji), each as its bytes.
 std::vector<std::string> EachCharacter(const std::string& text) {
     std::vector<std::string> characters;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = platform::CharacterEnd(text, at);
+    std::size_t at = 0;
+    for (const std::size_t end : platform::CharacterEnds(text)) {
         characters.push_back(text.substr(at, end - at));
         at = end;
     }
@@ -36,29 +41,54 @@ bool EndsAWord(const std::string& character) {
     return character == " " || character == "\t" || character == "\n" || character == "\r" || character == "\r\n";
 }
 
+// Whether a character is one of the marks that isolate a name in its line (platform::IsolatedName): it shows
+// nothing and takes no room of the alert's.
+bool IsolatesAName(const std::string& character) { return platform::WithoutIsolation(character).empty(); }
+
 // The text as an alert holds it, every character kept: whole where it fits, else its words up to the last one that
-// fits whole and an ellipsis, the characters counted as a person counts them. The fitting is the framework's, done
-// on a stand-in of one byte for each character (a word's end as itself), and the text is cut after as many
-// characters as it kept.
+// fits whole and an ellipsis, the characters counted as a person counts them (the marks that isolate names not at
+// all). The fitting is the framework's, done on a stand-in of one byte for each character (a word's end as itself),
+// and the text is cut after as many characters as it kept, a name isolated there closed before the ellipsis.
 std::string AlertText(const std::string& text) {
     const std::vector<std::string> characters = EachCharacter(text);
     std::string standIn;
-    for (const std::string& character : characters) standIn += EndsAWord(character) ? character.back() : 'x';
+    for (const std::string& character : characters) {
+        if (!IsolatesAName(character)) standIn += EndsAWord(character) ? character.back() : 'x';
+    }
     const std::string fitted = TarnAlertFitted(standIn);
     if (fitted == standIn) return text;
     const std::size_t kept = fitted.size() - (sizeof kMacRomanEllipsis - 1);
-    return platform::FirstCharacters(text, kept) + kEllipsis;
+    std::string shown;
+    std::size_t counted = 0;
+    std::size_t open = 0;
+    for (const std::string& character : characters) {
+        if (IsolatesAName(character)) {
+            if (counted == kept) break;
+            shown += character;
+            if (character == kPopDirectionalIsolate) {
+                open = open > 0 ? open - 1 : 0;
+            } else {
+                ++open;
+            }
+            continue;
+        }
+        if (counted == kept) break;
+        shown += character;
+        ++counted;
+    }
+    for (; open > 0; --open) shown += kPopDirectionalIsolate;
+    return shown + kEllipsis;
 }
 
-// What goes before every alert, and whose it is.
+// What goes before every alert, each with whose it is, in the order they were set.
 struct BeforeAlertHook {
     const void* owner = nullptr;
     std::function<void()> run;
 };
 
-BeforeAlertHook& BeforeAlert() {
-    static BeforeAlertHook hook;
-    return hook;
+std::vector<BeforeAlertHook>& BeforeAlert() {
+    static std::vector<BeforeAlertHook> hooks;
+    return hooks;
 }
 
 // The alert's buttons: OK, and Cancel when asked for.
@@ -99,17 +129,20 @@ SInt16 ShowAlert(ConstStr255Param text, UInt16 style, bool withCancel) {
 }  // namespace
 
 void TarnSetBeforeAlert(const void* owner, std::function<void()> beforeAlert) {
-    BeforeAlert() = BeforeAlertHook{owner, std::move(beforeAlert)};
+    TarnClearBeforeAlert(owner);
+    BeforeAlert().push_back(BeforeAlertHook{owner, std::move(beforeAlert)});
 }
 
 void TarnClearBeforeAlert(const void* owner) {
-    if (BeforeAlert().owner == owner) BeforeAlert() = BeforeAlertHook{};
+    std::erase_if(BeforeAlert(), [owner](const BeforeAlertHook& hook) { return hook.owner == owner; });
 }
 
 void TarnBeforeAlert() {
-    // A copy: what it runs may clear or set it again.
-    const std::function<void()> run = BeforeAlert().run;
-    if (run) run();
+    // A copy: what they run may clear or set them again, or end their owner.
+    const std::vector<BeforeAlertHook> hooks = BeforeAlert();
+    for (const BeforeAlertHook& hook : hooks) {
+        if (hook.run) hook.run();
+    }
 }
 
 AlertType TarnAlertTypeForStyle(UInt16 style) {
@@ -145,13 +178,13 @@ std::string TarnMessageText(short index) {
 void TarnMessageBox(const std::string& text, UInt16 style) { TarnMessageBox(text, std::string(), style); }
 
 void TarnMessageBox(const std::string& text, const std::string& explanation, UInt16 style) {
-    // Each as an alert holds it; a text that is not UTF-8 in the framework's own Mac Roman.
+    // Each read as the platform reads every text (UTF-8, else the framework's own Mac Roman), then fitted to what
+    // an alert holds.
     const auto fitted = [](const std::string& each) {
-        CFStringRef shown = CFStringCreateWithCString(nullptr, AlertText(each).c_str(), kCFStringEncodingUTF8);
-        if (shown == nullptr) {
-            shown = CFStringCreateWithCString(nullptr, TarnAlertFitted(each).c_str(), kCFStringEncodingMacRoman);
-        }
-        return shown;
+        CFStringRef read = TarnCFStringCreateWithText(each);
+        const std::string utf8 = TarnUTF8Of(read);
+        CFRelease(read);
+        return TarnCFStringCreateWithText(AlertText(utf8));
     };
     CFStringRef shown = fitted(text);
     CFStringRef below = explanation.empty() ? nullptr : fitted(explanation);
@@ -164,7 +197,9 @@ std::string TarnAlertFitted(const std::string& macRoman) {
     return platform::WholeWordsWithin(macRoman, kTarnAlertCharacters, kMacRomanEllipsis);
 }
 
-std::size_t TarnAlertLength(const std::string& text) { return platform::CharacterCount(text); }
+std::size_t TarnAlertLength(const std::string& text) {
+    return platform::CharacterCount(platform::WithoutIsolation(text));
+}
 
 std::string TarnShortenedName(const std::string& name, std::size_t characters) {
     const std::vector<std::string> each = EachCharacter(name);

@@ -38,11 +38,11 @@ void TarnMessageBox(const std::string& text, const std::string& explanation, UIn
 std::string TarnAlertFitted(const std::string& macRoman);
 // The characters of a text as an alert holds them: one byte each.
 std::size_t TarnAlertLength(const std::string& text);
-// What goes before every alert and question of the patchbay: the window showing work in hand (the main window's
-// "Working" window) is taken down, as the work has stopped and the window would stay drawn behind the alert while
-// the person reads it. The main window sets it, as its owner, while that window shows, and clears it when it goes;
-// a clear by anyone but the owner of what is set leaves it, so that one window's end of work does not take away
-// another's.
+// What goes before every alert and question of the patchbay, so that nothing stays drawn over or behind it while the
+// person reads it: the window showing work in hand (the main window's "Working" window) is taken down, as the work
+// has stopped; the splash, fading in front of the first document, goes. Each owner sets its own while its window
+// shows and clears it when it goes; a clear touches only the clearing owner's, so that one window's end of work does
+// not take away another's.
 void TarnSetBeforeAlert(const void* owner, std::function<void()> beforeAlert);
 void TarnClearBeforeAlert(const void* owner);
 // Runs it. Two things run it, and every alert and question of the patchbay passes through one of them: the

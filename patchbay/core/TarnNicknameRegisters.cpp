@@ -1,25 +1,23 @@
 #include "TarnNicknameRegisters.h"
 
 #include <charconv>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "NicknameRegisters.h"
 #include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
 #include "TarnBaseNode.h"
 #include "TarnDeviceNames.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnWrap.h"
 
 namespace {
 
-constexpr short kMsgNicknameTooLong = 122;
-constexpr short kMsgNicknamesShortened = 124;
 constexpr UInt16 kNote = 0;
 constexpr UInt16 kCaution = 0x30;
 
@@ -38,15 +36,20 @@ std::uint32_t IDOf(const char* text) {
 
 }  // namespace
 
+bool TarnKeepsNoNickname(const char* vendorID, const char* modelID) {
+    const std::uint32_t vendor = IDOf(vendorID);
+    return vendor != 0 && nicknames::NicknameBytesOf(vendor, IDOf(modelID)) == 0;
+}
+
 bool TarnNicknameFits(const std::string& nickname, const char* vendorID, const char* modelID) {
     // A device the registers do not know keeps what it is given, as far as the patchbay can tell.
     const std::size_t bytes = nicknames::NicknameBytesOf(IDOf(vendorID), IDOf(modelID));
     if (bytes == 0 || nickname.size() <= bytes) return true;
     // The counts first: the name may hold anything, "^1" too.
-    std::string text = TarnMessageText(kMsgNicknameTooLong);
+    std::string text = TarnMessageText(patchbay_messages::kNicknameTooLong);
     Replace(text, "^1", std::to_string(nickname.size()));
     Replace(text, "^2", std::to_string(bytes));
-    Replace(text, "^0", TarnNameBeside(nickname, TarnAlertLength(text) - 2));
+    Replace(text, "^0", platform::IsolatedName(TarnNameBeside(nickname, TarnAlertLength(text))));
     TarnMessageBox(text, kCaution);
     return false;
 }
@@ -64,14 +67,11 @@ void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
     if (names.empty()) return;
     std::vector<std::string> items;
     for (const WrapShortenedNickname& name : names) {
-        // As its box names it; a device the document does not show (it went meanwhile) by its GUID.
+        // As its box names it; a device the document does not show (it went meanwhile) by its GUID. The name it
+        // keeps is isolated as the device's is, so that each reads in its own direction.
         std::string device = TarnDeviceName(manager.SearchNode(name.guid, nullptr, nullptr, nullptr));
-        if (device.empty()) {
-            char guid[24];
-            std::snprintf(guid, sizeof guid, "%" PRIx64, name.guid);
-            device = guid;
-        }
-        items.push_back(device + " keeps \"" + name.kept + "\"");
+        if (device.empty()) device = TarnUnboxedDeviceName(nullptr, name.guid);
+        items.push_back(device + " keeps \"" + platform::IsolatedName(name.kept) + "\"");
     }
-    TarnMessageBox(TarnAlertListText(kMsgNicknamesShortened, items), kNote);
+    TarnMessageBox(TarnAlertListText(patchbay_messages::kNicknamesShortened, items), kNote);
 }

@@ -11,6 +11,11 @@
 
 class CTarnAppMgr;
 
+// True for a device that keeps no name of its own: its vendor and model ID texts (decimal) name a device the
+// registers' table has no row for, such as a test node, which has no name register; a name given to it lasts only
+// as long as its plug-in's memory. False where the IDs are not known.
+bool TarnKeepsNoNickname(const char* vendorID, const char* modelID);
+
 // True when the nickname fits the device of these vendor and model ID texts (decimal, as the device tables and the
 // files give them), or when the registers do not know the device; otherwise an alert says how many bytes it takes
 // and how many the device keeps, before anything changes, so that the person can shorten it.

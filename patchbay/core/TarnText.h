@@ -15,17 +15,9 @@
 inline constexpr std::size_t kTarnTextSize = 256;
 
 // Copies text into target, a 256-byte buffer (a new one when target is null), cut to its whole characters
-// within 255 bytes and always terminated; a null text gives an empty one. Null only when a new buffer cannot be
-// had.
+// (Characters.h) within 255 bytes and always terminated; a null text gives an empty one. Null only when a new
+// buffer cannot be had.
 char* DupXMLstr(const char* text, char* target = nullptr);
-
-// How many of the text's first bytes (up to its NUL) make whole UTF-8 characters within maxBytes: a cut there never
-// splits a character.
-std::size_t TarnWholeCharactersWithin(const char* text, std::size_t maxBytes);
-
-// How many characters the text has, and its first characters, at most count of them.
-std::size_t TarnCharacterCount(const std::string& text);
-std::string TarnFirstCharacters(const std::string& text, std::size_t count);
 
 // printf into a buffer of size bytes, cut to fit and always terminated.
 void TarnFormatText(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

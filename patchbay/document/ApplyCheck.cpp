@@ -1,6 +1,6 @@
 // Apply's checks, each before anything on the network changes: the model's own (word clock, a master that feeds
 // another, a network at all), then the document against the network as a look at it finds it (every device there,
-// each able to run at its rate, the bus with room for the streams).
+// each answering and able to run at its rate, the bus with room for the streams).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +41,30 @@ bool ConnectsAWordClockOutput(const CTarnAppMgr& manager) {
         }
         return false;
     });
+}
+
+// The live network as the last read-back wrote it ("updatetemp.tnc"), read into a model of its own; one that was
+// not read holds nothing.
+std::string ReadBackPath() {
+    HandOffFolder folder;
+    if (LocateHandOffFolder(folder) != noErr) return {};
+    FSSpec readBack{};
+    Str255 name;
+    name[0] = static_cast<UInt8>(std::strlen(kUpdateFileName));
+    std::memcpy(name + 1, kUpdateFileName, name[0]);
+    if (FSMakeFSSpec(folder.volume, folder.dirID, name, &readBack) != noErr) return {};
+    return HandOffPath(readBack);
+}
+
+// Whether every device answered when the network was read; the alert names those that did not, as their boxes name
+// them, with their GUIDs. A device that does not answer would not be stopped by the disconnection, nor take the
+// document, nor take back what it held: Apply would leave the network neither as it was nor as the document asks.
+bool DevicesAllAnswer(const CTarnAppMgr& manager, const CTarnAppMgr& live, const TarnLiveSending& sending) {
+    if (sending.silent.empty()) return true;
+    std::vector<std::string> silent;
+    for (std::uint64_t guid : sending.silent) silent.push_back(DeviceNamed(guid, manager, live, TarnGuidShown::Always));
+    TarnMessageBox(TarnAlertListText(kDevicesSilent, silent), kCaution);
+    return false;
 }
 
 // Whether every device a load of the file would give a place runs at the file's rate for it; the alert names those
@@ -90,22 +114,29 @@ std::optional<CRoutaDoc::ApplyFile> CRoutaDoc::CheckWithTheNetwork() {
     if (!WriteApplyFile(file)) return std::nullopt;
 
     // What the document is weighed against: the bus's free bandwidth now, with what the live network's own streams
-    // hold (Apply releases those before it loads).
+    // hold (Apply releases those before it loads). Each device is read once: what it sends, and whether it answers
+    // at all; the wrapper keeps the reading for the disconnection, which asks no device again.
     if (LCommander* super = GetSuperCommander()) super->ProcessCommand(cmd_CheckBandwidth, nullptr);
-    const std::uint32_t released = LiveStreamBandwidth();
+    const TarnLiveSending sending = TarnReadLiveSending();
+    ScratchNetwork live(ReadBackPath());
+    // Each device's streams are weighed at the speed its registers say they go at. What a device holds is what it
+    // says it sends, whether a connection of the read-back asks for it or a program that went left it running.
+    const std::uint32_t released = live.Read() ? live.Model().BandwidthGivenBack(sending) : 0;
     // A network that went while it was looked at leaves nothing to weigh the document against.
     if (!TarnNetworkAvailable()) {
         StopProgress();
         TellNetworkWent(ApplyHad::ChangedNothing);
         return std::nullopt;
     }
-    // Nothing is disconnected for a document the enabler would not load: one whose devices are not all on the
-    // network, that gives a device a rate it cannot run at, or whose streams would not fit the bus.
-    if (!DevicesAllFound() || !RatesAllRun(m_manager, file.path, file.asTemplate) ||
+    // Nothing is disconnected for a document the enabler would not load: one whose devices do not all answer or are
+    // not all on the network, that gives a device a rate it cannot run at, or whose streams would not fit the bus.
+    if (!DevicesAllAnswer(m_manager, live.Model(), sending) || !DevicesAllFound() ||
+        !RatesAllRun(m_manager, file.path, file.asTemplate) ||
         !m_manager.CheckBandWidthBeforeBeingReflected(0, 0, released)) {
         StopProgress();
         return std::nullopt;
     }
+    file.othersLeft = sending.othersLeft;
     return file;
 }
 
@@ -116,20 +147,4 @@ bool CRoutaDoc::DevicesAllFound() {
     if (absent.empty()) return true;
     TarnMessageBox(TarnAlertListText(kDevicesNotFound, absent), kCaution);
     return false;
-}
-
-std::uint32_t CRoutaDoc::LiveStreamBandwidth() {
-    // The live network as the last read-back wrote it, estimated as the document is.
-    HandOffFolder folder;
-    if (LocateHandOffFolder(folder) != noErr) return 0;
-    FSSpec readBack{};
-    Str255 name;
-    name[0] = static_cast<UInt8>(std::strlen(kUpdateFileName));
-    std::memcpy(name + 1, kUpdateFileName, name[0]);
-    if (FSMakeFSSpec(folder.volume, folder.dirID, name, &readBack) != noErr) return 0;
-    ScratchNetwork live(HandOffPath(readBack));
-    if (!live.Read()) return 0;
-    // Each device's streams are weighed at the speed its registers say they go at. What a device holds is what it
-    // says it sends, whether a connection of the read-back asks for it or a program that went left it running.
-    return live.Model().BandwidthGivenBack(TarnReadLiveSending());
 }

@@ -1,7 +1,8 @@
 // The network as Apply found it: kept in "beforeapply.tnc" before Apply disconnects it, and put back where the load
-// of the document fails, every device still on the bus as it was; then read back, so that what Apply tells of it is
-// what it holds; and what the load stopped of the streams other programs had left running, which Apply's
-// disconnection read before it stopped them.
+// of the document fails, every device still on the bus as it was; then read back, with what every device said as the
+// put-back ended, so that what Apply tells of it is what the bus carries; and what the load stopped of the streams
+// other programs had left running, which Apply's disconnection read before it stopped them.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "CRoutaDoc.h"
 #include "HandOffFolder.h"
 #include "ScratchNetwork.h"
+#include "TarnLeftStreams.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
 
@@ -25,6 +27,13 @@ std::vector<std::uint64_t> OthersStopped() {
     std::vector<std::uint64_t> guids(WrapGetOthersStopped(nullptr, 0));
     guids.resize(WrapGetOthersStopped(guids.data(), static_cast<std::uint32_t>(guids.size())));
     return guids;
+}
+
+// Every device the put-back left out, with its GUID, model, nickname and why, however many there are.
+std::vector<WrapNotPutBack> NotPutBackDevices() {
+    std::vector<WrapNotPutBack> devices(WrapGetNotPutBack(nullptr, 0));
+    devices.resize(WrapGetNotPutBack(devices.data(), static_cast<std::uint32_t>(devices.size())));
+    return devices;
 }
 
 }  // namespace
@@ -45,8 +54,9 @@ PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::st
     const int outcome = WrapPutConfigurationBack(kept.c_str(), message);
     ScratchNetwork before(kept);
     PutBackTold back;
-    back.notPutBack = NotPutBackOf(outcome, std::string(message, strnlen(message, sizeof message)), m_manager,
-                                     before.Model());
+    const std::vector<WrapNotPutBack> leftOut = NotPutBackDevices();
+    back.notPutBack = NotPutBackOf(outcome, std::string(message, strnlen(message, sizeof message)), leftOut,
+                                   m_manager, before.Model());
     // What the load stopped of the streams other programs had left running, which no put-back gives back.
     back.othersStopped = OthersStoppedText(OthersStopped(), m_manager, before.Model());
     // What the network holds now is read back from it, as Update reads it, never taken from what the put-back said.
@@ -54,10 +64,24 @@ PutBackTold CRoutaDoc::PutNetworkBack(const HandOffFolder& folder, const std::st
     const std::string path =
         MakeHandOffFile(folder, kUpdateFileName, readBack) == noErr ? HandOffPath(readBack) : std::string();
     if (path.empty() || !WrapSaveConfiguration(path.c_str())) {
-        back.holds = TarnNetworkAvailable() ? NotReadBackText() : NetworkWentText(ApplyHad::Disconnected);
+        // A network that fell silent meanwhile is told apart, by the caller.
+        back.holds = NotReadBackText();
         return back;
     }
     ScratchNetwork now(path);
-    back.holds = before.Read() && now.Read() ? HoldsText(CompareNetworks(before, now)) : NotReadBackText();
+    if (!before.Read() || !now.Read()) {
+        back.holds = NotReadBackText();
+        return back;
+    }
+    // What the bus carries of it, as every device said once as the put-back ended, and what else the bus shows.
+    const NetworkHeld held = CompareNetworks(before, now, TarnPutBackSending());
+    for (std::uint64_t guid : held.sendingAlone) back.stillSending.push_back(DeviceNamed(guid, m_manager, now.Model()));
+    for (std::uint64_t guid : held.silent) {
+        // A device the put-back left out is named there, with why.
+        const bool named = std::any_of(leftOut.begin(), leftOut.end(),
+                                       [guid](const WrapNotPutBack& device) { return device.guid == guid; });
+        if (!named) back.notAnswering.push_back(DeviceNamed(guid, m_manager, before.Model()));
+    }
+    back.holds = HoldsText(held);
     return back;
 }

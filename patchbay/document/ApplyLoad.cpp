@@ -1,8 +1,10 @@
 // Apply's file and load: the document written into the hand-off file the enabler loads, the network disconnected
-// for it, the load, and after a load that took, the network read back and the port names checked.
+// for it, the load, and after a load that took, the network read back and the port names checked
+// (ApplyPortNameChecks.h).
 #include <string>
 #include <vector>
 
+#include "ApplyPortNameChecks.h"
 #include "ApplyTell.h"
 #include "CRoutaDoc.h"
 #include "DocumentFiles.h"
@@ -21,59 +23,6 @@
 #include "TarnWrapDevices.h"
 
 using namespace exchange_messages;
-
-namespace {
-
-// After a successful load the computer's MIDI ports take their new names in CoreMIDI; the driver publishes them
-// with some delay, so the check runs three times.
-constexpr EventTimerInterval kPortNameChecks[] = {1.0, 3.0, 7.0};
-
-CRoutaDoc::PortNameCheck sPortNameCheck = WrapMidiPortNamesCheckTimer;
-
-// The port-name timers stay installed after they fired (the timer cannot go away inside its own callback); each
-// new Apply removes those that fired before.
-struct PortNameTimer {
-    EventLoopTimerRef timer = nullptr;
-    bool fired = false;
-};
-std::vector<PortNameTimer>& PortNameTimers() {
-    static std::vector<PortNameTimer> timers;
-    return timers;
-}
-
-void PortNameTimerFired(EventLoopTimerRef timer, void* document) {
-    for (PortNameTimer& t : PortNameTimers()) {
-        if (t.timer == timer) t.fired = true;
-    }
-    CRoutaDoc::midiPortNamesCheckTimer(timer, static_cast<CRoutaDoc*>(document));
-}
-
-void InstallPortNameChecks(CRoutaDoc* document) {
-    auto& timers = PortNameTimers();
-    std::erase_if(timers, [](const PortNameTimer& t) {
-        if (t.fired) RemoveEventLoopTimer(t.timer);
-        return t.fired;
-    });
-    for (EventTimerInterval delay : kPortNameChecks) {
-        EventLoopTimerRef timer = nullptr;
-        if (InstallEventLoopTimer(GetCurrentEventLoop(), delay, 0, PortNameTimerFired, document, &timer) == noErr) {
-            timers.push_back({timer, false});
-        }
-    }
-}
-
-}  // namespace
-
-void RemovePortNameChecks() {
-    for (const PortNameTimer& t : PortNameTimers()) RemoveEventLoopTimer(t.timer);
-    PortNameTimers().clear();
-}
-
-void CRoutaDoc::SetPortNameCheck(PortNameCheck check) {
-    sPortNameCheck = check != nullptr ? check : WrapMidiPortNamesCheckTimer;
-}
-
-void CRoutaDoc::midiPortNamesCheckTimer(EventLoopTimerRef, CRoutaDoc*) { sPortNameCheck(); }
 
 bool CRoutaDoc::WriteApplyFile(ApplyFile& file) {
     if (LocateHandOffFolder(file.folder) != noErr) {
@@ -114,14 +63,11 @@ SInt16 CRoutaDoc::LoadTheFile(const ApplyFile& file, char (&errorText)[256]) {
     return code;
 }
 
-bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn) {
+bool CRoutaDoc::ReadBackTheLoad(const std::vector<DrawnConnection>& drawn, const ApplyFile& file) {
     InstallPortNameChecks(this);
     Update(500, true, false);
     StopProgress();
-    if (!TarnNetworkAvailable()) {
-        TellNetworkWent(ApplyHad::Loaded);
-        return false;
-    }
+    if (!TarnNetworkAvailable()) return TellSilentAfterTheDisconnection(ApplyHad::Loaded, file);
     // The connections the person drew that the network, read back, does not hold: each named with why, below the
     // patchbay's sentence; the window shows what the network holds.
     TellConnections(kConnectionsNotMade, ConnectionsNotMade(m_manager, drawn));

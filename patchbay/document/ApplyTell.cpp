@@ -13,7 +13,6 @@
 #include "TarnMessageBox.h"
 #include "TarnWrap.h"
 #include "TarnWrapDevices.h"
-#include "WholeWords.h"
 
 using namespace exchange_messages;
 
@@ -28,9 +27,6 @@ constexpr SInt16 kLoadRateMismatch = 22;
 // own name for a device it could not name.
 constexpr const char* kUnknownDevice = "unknown device";
 constexpr const char* kEnablersUnknownDevice = "(Unknown)";
-// What ends a text cut short to leave room for the lines below it.
-constexpr const char* kEllipsis = "\xE2\x80\xA6";
-
 // The device a wrapper message quotes first ("Device 'VTR08'..."): its name, and where the name is followed by
 // " (<GUID>)" in hexadecimal, its GUID (kTarnUnsetID otherwise). The name is empty when the message quotes none or
 // the enabler could not name the device.
@@ -66,17 +62,30 @@ CTarnBaseNode* QuotedNode(const CTarnAppMgr& manager, const QuotedDevice& quoted
     return node != nullptr ? node : manager.SearchMIDINode(quoted.guid);
 }
 
-// A wrapper message's words after the device it quotes ("Device 'VTR08' (<GUID>): ..." or "...\n ..."), the device
-// named as its box names it where the model (or else the other model) holds it ("Keys Rack: Unsupported sample
-// rate."); the message as it is otherwise.
+// A wrapper message's device and its words after the device it quotes ("Device 'VTR08' (<GUID>): ..." or
+// "...\n ..."): the device's node where the model (or else the other model) holds it, and the words.
+struct QuotedWords {
+    QuotedDevice quoted;
+    const CTarnBaseNode* node = nullptr;
+    std::string words;
+};
+QuotedWords WordsOf(const CTarnAppMgr& manager, const std::string& message, const CTarnAppMgr* otherwise = nullptr) {
+    QuotedWords said;
+    said.quoted = QuoteOf(message);
+    said.node = QuotedNode(manager, said.quoted);
+    if (said.node == nullptr && otherwise != nullptr) said.node = QuotedNode(*otherwise, said.quoted);
+    const std::size_t words = message.find_first_not_of(": \r\n", said.quoted.end);
+    said.words = words == std::string::npos ? std::string() : message.substr(words);
+    return said;
+}
+
+// The message with the device it quotes named as its box names it where a model holds it ("Keys Rack: Unsupported
+// sample rate."); the message as it is otherwise.
 std::string NamedAsTheBox(const CTarnAppMgr& manager, const std::string& message,
                           const CTarnAppMgr* otherwise = nullptr) {
-    const QuotedDevice quoted = QuoteOf(message);
-    const CTarnBaseNode* node = QuotedNode(manager, quoted);
-    if (node == nullptr && otherwise != nullptr) node = QuotedNode(*otherwise, quoted);
-    if (node == nullptr) return message;
-    const std::size_t words = message.find_first_not_of(": \r\n", quoted.end);
-    return TarnDeviceName(node) + ": " + (words == std::string::npos ? std::string() : message.substr(words));
+    const QuotedWords said = WordsOf(manager, message, otherwise);
+    if (said.node == nullptr) return message;
+    return TarnDeviceName(said.node) + ": " + said.words;
 }
 
 std::string WithNumbers(short message, std::size_t first, std::size_t second) {
@@ -86,25 +95,16 @@ std::string WithNumbers(short message, std::size_t first, std::size_t second) {
     return text;
 }
 
-// A part of a failed load's alert: a list, and words below its heading.
-struct Section {
-    TarnAlertList list;
-    std::string words;
-};
-
-// The sections as one alert: every heading and the last line show; each section's words, in order, take what room
-// the lists leave, ending with their last whole word that fits; the lists show as many whole items as fit.
-std::string SectionsText(const std::vector<Section>& sections) {
-    std::vector<TarnAlertList> lists;
-    for (const Section& section : sections) lists.push_back(section.list);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        if (sections[i].words.empty()) continue;
-        const std::size_t used = TarnAlertLength(TarnAlertListsText(lists)) + 1;
-        const std::size_t room = kTarnAlertCharacters > used ? kTarnAlertCharacters - used : 0;
-        const std::string cut = platform::WholeWordsWithin(sections[i].words, room, kEllipsis);
-        if (!cut.empty() && cut != kEllipsis) lists[i].heading += "\r" + cut;
+// The line that says what Apply had done by the time the network fell silent, and what it may hold now.
+std::string NetworkWentText(ApplyHad had) {
+    switch (had) {
+        case ApplyHad::Disconnected: return TarnMessageText(kWentDisconnected);
+        case ApplyHad::Loading: return TarnMessageText(kWentLoading);
+        case ApplyHad::Loaded: return TarnMessageText(kWentLoaded);
+        case ApplyHad::PuttingBack: return TarnMessageText(kWentPuttingBack);
+        case ApplyHad::ChangedNothing: break;
     }
-    return TarnAlertListsText(lists);
+    return TarnMessageText(kNetworkNotChanged);
 }
 
 }  // namespace
@@ -117,45 +117,57 @@ std::string ClockStateWrongText(const CTarnAppMgr& manager, const std::string& m
     return TarnMessageText(kClockStateWrong) + " (" + device + ")\r" + TarnMessageText(kCheckClock);
 }
 
-void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back) {
+void TellLoadFailed(const CTarnAppMgr& manager, SInt16 code, const char (&errorText)[256], const PutBackTold& back,
+                    const HandOffFolder& folder) {
     const std::string words(errorText, strnlen(errorText, sizeof errorText));
     // What failed, first: a load the bus had no bandwidth for, though the estimate found room, names the device whose
     // streams did not fit, as the patchbay's own bandwidth check names one where the document holds it, or as the
     // enabler named it; a device whose clock state is wrong closes its sentence; otherwise the enabler's own words say
     // which device failed and how, where it knows.
-    Section failure;
+    AccountPart failure;
     switch (code) {
         case kLoadNoResources: {
-            failure.list.heading = TarnMessageText(kNoResources);
+            failure.heading = TarnMessageText(kNoResources);
             const QuotedDevice quoted = QuoteOf(words);
             if (const CTarnBaseNode* node = QuotedNode(manager, quoted)) {
-                failure.list.items.push_back(TarnDeviceName(node));
+                failure.names.push_back(TarnDeviceName(node));
             } else if (!quoted.name.empty()) {
-                failure.list.items.push_back(quoted.name);
+                failure.names.push_back(quoted.name);
             }
             break;
         }
         case kLoadClockStateWrong:
-            failure.list.heading = ClockStateWrongText(manager, words);
+            failure.heading = ClockStateWrongText(manager, words);
             break;
         case kLoadRateMismatch:
             // The enabler's words name the device whose rate differs.
-            failure.list.heading = TarnMessageText(kRateMismatch);
+            failure.heading = TarnMessageText(kRateMismatch);
             failure.words = NamedAsTheBox(manager, words);
             break;
         default:
-            failure.list.heading = TarnMessageText(kLoadFailed);
+            failure.heading = TarnMessageText(kLoadFailed);
             failure.words = NamedAsTheBox(manager, words);
     }
-    std::vector<Section> sections{failure};
-    const NotPutBack& left = back.notPutBack;
-    if (!left.heading.empty()) sections.push_back({{left.heading, left.devices}, left.words});
-    sections.push_back({{back.holds, {}}, {}});
-    TarnMessageBox(SectionsText(sections), back.othersStopped, kCaution);
+    FailureAccount account;
+    account.parts.push_back(failure);
+    if (!back.notPutBack.heading.empty()) account.parts.push_back(back.notPutBack);
+    account.parts.push_back({back.holds, {}, {}, {}});
+    // What the bus shows beside the connections it carries, and what the load stopped of other programs' streams.
+    const auto paragraph = [](short heading, const std::vector<std::string>& names) {
+        std::string text = TarnMessageText(heading);
+        for (const std::string& name : names) text += "\r" + name;
+        return text;
+    };
+    if (!back.stillSending.empty()) account.below.push_back(paragraph(kStillSending, back.stillSending));
+    if (!back.notAnswering.empty()) account.below.push_back(paragraph(kNotAnswering, back.notAnswering));
+    if (!back.othersStopped.empty()) account.below.push_back(back.othersStopped);
+    const AccountShown shown = ShowAccount(account, KeepAccount(folder, account));
+    TarnMessageBox(shown.message, shown.explanation, kCaution);
 }
 
-NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppMgr& document, const CTarnAppMgr& kept) {
-    NotPutBack left;
+AccountPart NotPutBackOf(int outcome, const std::string& message, const std::vector<WrapNotPutBack>& devices,
+                         const CTarnAppMgr& document, const CTarnAppMgr& kept) {
+    AccountPart left;
     if (outcome == kWrapPutBackFailed) {
         left.heading = TarnMessageText(kPutBackFailed);
         left.words = NamedAsTheBox(document, message, &kept);
@@ -164,14 +176,27 @@ NotPutBack NotPutBackOf(int outcome, const std::string& message, const CTarnAppM
     }
     if (outcome != kWrapPutBackWithoutSome) return left;
     left.heading = TarnMessageText(kNotPutBack);
-    std::size_t start = 0;
-    while (start < message.size()) {
-        std::size_t end = message.find('\n', start);
-        if (end == std::string::npos) end = message.size();
-        if (end > start) left.devices.push_back(NamedAsTheBox(document, message.substr(start, end - start), &kept));
-        start = end + 1;
+    for (const WrapNotPutBack& device : devices) {
+        const QuotedDevice quoted{{}, device.guid, 0};
+        const CTarnBaseNode* node = QuotedNode(document, quoted);
+        if (node == nullptr) node = QuotedNode(kept, quoted);
+        const std::string nickname(device.nickname, strnlen(device.nickname, sizeof device.nickname));
+        const std::string model(device.model, strnlen(device.model, sizeof device.model));
+        const std::string shown = TarnShownName(nickname.c_str(), model.c_str(), false);
+        left.names.push_back(node != nullptr ? TarnDeviceName(node) : shown);
+        const std::string found = node != nullptr ? TarnDeviceName(node, TarnGuidShown::Always)
+                                                  : TarnUnboxedDeviceName(shown.c_str(), device.guid);
+        left.causes.push_back(found + ": " + std::string(device.why, strnlen(device.why, sizeof device.why)));
     }
     return left;
+}
+
+std::string DeviceNamed(std::uint64_t guid, const CTarnAppMgr& document, const CTarnAppMgr& other,
+                        TarnGuidShown shown) {
+    const QuotedDevice device{{}, guid, 0};
+    const CTarnBaseNode* node = QuotedNode(document, device);
+    if (node == nullptr) node = QuotedNode(other, device);
+    return node != nullptr ? TarnDeviceName(node, shown) : TarnUnboxedDeviceName(nullptr, guid);
 }
 
 std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTarnAppMgr& document,
@@ -179,10 +204,7 @@ std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTa
     std::string names;
     for (std::size_t i = 0; i < guids.size(); ++i) {
         if (i > 0) names += i + 1 == guids.size() ? " and " : ", ";
-        const QuotedDevice device{{}, guids[i], 0};
-        const CTarnBaseNode* node = QuotedNode(document, device);
-        if (node == nullptr) node = QuotedNode(kept, device);
-        names += node != nullptr ? TarnDeviceName(node) : TarnUnboxedDeviceName(nullptr, guids[i]);
+        names += DeviceNamed(guids[i], document, kept);
     }
     if (names.empty()) return {};
     std::string text = TarnMessageText(kOthersStopped);
@@ -191,25 +213,19 @@ std::string OthersStoppedText(const std::vector<std::uint64_t>& guids, const CTa
 }
 
 std::string HoldsText(const NetworkHeld& held) {
+    // Devices that still send, or that did not answer, are named beside this line: it says no "no connections" then.
+    const bool busShowsMore = !held.sendingAlone.empty() || !held.silent.empty();
+    if (held.now == 0 && busShowsMore) return TarnMessageText(held.before == 0 ? kHeldNoneBefore : kHoldsNoneOfBefore);
     if (held.now == 0) return TarnMessageText(held.before == 0 ? kNothingToPutBack : kDisconnectedForTheLoad);
-    if (held.heldOfBefore == held.before && held.now == held.before) return TarnMessageText(kPutBack);
+    if (held.heldOfBefore == held.before && held.now == held.before && !busShowsMore) return TarnMessageText(kPutBack);
     if (held.heldOfBefore == held.now) return WithNumbers(kHoldsPartOfBefore, held.now, held.before);
     return WithNumbers(kHoldsOtherThanBefore, held.now, held.before);
 }
 
 std::string NotReadBackText() { return TarnMessageText(kNotReadBack); }
 
-std::string NetworkWentText(ApplyHad had) {
-    switch (had) {
-        case ApplyHad::Disconnected: return TarnMessageText(kWentDisconnected);
-        case ApplyHad::Loaded: return TarnMessageText(kWentLoaded);
-        case ApplyHad::ChangedNothing: break;
-    }
-    return TarnMessageText(kNetworkNotChanged);
-}
-
-void TellNetworkWent(ApplyHad had) {
-    TarnMessageBox(TarnMessageText(kNetworkGone) + "\r" + NetworkWentText(had), kCaution);
+void TellNetworkWent(ApplyHad had, const std::string& othersStopped) {
+    TarnMessageBox(TarnMessageText(kNetworkGone) + "\r" + NetworkWentText(had), othersStopped, kCaution);
 }
 
 void TellNetworkUnread(Looking why) {

@@ -8,6 +8,7 @@
 #include "DocumentFiles.h"
 #include "LCommander.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 
 namespace {
 
@@ -68,9 +69,8 @@ OSErr RecordOf(const FSRef& folder, CFStringRef name, FSSpec& file, std::string&
     return status;
 }
 
-// Messages of the patchbay's list: a file that could not be saved (^0 its name, ^1 why), and why, when its record
+// Why a file could not be saved (after patchbay_messages::kCannotSaveFile, ^0 its name, ^1 why), when its record
 // would be another file's (^2 that file's name).
-constexpr short kMsgCannotSaveFile = 93;
 constexpr short kMsgRecordOfAnotherFile = 110;
 constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence, ^2 of why
 
@@ -78,12 +78,13 @@ constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence,
 // room the sentences leave.
 void RecordSharedAlert(const std::string& name, const std::string& other) {
     std::string why = TarnMessageText(kMsgRecordOfAnotherFile);
-    const std::size_t texts = TarnAlertLength(TarnMessageText(kMsgCannotSaveFile)) + TarnAlertLength(why) - kPlaceholderCharacters;
+    const std::size_t texts = TarnAlertLength(TarnMessageText(patchbay_messages::kCannotSaveFile)) +
+                              TarnAlertLength(why) - kPlaceholderCharacters;
     const std::size_t room = kTarnAlertCharacters > texts ? (kTarnAlertCharacters - texts) / 2 : 0;
     if (const std::size_t at = why.find("^2"); at != std::string::npos) {
         why.replace(at, 2, TarnShortenedName(other, room));
     }
-    FileReasonAlert(kMsgCannotSaveFile, name, why);
+    FileReasonAlert(patchbay_messages::kCannotSaveFile, name, why);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplyPortNameChecks.h"
 #include "CFString.h"
 #include "CLoadACXMLData.h"
 #include "CNavSaveDialog.h"
@@ -23,6 +24,7 @@
 #include "TarnAlertLists.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnNodeList.h"
 #include "TarnPaneText.h"
 #include "UNavServicesDialogs.h"
@@ -37,14 +39,10 @@ constexpr ExceptionCode kOutOfMemory32k = FOUR_CHAR_CODE("32k ");
 // Messages of the patchbay's message list: why a file cannot be opened; which devices the file and the network
 // do not share.
 constexpr short kMsgNotAConfiguration = 87;
-constexpr short kMsgFileUnreadable = 88;
 constexpr short kMsgOutOfMemory = 90;
-constexpr short kMsgNotOnTheNetwork = 101;
 constexpr short kMsgAddedFromTheNetwork = 102;
 // The file's connections whose plugs the model does not keep.
 constexpr short kMsgFileConnectionsLeftOut = 114;
-// A template's devices are found by Apply; until then Save and Save As wait.
-constexpr short kMsgTemplateWaitsForApply = 116;
 constexpr UInt16 kNote = 0;
 
 // Time-outs the model's reads take (its operations do not read them).
@@ -67,9 +65,6 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
 CRoutaDoc::WindowMaker sWindowMaker = nullptr;
 
 }  // namespace
-
-// Defined with the load (ApplyLoad.cpp).
-void RemovePortNameChecks();
 
 void CRoutaDoc::SetWindowMaker(WindowMaker maker) { sWindowMaker = maker; }
 
@@ -157,7 +152,7 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         if (status == noErr) status = reading2.OpenDataFork(fsRdPerm);
         if (status == noErr && reading->OpenDataFork(fsRdPerm) != noErr) status = kOpenReadFailed;
         if (status != noErr || reading->GetStream() == nullptr || reading2.GetStream() == nullptr) {
-            ConfigurationFileAlert(file, TarnMessageText(kMsgFileUnreadable));
+            ConfigurationFileAlert(file, TarnMessageText(patchbay_messages::kFileUnreadable));
             return false;
         }
         const std::string name = FileNameOf(file);
@@ -213,7 +208,9 @@ bool CRoutaDoc::OpenFile(FSSpec& file, bool asTemplate) {
         // A template that names its devices by model alone cannot be saved as a configuration until Apply has found
         // them: the person hears why Save and Save As are not offered, and why the boxes show no device. (One whose
         // devices named by GUID are not on the network waits the same; the note above names those devices.)
-        if (isTemplate && m_manager.ChkNodeTemplete()) AfxMessageBox(kMsgTemplateWaitsForApply, kNote, 0);
+        if (isTemplate && m_manager.ChkNodeTemplete()) {
+            AfxMessageBox(patchbay_messages::kTemplateWaitsForApply, kNote, 0);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         // Out of memory: nothing was adopted, so the document takes the live network instead.
@@ -244,7 +241,7 @@ void CRoutaDoc::TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& ad
     std::vector<std::string> joined;
     for (const CTarnNodeList* list : added) joined.push_back(DeviceText(*list));
     std::vector<TarnAlertList> lists;
-    if (!absent.empty()) lists.push_back({TarnMessageText(kMsgNotOnTheNetwork), absent});
+    if (!absent.empty()) lists.push_back({TarnMessageText(patchbay_messages::kNotOnTheNetwork), absent});
     if (!joined.empty()) lists.push_back({TarnMessageText(kMsgAddedFromTheNetwork), joined});
     if (!lists.empty()) TarnMessageBox(TarnAlertListsText(lists), kNote);
 }

@@ -23,6 +23,7 @@
 
 class CNavSaveDialog;
 struct DrawnConnection;
+enum class ApplyHad;
 struct KeptDocument;
 struct PutBackTold;
 class IRoutaDocWindow;
@@ -135,6 +136,10 @@ private:
         HandOffFolder folder;
         std::string path;
         bool asTemplate = false;
+        // The devices the check found sending for other programs (by GUID): the disconnection stops them.
+        std::vector<std::uint64_t> othersLeft;
+        // The file keeping the network as Apply found it, once kept.
+        std::string kept;
     };
     // Check: the model's own checks, each failure told; whether Apply may look at the network.
     bool ModelReadyForApply();
@@ -144,8 +149,6 @@ private:
     // Whether every device of the document is on the network, as the look before Apply found them; false after
     // an alert naming those that are not.
     bool DevicesAllFound();
-    // What the live network's streams take of the bus, from its last read-back; 0 when there is none.
-    std::uint32_t LiveStreamBandwidth();
     // Keep: the document as it is, and put back as it was kept (ApplyKeptDocument.h).
     KeptDocument KeepDocument();
     void PutDocumentBack(const KeptDocument& kept);
@@ -162,7 +165,10 @@ private:
     SInt16 LoadTheFile(const ApplyFile& file, char (&errorText)[256]);
     // Tell: after a load that took, the network read back into the document and the connections it did not make;
     // false (after the alert that says so) where the network fell silent before it was read back.
-    bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn);
+    bool ReadBackTheLoad(const std::vector<DrawnConnection>& drawn, const ApplyFile& file);
+    // Tell: the network fell silent once Apply had disconnected it (what Apply had done by then), naming what the
+    // disconnection stopped of the streams other programs had left running; false.
+    bool TellSilentAfterTheDisconnection(ApplyHad had, const ApplyFile& file);
     // After a load that took: each device that keeps a shorter name than the document gave it is named in the
     // document as the device keeps it.
     void TakeTheNamesTheDevicesKeep();

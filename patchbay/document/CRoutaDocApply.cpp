@@ -9,6 +9,7 @@
 #include "CRoutaDoc.h"
 #include "ExchangeMessages.h"
 #include "ProgressSteps.h"
+#include "ScratchNetwork.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
 #include "TarnWrapDevices.h"
@@ -34,25 +35,37 @@ bool CRoutaDoc::ApplyToNetwork() {
     // What the person asks the network for, before the look at the network takes from the document what the
     // devices there cannot hold: it is checked against what the network holds once read back.
     const std::vector<DrawnConnection> drawn = DrawnConnections(m_manager);
-    const std::optional<ApplyFile> file = CheckWithTheNetwork();
+    std::optional<ApplyFile> file = CheckWithTheNetwork();
     if (!file) return false;
     // Nothing is disconnected before the network as it is has been kept, to be put back should the load fail.
-    const std::string kept = KeepNetwork(file->folder);
-    if (kept.empty()) {
+    file->kept = KeepNetwork(file->folder);
+    if (file->kept.empty()) {
         StopProgress();
         TellNetworkUnread(Looking::ForApply);
         return false;
     }
     DisconnectForTheLoad();
+    // A network that fell silent once disconnected takes no load: none is tried that cannot work.
+    if (!TarnNetworkAvailable()) {
+        StopProgress();
+        return TellSilentAfterTheDisconnection(ApplyHad::Disconnected, *file);
+    }
     // The wrapper copies at most 255 characters and a NUL.
     char errorText[256] = {0};
     const SInt16 code = LoadTheFile(*file, errorText);
-    if (code == 0) return ReadBackTheLoad(drawn);
+    if (code == 0) return ReadBackTheLoad(drawn, *file);
     StopProgress();
-    if (!TarnNetworkAvailable()) {
-        TellNetworkWent(ApplyHad::Disconnected);
-        return false;
-    }
-    TellLoadFailed(m_manager, code, errorText, PutNetworkBack(file->folder, kept));
+    // Where the network fell silent, no device is to blame, and nothing can be put back onto it.
+    if (!TarnNetworkAvailable()) return TellSilentAfterTheDisconnection(ApplyHad::Loading, *file);
+    const PutBackTold back = PutNetworkBack(file->folder, file->kept);
+    if (!TarnNetworkAvailable()) return TellSilentAfterTheDisconnection(ApplyHad::PuttingBack, *file);
+    TellLoadFailed(m_manager, code, errorText, back, file->folder);
+    return false;
+}
+
+bool CRoutaDoc::TellSilentAfterTheDisconnection(ApplyHad had, const ApplyFile& file) {
+    // The network Apply kept names the devices the document may not hold.
+    ScratchNetwork before(file.kept);
+    TellNetworkWent(had, OthersStoppedText(file.othersLeft, m_manager, before.Model()));
     return false;
 }

@@ -1,6 +1,7 @@
 #include "ConfigurationFileCheck.h"
 
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnWrap.h"
 
 namespace {
@@ -8,10 +9,6 @@ namespace {
 constexpr UInt16 kCaution = 0x30;
 // A file's path is at most the Mac's 1024 bytes.
 constexpr std::size_t kMaxPath = 1024;
-// Messages of the patchbay's message list: the sentence with ^0 for the file's name and ^1 for the reason, and
-// the reason of a file that has no path.
-constexpr short kMsgCannotOpenFile = 85;
-constexpr short kMsgFileUnreadable = 88;
 
 void Replace(std::string& text, const std::string& placeholder, const std::string& by) {
     const std::size_t at = text.find(placeholder);
@@ -27,7 +24,7 @@ std::string ConfigurationFileProblem(const FSSpec& file) {
     FSRef ref;
     UInt8 path[kMaxPath] = {0};
     if (FSpMakeFSRef(&file, &ref) != noErr || FSRefMakePath(&ref, path, sizeof path) != noErr) {
-        return TarnMessageText(kMsgFileUnreadable);
+        return TarnMessageText(patchbay_messages::kFileUnreadable);
     }
     char why[TARN_WRAP_MESSAGE_SIZE] = {0};
     if (WrapCheckConfiguration(reinterpret_cast<const char*>(path), why)) return {};
@@ -35,7 +32,7 @@ std::string ConfigurationFileProblem(const FSSpec& file) {
 }
 
 void ConfigurationFileAlert(const FSSpec& file, const std::string& problem) {
-    FileReasonAlert(kMsgCannotOpenFile, FileNameOf(file), problem);
+    FileReasonAlert(patchbay_messages::kCannotOpenFile, FileNameOf(file), problem);
 }
 
 std::string FileNameOf(const FSSpec& file) {

@@ -14,6 +14,7 @@
 #include "PatchbayResourceIds.h"
 #include "Resources.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "WriteFailure.h"
 
 namespace {
@@ -206,9 +207,6 @@ constexpr UInt16 kCaution = 0x30;
 // that could not be opened or saved, with ^0 for the file's name and ^1 for the cause, and the causes.
 constexpr short kMsgLockedBefore = 65;
 constexpr short kMsgLockedAfter = 66;
-constexpr short kMsgCannotOpenFile = 85;
-constexpr short kMsgFileUnreadable = 88;
-constexpr short kMsgCannotSaveFile = 93;
 constexpr short kMsgDiskFull = 94;
 constexpr short kMsgFolderReadOnly = 95;
 constexpr short kMsgFolderGone = 96;
@@ -225,16 +223,16 @@ struct FileFailure {
 };
 
 constexpr FileFailure kFileFailures[] = {
-    {dskFulErr, kMsgCannotSaveFile, kMsgDiskFull},
-    {wPrErr, kMsgCannotSaveFile, kMsgFolderReadOnly},
-    {vLckdErr, kMsgCannotSaveFile, kMsgFolderReadOnly},
-    {dirNFErr, kMsgCannotSaveFile, kMsgFolderGone},
-    {wrPermErr, kMsgCannotSaveFile, kMsgNoPermission},
-    {ioErr, kMsgCannotSaveFile, kMsgDiskError},
-    {bdNamErr, kMsgCannotSaveFile, kMsgNameRefused},
-    {kOpenWriteFailed, kMsgCannotSaveFile, kMsgNotWritten},
-    {kOpenReadWriteFailed, kMsgCannotSaveFile, kMsgNotWritten},
-    {kOpenReadFailed, kMsgCannotOpenFile, kMsgFileUnreadable},
+    {dskFulErr, patchbay_messages::kCannotSaveFile, kMsgDiskFull},
+    {wPrErr, patchbay_messages::kCannotSaveFile, kMsgFolderReadOnly},
+    {vLckdErr, patchbay_messages::kCannotSaveFile, kMsgFolderReadOnly},
+    {dirNFErr, patchbay_messages::kCannotSaveFile, kMsgFolderGone},
+    {wrPermErr, patchbay_messages::kCannotSaveFile, kMsgNoPermission},
+    {ioErr, patchbay_messages::kCannotSaveFile, kMsgDiskError},
+    {bdNamErr, patchbay_messages::kCannotSaveFile, kMsgNameRefused},
+    {kOpenWriteFailed, patchbay_messages::kCannotSaveFile, kMsgNotWritten},
+    {kOpenReadWriteFailed, patchbay_messages::kCannotSaveFile, kMsgNotWritten},
+    {kOpenReadFailed, patchbay_messages::kCannotOpenFile, patchbay_messages::kFileUnreadable},
 };
 
 void ShowCaution(const std::string& text) { TarnMessageBox(text, kCaution); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MacTypes.h"
+#include "TarnMessageNumbers.h"
 
 namespace exchange_messages {
 
@@ -15,7 +16,7 @@ inline constexpr short kLoadFailed = 12;
 inline constexpr short kCheckClock = 19;
 inline constexpr short kClockStateWrong = 33;
 inline constexpr short kRateMismatch = 39;
-inline constexpr short kNoResources = 40;
+inline constexpr short kNoResources = patchbay_messages::kNoRoom;
 // The enabler could not save the network's configuration.
 inline constexpr short kSaveFailed = 21;
 // A read-back file that cannot be read, after Update and after Apply.
@@ -29,6 +30,8 @@ inline constexpr short kConnectionsNotMade = 103;
 inline constexpr short kDevicesNotFound = 118;
 inline constexpr short kDevicesOffTheRate = 123;
 inline constexpr short kNetworkNotChanged = 121;
+// Apply refused before anything was disconnected: the devices that did not answer when the network was read.
+inline constexpr short kDevicesSilent = 133;
 // What the network holds after a load that failed: what it held before Apply, loaded again; no connections, as
 // before Apply; or, where loading it again failed too, no connections.
 inline constexpr short kPutBack = 119;
@@ -44,9 +47,22 @@ inline constexpr short kNotReadBack = 130;
 inline constexpr short kPutBackFailed = 131;
 // After a load that failed, the devices (^0) whose streams other programs had left running that it stopped.
 inline constexpr short kOthersStopped = 132;
+// After a load that failed, what the bus shows beside the connections it carries: the devices that still send
+// though the network holds none of their connections; the devices that did not answer. And the last line where the
+// network holds no connection while such devices are named: none of those it held before Apply; none before Apply.
+inline constexpr short kStillSending = 134;
+inline constexpr short kNotAnswering = 135;
+inline constexpr short kHoldsNoneOfBefore = 136;
+inline constexpr short kHeldNoneBefore = 137;
+// The explanation's last line where it could not hold the whole account of a failed load.
+inline constexpr short kWholeAccountInFile = 138;
 // Below kNetworkGone, what Apply had done when the network fell silent: disconnected it for the load; loaded the
 // document onto it.
 inline constexpr short kWentDisconnected = 128;
 inline constexpr short kWentLoaded = 129;
+// ... disconnected it and was loading the document, whose load did not end; was putting back what it held before,
+// the document's load having failed.
+inline constexpr short kWentLoading = 139;
+inline constexpr short kWentPuttingBack = 140;
 
 }  // namespace exchange_messages

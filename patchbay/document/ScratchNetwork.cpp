@@ -1,5 +1,7 @@
 #include "ScratchNetwork.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +49,28 @@ std::set<ConnectionKey> ConnectionsOf(const CTarnAppMgr& model) {
     return keys;
 }
 
+// The GUIDs the model's computer nodes go by, or its other devices', in the model's order.
+std::vector<std::uint64_t> DevicesOf(const CTarnAppMgr& model, bool computers) {
+    std::vector<std::uint64_t> guids;
+    TarnVisitBuses(model, [&](CTarnInterfaceList&, CTarnBusList& bus) {
+        for (const CTarnNodeList* list = bus.GetRootNode(); list != nullptr; list = list->GetNextNode()) {
+            if ((list->GetElementType() == kComputerElement) != computers) continue;
+            const CTarnBaseNode* node = list->GetAudioNode();
+            if (node == nullptr) node = list->GetMIDINode();
+            if (node != nullptr) guids.push_back(node->GetGuid());
+        }
+        return false;
+    });
+    return guids;
+}
+
+// What the bus said of a device: nothing where it was not read (a placeholder, one that left).
+std::optional<TarnDeviceSays> SaidOf(const TarnLiveSending& bus, std::uint64_t guid) {
+    const auto found = bus.says.find(guid);
+    if (found == bus.says.end()) return std::nullopt;
+    return found->second;
+}
+
 }  // namespace
 
 ScratchNetwork::ScratchNetwork(const std::string& path) {
@@ -68,12 +92,38 @@ ScratchNetwork::ScratchNetwork(const std::string& path) {
 
 ScratchNetwork::~ScratchNetwork() { m_model.ReleaseEnablerCtrl(); }
 
-NetworkHeld CompareNetworks(ScratchNetwork& before, ScratchNetwork& now) {
+NetworkHeld CompareNetworks(ScratchNetwork& before, ScratchNetwork& now, const TarnLiveSending& bus) {
     const std::set<ConnectionKey> held = ConnectionsOf(before.Model());
-    const std::set<ConnectionKey> holds = ConnectionsOf(now.Model());
+    const std::vector<std::uint64_t> computerGuids = DevicesOf(now.Model(), true);
+    const std::set<std::uint64_t> computers(computerGuids.begin(), computerGuids.end());
+    const auto isComputer = [&](std::uint64_t guid) { return computers.count(guid) > 0 || guid == bus.computer; };
+    const auto sends = [&](std::uint64_t guid) {
+        return isComputer(guid) ? bus.computerUnits > 0 : SaidOf(bus, guid) == TarnDeviceSays::Sends;
+    };
+    const auto answers = [&](std::uint64_t guid) {
+        if (isComputer(guid)) return true;
+        const std::optional<TarnDeviceSays> said = SaidOf(bus, guid);
+        return said.has_value() && *said != TarnDeviceSays::Silent;
+    };
     NetworkHeld compared;
     compared.before = held.size();
-    compared.now = holds.size();
-    for (const ConnectionKey& key : holds) compared.heldOfBefore += held.count(key);
+    std::set<std::uint64_t> carrying;
+    for (const ConnectionKey& key : ConnectionsOf(now.Model())) {
+        const std::uint64_t output = std::get<1>(key);
+        if (!sends(output) || !answers(std::get<3>(key))) continue;
+        ++compared.now;
+        compared.heldOfBefore += held.count(key);
+        carrying.insert(output);
+    }
+    for (const auto& [guid, said] : bus.says) {
+        if (said == TarnDeviceSays::Sends && carrying.count(guid) == 0) compared.sendingAlone.push_back(guid);
+    }
+    // A device of the network Apply kept that the reading has nothing of did not answer as the bus manager listed
+    // the devices (or has left): what it sends is not known either.
+    compared.silent = bus.silent;
+    for (std::uint64_t guid : DevicesOf(before.Model(), false)) {
+        const bool named = std::find(compared.silent.begin(), compared.silent.end(), guid) != compared.silent.end();
+        if (!named && bus.says.count(guid) == 0 && !isComputer(guid)) compared.silent.push_back(guid);
+    }
     return compared;
 }

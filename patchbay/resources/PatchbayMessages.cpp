@@ -65,8 +65,7 @@ const std::map<int, std::string>& Texts() {
         {97, platform::WriteFailureWords(platform::WriteFailure::NoPermission)},
         {98, platform::WriteFailureWords(platform::WriteFailure::DiskError)},
         {99, platform::WriteFailureWords(platform::WriteFailure::Unknown)},
-        {100, "A slower device between faster devices on the FireWire chain slows these devices down. Connect it "
-              "at the end of the chain, then start TarnRouta again:"},
+        {100, "The devices it slows down:"},
         {101, "These devices of the file are not on the network; their boxes are shown offline:"},
         {102, "These devices on the network are not in the file; they are added without connections:"},
         {103, "Apply could not make these connections; the window shows what the network holds:"},
@@ -119,6 +118,23 @@ const std::map<int, std::string>& Texts() {
         // stopped: the patchbay's enabler holds none of those connections, and puts none of them back.
         {132, "The streams other programs had left running on ^0 were stopped for the load and could not be put "
               "back: connect them again with the program that made them."},
+        // Apply's refusal of a document while devices do not answer, each named below it.
+        {133, "These devices do not answer, so the document could not be loaded into them; the network was not "
+              "changed:"},
+        // After a load that failed, what the devices said when they were read: those that still send, each holding
+        // its channel and bandwidth, and those that did not answer; then the last line, where the network holds no
+        // connection.
+        {134, "Still sending, though the network holds none of their connections:"},
+        {135, "Not answering, so what they send is not known:"},
+        {136, "The network now holds none of the connections it held before Apply."},
+        {137, "The network held no connections before Apply."},
+        // The last line of a failed load's explanation where it cannot hold the whole account.
+        {138, "The whole account is in the file applyfailure.txt in the Tarn folder of your home folder."},
+        // Below message 89, what Apply had done when the network fell silent during the load or the put-back.
+        {139, "Before the network fell silent, Apply had disconnected it and was loading the document onto it: it may "
+              "hold the document's connections, some of them, or none."},
+        {140, "Before the network fell silent, the document could not be loaded, and Apply was putting back what the "
+              "network held before: it may hold some of those connections, or none."},
     };
     return texts;
 }

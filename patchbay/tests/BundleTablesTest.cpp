@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "AlertTexts.h"
 #include "Answerer.h"
 #include "BandwidthAnswer.h"
 #include "CFString.h"
@@ -190,7 +191,7 @@ TEST_F(PatchbayBundleTables, APatchThatFitsTheBusAtS400IsRefusedOnlyAtS100) {
             EXPECT_TRUE(platform::answerer::asked().empty());
         } else {
             ASSERT_EQ(platform::answerer::asked().size(), 1u);
-            EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39] + "\rRack");
+            EXPECT_EQ(patchbay_test::Alerts().front(), PatchbayMessageTexts()[39] + "\rRack");
         }
         platform::answerer::reset();
         manager.ReleaseEnablerCtrl();
@@ -295,7 +296,7 @@ TEST_F(PatchbayBundleTables, TheBandwidthEstimateFitsExactlyWhatTheBusHasLeft) {
             application.units = c.cost - 1;
             EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
             ASSERT_EQ(platform::answerer::asked().size(), 1u);
-            EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39] + "\rRack");
+            EXPECT_EQ(patchbay_test::Alerts().front(), PatchbayMessageTexts()[39] + "\rRack");
             EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
         }
         platform::answerer::reset();
@@ -319,7 +320,7 @@ TEST_F(PatchbayBundleTables, TheBandwidthConstantsComeFromTheListAndWithoutAnAns
     // 4 x (1000 + 4 x 1) fits the initial 4915 units, the fifth node does not: the alert names it.
     EXPECT_FALSE(manager.CheckBandWidthBeforeBeingReflected(0, 0));
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
-    EXPECT_EQ(platform::answerer::asked()[0].text, PatchbayMessageTexts()[39] + "\rRack 5");
+    EXPECT_EQ(patchbay_test::Alerts().front(), PatchbayMessageTexts()[39] + "\rRack 5");
     manager.DeleteDisableObject(5);
     platform::answerer::reset();
     EXPECT_TRUE(manager.CheckBandWidthBeforeBeingReflected(0, 0));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Answerer.h"
+#include "BidiIsolation.h"
 #include "ModelBuilder.h"
 #include "PatchbayMessages.h"
 #include "TarnDrawnConnections.h"
@@ -14,6 +15,13 @@
 
 namespace patchbay_test {
 namespace {
+
+// The lines as a person reads them (the isolation of names shows nothing).
+std::vector<std::string> Read(const std::vector<std::string>& lines) {
+    std::vector<std::string> read;
+    for (const std::string& line : lines) read.push_back(platform::WithoutIsolation(line));
+    return read;
+}
 
 constexpr std::uint64_t kKeys = 0x4C7E150000000001ull;
 constexpr std::uint64_t kDrums = 0x4C7E150000000002ull;
@@ -101,7 +109,7 @@ TEST_F(PatchbayDrawnConnections, TheReadBackTreeTellsWhichConnectionsTheNetworkM
         GiveTree(readBack, {Studio(c.drumsInputs)});
         NamePlugsAndJoin(readBack);
         c.network(readBack);
-        EXPECT_EQ(ConnectionsNotMade(readBack, drawn), c.lines);
+        EXPECT_EQ(Read(ConnectionsNotMade(readBack, drawn)), c.lines);
         readBack.ReleaseEnablerCtrl();
     }
 }
@@ -124,13 +132,13 @@ TEST_F(PatchbayDrawnConnections, AConnectionDrawnToATemplateFollowsItToTheDevice
     NodeListAt(document, 2)->SetStatus(1);
     EXPECT_EQ(document.CurrentGuid(kTemplate), kLive);
     EXPECT_EQ(document.CurrentGuid(kKeys), kKeys);
-    EXPECT_EQ(ConnectionsNotMade(document, drawn), std::vector<std::string>{});
+    EXPECT_EQ(Read(ConnectionsNotMade(document, drawn)), std::vector<std::string>{});
 
     // Had the network not made it, the line names the device the template became.
     CTarnAudioPlug* drumsIn4 = document.SearchAudioNode(kLive)->GetAudioIn(3);
     drumsIn4->SetConnectionPoint(nullptr);
     drumsIn4->SetNumberOfConnection(0);
-    EXPECT_EQ(ConnectionsNotMade(document, drawn),
+    EXPECT_EQ(Read(ConnectionsNotMade(document, drawn)),
               std::vector<std::string>{"Keys out 1 -> Drums in 4: the network did not make it."});
 }
 

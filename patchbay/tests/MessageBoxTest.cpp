@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Answerer.h"
+#include "BidiIsolation.h"
 #include "ModelBuilder.h"
 #include "NumberedWords.h"
 #include "PatchbayMessages.h"
@@ -99,7 +100,7 @@ TEST_F(PatchbayMessageBoxes, AnErrorReportNamesTheDeviceAsItsBoxDoes) {
         CTarnAppMgr manager;
         GiveTree(manager, {c.devices});
         manager.ReportErrorWidthModuleName(16, manager.SearchAudioNode(c.devices.front().guid));
-        EXPECT_EQ(Only().text, c.shown);
+        EXPECT_EQ(platform::WithoutIsolation(Only().text), c.shown);
         EXPECT_EQ(Only().icon, platform::AlertIcon::Note);
         manager.ReleaseEnablerCtrl();
     }
@@ -229,7 +230,7 @@ TEST_F(PatchbayMessageBoxes, AListLongerThanAnAlertHoldsShowsWholeItemsAndHowMan
         SCOPED_TRACE(what);
         platform::answerer::reset();
         tell();
-        const std::string shown = Only().text;
+        const std::string shown = platform::WithoutIsolation(Only().text);
         EXPECT_LE(Characters(shown), kTarnAlertCharacters);
         const std::vector<std::string> lines = Lines(shown);
         // The heading, whole items in their order, and the count of the rest.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Answerer.h"
+#include "Characters.h"
 #include "PatchbayMessages.h"
 #include "TarnMessageBox.h"
 #include "TarnResources.h"
@@ -19,17 +20,30 @@ const std::string kSalaMare = "Sal\xC4\x83 Mare";
 const std::string kRackBSud = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
 
 TEST(ModelText, ACopyLongerThanTheBufferIsCutBetweenCharacters) {
-    // 254 bytes of "a", then "ă": its second byte would be the 256th.
-    const std::string text = std::string(254, 'a') + "\xC4\x83" + "tail";
-    char* copy = DupXMLstr(text.c_str());
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(std::string(copy), std::string(254, 'a'));
-    delete[] copy;
-    // One byte less and the character fits whole.
-    const std::string fits = std::string(253, 'a') + "\xC4\x83" + "tail";
-    copy = DupXMLstr(fits.c_str());
-    EXPECT_EQ(std::string(copy), std::string(253, 'a') + "\xC4\x83");
-    delete[] copy;
+    struct Case {
+        const char* why;
+        std::string text;
+        std::string kept;
+    };
+    const std::string a253(253, 'a');
+    const std::string a254(254, 'a');
+    const Case cases[] = {
+        // "ă": its second byte would be the 256th.
+        {"no cut inside a two-byte letter", a254 + "\xC4\x83" "tail", a254},
+        {"a two-byte letter that fits is kept", a253 + "\xC4\x83" "tail", a253 + "\xC4\x83"},
+        // "e" and U+0301: the letter fits, its accent would be the 256th and 257th bytes.
+        {"no cut between a letter and its accent", a254 + "e\xCC\x81" "tail", a254},
+        // "क्ष" (ka, virama, ssa): ka and its virama fit, ssa does not.
+        {"no cut inside a Devanagari conjunct", std::string(249, 'a') + "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7",
+         std::string(249, 'a')},
+        {"a text that fits stays whole", a254 + "e", a254 + "e"},
+    };
+    for (const Case& c : cases) {
+        char* copy = DupXMLstr(c.text.c_str());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::string(copy), c.kept) << c.why;
+        delete[] copy;
+    }
 }
 
 TEST(ModelText, NamesShowInMacRomanWithAQuestionMarkForWhatItLacks) {
@@ -39,10 +53,10 @@ TEST(ModelText, NamesShowInMacRomanWithAQuestionMarkForWhatItLacks) {
 }
 
 TEST(ModelText, FirstCharactersNeverSplitOne) {
-    EXPECT_EQ(TarnFirstCharacters(kSalaMare, 4), "Sal\xC4\x83");
-    EXPECT_EQ(TarnFirstCharacters(kSalaMare, 3), "Sal");
-    EXPECT_EQ(TarnFirstCharacters(kSalaMare, 99), kSalaMare);
-    EXPECT_EQ(TarnCharacterCount(kSalaMare), 9u);
+    EXPECT_EQ(platform::FirstCharacters(kSalaMare, 4), "Sal\xC4\x83");
+    EXPECT_EQ(platform::FirstCharacters(kSalaMare, 3), "Sal");
+    EXPECT_EQ(platform::FirstCharacters(kSalaMare, 99), kSalaMare);
+    EXPECT_EQ(platform::CharacterCount(kSalaMare), 9u);
 }
 
 // The message list registered, the answerer recording.

@@ -121,7 +121,7 @@ TEST_F(PatchbayWordClock, ANodeCarryingAudioNeedsAConnectedWordClockBeforeApply)
     EXPECT_EQ(manager.CheckBeforeBeingReflected(0), 0);
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
     // The alert names the device, so that it can be found among many.
-    EXPECT_EQ(platform::answerer::asked()[0].text, "A device carries audio but its word clock is not connected.\rRack");
+    EXPECT_EQ(patchbay_test::Alerts().front(), "A device carries audio but its word clock is not connected.\rRack");
     EXPECT_EQ(platform::answerer::asked()[0].icon, platform::AlertIcon::Caution);
     // Any connected word-clock plug will do, the second of two clock outputs too (the computer has one for each
     // device it clocks).

@@ -1,33 +1,52 @@
 #include "Characters.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
-#include <QChar>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
 
 namespace platform {
 
 namespace {
 
-constexpr char32_t kZeroWidthNonJoiner = 0x200C;
-constexpr char32_t kZeroWidthJoiner = 0x200D;
+// Stands in, while the text is segmented, for a byte that starts no character: a control, before and after which
+// Unicode's rules always break (GB4, GB5), at the byte's own offset, so that the byte stays a character of its own.
+constexpr char kStandIn = '\x1A';
 
-struct Range {
-    char32_t first;
-    char32_t last;
+struct IteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
 };
+using Iterator = std::unique_ptr<UBreakIterator, IteratorCloser>;
 
-// Code points that stand on the character before them without being marks in Unicode's categories: the joiners,
-// the skin-tone modifiers of emoji (Fitzpatrick types 1-2 to 6) and the tag characters of subdivision flags.
-constexpr Range kExtendersBesideMarks[] = {
-    {kZeroWidthNonJoiner, kZeroWidthJoiner},
-    {0x1F3FB, 0x1F3FF},
-    {0xE0020, 0xE007F},
-};
+// ICU's iterator of extended grapheme clusters for this thread (one iterator serves one thread at a time); null
+// where ICU could not make one.
+UBreakIterator* ThisThreadsIterator() {
+    thread_local const Iterator iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        Iterator made(ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+        return U_SUCCESS(status) ? std::move(made) : Iterator();
+    }();
+    return iterator.get();
+}
 
-// The regional indicator symbols, two of which make one flag.
-constexpr Range kRegionalIndicators = {0x1F1E6, 0x1F1FF};
-
-bool within(char32_t c, const Range& range) { return c >= range.first && c <= range.last; }
+// The clusters ICU finds in the text, as offsets into it; false where it found none.
+bool ClusterEnds(const std::string& text, std::vector<std::size_t>& ends) {
+    UBreakIterator* iterator = ThisThreadsIterator();
+    if (iterator == nullptr) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    // Over the UTF-8 bytes themselves: the iterator's offsets are byte offsets.
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    ubrk_setUText(iterator, utext, &status);
+    if (U_SUCCESS(status)) {
+        for (int32_t end = ubrk_next(iterator); end != UBRK_DONE; end = ubrk_next(iterator)) {
+            ends.push_back(static_cast<std::size_t>(end));
+        }
+    }
+    utext_close(utext);
+    return U_SUCCESS(status);
+}
 
 }  // namespace
 
@@ -60,61 +79,36 @@ char32_t DecodeUTF8(const std::string& utf8, std::size_t at, std::size_t& length
     return c;
 }
 
-bool ExtendsACharacter(char32_t c) {
-    if (QChar::isMark(c)) return true;
-    for (const Range& range : kExtendersBesideMarks) {
-        if (within(c, range)) return true;
+std::vector<std::size_t> CharacterEnds(const std::string& utf8) {
+    std::string text = utf8;
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+        if (DecodeUTF8(text, at, length) >= 0x80 && length == 1) text[at] = kStandIn;
     }
-    return false;
+    std::vector<std::size_t> ends;
+    if (ClusterEnds(text, ends)) return ends;
+    // Without ICU's iterator (it could not be had), each code point is a character: still no cut inside one.
+    ends.clear();
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+        DecodeUTF8(text, at, length);
+        ends.push_back(at + length);
+    }
+    return ends;
 }
 
-std::size_t CharacterEnd(const std::string& utf8, std::size_t at) {
-    if (at >= utf8.size()) return utf8.size();
-    std::size_t length = 0;
-    const char32_t first = DecodeUTF8(utf8, at, length);
-    std::size_t end = at + length;
-    // A byte that starts no character stands alone; CR LF is one line break.
-    if (length == 1 && first >= 0x80) return end;
-    if (first == U'\r') return end < utf8.size() && utf8[end] == '\n' ? end + 1 : end;
-    if (first == U'\n') return end;
-    // A flag: the first regional indicator takes the second.
-    if (within(first, kRegionalIndicators) && end < utf8.size()) {
-        const char32_t next = DecodeUTF8(utf8, end, length);
-        if (within(next, kRegionalIndicators)) end += length;
-    }
-    char32_t previous = first;
-    while (end < utf8.size()) {
-        const char32_t next = DecodeUTF8(utf8, end, length);
-        if (length == 1 && next >= 0x80) break;
-        // What a joiner joins is part of the character, as the emoji of a family or a job are one emoji.
-        if (!ExtendsACharacter(next) && previous != kZeroWidthJoiner) break;
-        end += length;
-        previous = next;
-    }
-    return end;
-}
-
-std::size_t CharacterCount(const std::string& utf8) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < utf8.size(); at = CharacterEnd(utf8, at)) ++count;
-    return count;
-}
+std::size_t CharacterCount(const std::string& utf8) { return CharacterEnds(utf8).size(); }
 
 std::string FirstCharacters(const std::string& utf8, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) end = CharacterEnd(utf8, end);
-    return utf8.substr(0, end);
+    if (count == 0) return {};
+    const std::vector<std::size_t> ends = CharacterEnds(utf8);
+    return count >= ends.size() ? utf8 : utf8.substr(0, ends[count - 1]);
 }
 
 std::string WholeCharactersWithin(const std::string& utf8, std::size_t bytes) {
     if (utf8.size() <= bytes) return utf8;
-    std::size_t kept = 0;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t end = CharacterEnd(utf8, at);
-        if (end > bytes) break;
-        kept = at = end;
-    }
-    return utf8.substr(0, kept);
+    const std::vector<std::size_t> ends = CharacterEnds(utf8);
+    // The last end within the room (ends rise).
+    const auto beyond = std::upper_bound(ends.begin(), ends.end(), bytes);
+    return utf8.substr(0, beyond == ends.begin() ? 0 : *(beyond - 1));
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "DisplayWidth.h"
 
+#include <QChar>
+
 #include "Characters.h"
 
 namespace platform {
@@ -26,6 +28,14 @@ constexpr Range kDoubleWidth[] = {
     {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
+// Code points that stand on the character before them without being marks in Unicode's categories: the joiners,
+// the skin-tone modifiers of emoji (Fitzpatrick types 1-2 to 6) and the tag characters of subdivision flags.
+constexpr Range kExtendersBesideMarks[] = {
+    {0x200C, 0x200D},
+    {0x1F3FB, 0x1F3FF},
+    {0xE0020, 0xE007F},
+};
+
 template <std::size_t N>
 bool within(char32_t c, const Range (&ranges)[N]) {
     for (const Range& range : ranges) {
@@ -34,14 +44,21 @@ bool within(char32_t c, const Range (&ranges)[N]) {
     return false;
 }
 
+// Whether the code point stands on a character before it and takes no column of its own: a combining mark, a
+// variation selector, a joiner, an emoji modifier or a tag character.
+bool StandsOnAnother(char32_t c) { return QChar::isMark(c) || within(c, kExtendersBesideMarks); }
+
 }  // namespace
 
 std::size_t DisplayWidth(const std::string& utf8) {
     std::size_t columns = 0;
     // A character takes the columns of its first code point: the marks and joined emoji after it stand on it.
-    for (std::size_t at = 0, length = 0; at < utf8.size(); at = CharacterEnd(utf8, at)) {
+    std::size_t at = 0;
+    for (const std::size_t end : CharacterEnds(utf8)) {
+        std::size_t length = 0;
         const char32_t c = DecodeUTF8(utf8, at, length);
-        columns += within(c, kZeroWidth) || ExtendsACharacter(c) ? 0u : within(c, kDoubleWidth) ? 2u : 1u;
+        columns += within(c, kZeroWidth) || StandsOnAnother(c) ? 0u : within(c, kDoubleWidth) ? 2u : 1u;
+        at = end;
     }
     return columns;
 }

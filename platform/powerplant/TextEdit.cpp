@@ -29,11 +29,10 @@ std::vector<std::size_t> CharacterBoundaries(const std::u16string& units) {
         unitOfByte.resize(utf8.size(), i);
         i += pair ? 2 : 1;
     }
-    std::vector<std::size_t> boundaries;
-    for (std::size_t at = 0; at < utf8.size(); at = platform::CharacterEnd(utf8, at)) {
-        boundaries.push_back(unitOfByte[at]);
+    std::vector<std::size_t> boundaries{0};
+    for (const std::size_t end : platform::CharacterEnds(utf8)) {
+        boundaries.push_back(end < utf8.size() ? unitOfByte[end] : units.size());
     }
-    boundaries.push_back(units.size());
     return boundaries;
 }
 

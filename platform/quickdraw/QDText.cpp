@@ -104,6 +104,8 @@ void Draw(const QString& text) {
     source.image = &glyphs;
     source.from = glyphs.rect();
     source.to = QRect(topLeft, glyphs.size());
+    // Where the text is drawn in the fore colour (or over its box), a colour font's emoji and flags keep theirs.
+    source.keepsGlyphColours = port->txMode == srcOr || port->txMode == srcCopy;
     Transfer(*port, coverage, source, port->txMode);
     port->pen.pnLoc.h = static_cast<SInt16>(port->pen.pnLoc.h + width);
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "BidiIsolation.h"
 #include "StudioBounds.h"
 #include "StudioProcesses.h"
 #include "UiForm.h"
@@ -157,8 +158,9 @@ std::vector<std::string> StudioSession::toldBy(pid_t pid, std::size_t since) con
     const std::string tag = "[" + std::to_string(pid) + "] ";
     std::size_t index = 0;
     for (std::string line; std::getline(journal, line); ++index) {
+        // As a person reads it: the marks that isolate each name in its line show nothing.
         if (index >= since && line.find(tag) != std::string::npos)
-            lines.push_back(line.substr(line.find(tag) + tag.size()));
+            lines.push_back(platform::WithoutIsolation(line.substr(line.find(tag) + tag.size())));
     }
     return lines;
 }

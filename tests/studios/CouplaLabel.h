@@ -1,15 +1,14 @@
 // How the menu application names a device in its Devices menu and in the warnings that name one, worked from the
 // studio file: the model name, then the nickname in parentheses where the device has one of its own; a device that
 // reads so like another device of the menu (those a plug-in drives on the first bus) adds its GUID in parentheses,
-// in lower-case hexadecimal without leading zeros. The computer by its model name and the name it answers for its
+// as every program writes it (platform::GuidWords). The computer by its model name and the name it answers for its
 // user's.
 #pragma once
 
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 #include "GeneratedStudio.h"
+#include "GuidWords.h"
 
 namespace tarn_test::studios {
 
@@ -23,9 +22,7 @@ inline std::string couplaLabel(const GeneratedStudio& studio, const StudioDevice
     const std::string label = named(device);
     for (const StudioDevice* other : studio.devicesOnBus(0, true)) {
         if (other->guid == device.guid || named(*other) != label) continue;
-        char guid[17];
-        std::snprintf(guid, sizeof guid, "%" PRIx64, device.guid);
-        return label + " (" + guid + ")";
+        return label + " (" + platform::GuidWords(device.guid) + ")";
     }
     return label;
 }

@@ -3,6 +3,7 @@
 // devices run at), few of them slow a device the enabler sees, some leave their first bus tight beside another client,
 // and the fixed seeds meet together every kind of device and place on the chain.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -222,6 +223,63 @@ TEST(StudioSeeds, ATextNamesSeedsAndRangesOrIsRefusedWithWhy) {
     EXPECT_EQ(parseSeeds("3,10-12"), (std::vector<std::uint64_t>{3, 10, 11, 12}));
     for (const char* bad : {"", "a", "1,", "5-2", "1-", "-3", "1-1000000", "2.5"}) {
         EXPECT_THROW(parseSeeds(bad), std::invalid_argument) << bad;
+    }
+}
+
+
+// The speed checks' judge, from the physics of the chain: a path runs at its slowest link, the computer's included,
+// and a node slows a device only when it lies between the computer and that device and is slower than both. A
+// device faster than the computer, a VTR08 whose own link is slower than its node, and slow nodes at the end of the
+// chain are slowed by nobody and slow nobody.
+TEST(SlowDevicesJudge, FollowsThePhysicsOfTheChain) {
+    const auto node = [](const char* model, int low, int speed, const char* params = "") {
+        char guid[24];
+        std::snprintf(guid, sizeof guid, "0x4C7E1500000000%02X", low);
+        return std::string(R"({ "model": ")") + model + R"(", "guid": ")" + guid + R"(", "speed": )" +
+               std::to_string(speed) + R"(, "params": { )" + params + " } }";
+    };
+    const char* vtr08 = R"("modelName": "VTR08", "model": 8, "version": "V1.0")";
+    const char* unlisted = R"("tarnVendor": "0x123456")";
+    struct Case {
+        const char* what;
+        std::vector<std::string> nodes;
+        std::vector<int> slowed;    // low bytes of the GUIDs
+        std::vector<int> culprits;
+    };
+    const std::vector<Case> cases = {
+        {"an S800 test node between S400 nodes, S200 VTR08s and an S100 node at the end",
+         {node("testnode", 1, 400), node("testnode", 2, 800), node("testnode", 3, 400), node("vtr08", 4, 200, vtr08),
+          node("vtr08", 5, 200, vtr08), node("testnode", 6, 100)},
+         {},
+         {}},
+        {"an S200 VTR08 between two S400 test nodes",
+         {node("testnode", 1, 400), node("vtr08", 2, 200, vtr08), node("testnode", 3, 400)},
+         {3},
+         {2}},
+        {"a VTR08 on an S400 node in the middle: its own link is slower, not its node",
+         {node("testnode", 1, 400), node("vtr08", 2, 400, vtr08), node("testnode", 3, 400)},
+         {},
+         {}},
+        {"an S100 node no plug-in drives in the middle, an S200 test node behind it",
+         {node("testnode", 1, 400), node("testnode", 2, 100, unlisted), node("testnode", 3, 200),
+          node("testnode", 4, 800)},
+         {3, 4},
+         {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string nodes;
+        for (const std::string& n : c.nodes) nodes += (nodes.empty() ? "" : ", ") + n;
+        const GeneratedStudio studio = studioOfScenario(
+            R"({ "controllers": [ { "computer": { "guid": "0xA1" }, "nodes": [ )" + nodes + " ] } ] }");
+        const SlowDevices found = slowDevicesTheEnablerSees(studio);
+        const auto lows = [](const std::vector<const StudioDevice*>& devices) {
+            std::vector<int> low;
+            for (const StudioDevice* d : devices) low.push_back(static_cast<int>(d->guid & 0xFF));
+            return low;
+        };
+        EXPECT_EQ(lows(found.slowed), c.slowed);
+        EXPECT_EQ(lows(found.culprits), c.culprits);
     }
 }
 

@@ -30,7 +30,8 @@
 #include "ETarnException.h"
 #include "FileNames.h"
 #include "FileText.h"
-#include "GuidText.h"
+#include "BidiIsolation.h"
+#include "GuidWords.h"
 #include "HostPath.h"
 #include "LocalizedText.h"
 #include "ManagerOnStudioFixture.h"
@@ -130,9 +131,11 @@ protected:
         static const std::regex kSentence(
             R"((?:^|\n)(?:Devices on another FireWire interface are not managed|The device on another FireWire )"
             R"(interface is not managed): (.+)\.$)");
-        static const std::regex kName(R"re((?:^|, | and )the (.+?)(?: \(([0-9a-f]{1,16})\))?(?=, | and |$))re");
+        static const std::regex kName(R"re((?:^|, | and )the (.+?)(?: \((GUID [0-9a-f]{16})\))?(?=, | and |$))re");
         const std::vector<const StudioDevice*> others = elsewhere();
         std::smatch sentence;
+        // As a person reads it: the marks that isolate each name show nothing.
+        message = platform::WithoutIsolation(message);
         const bool said = std::regex_search(message, sentence, kSentence);
         EXPECT_EQ(said, !others.empty()) << message;
         if (!said) return;
@@ -141,8 +144,10 @@ protected:
         for (auto it = std::sregex_iterator(list.begin(), list.end(), kName); it != std::sregex_iterator(); ++it) {
             std::vector<std::uint64_t> candidates;
             for (const StudioDevice* device : others) {
-                const bool byModel = device->modelName == it->str(1) || "device " + guidText(device->guid) == it->str(1);
-                if (byModel && (!(*it)[2].matched || guidText(device->guid) == it->str(2)))
+                const std::string guid = platform::GuidWords(device->guid);
+                // A device whose ROM gives no model goes by "device" and its GUID.
+                const bool byModel = device->modelName == it->str(1) || it->str(1) == "device";
+                if (byModel && (!(*it)[2].matched || guid == it->str(2)))
                     candidates.push_back(device->guid);
             }
             EXPECT_EQ(candidates.size(), 1u) << "\"" << it->str(0) << "\" names no one device: " << list;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AlertJournal.h"
+#include "BidiIsolation.h"
 #include "BandwidthJudge.h"
 #include "CRoutaApp.h"
 #include "ConfigurationFile.h"
@@ -24,6 +25,7 @@
 #include "FileLinks.h"
 #include "FileNames.h"
 #include "FileText.h"
+#include "GuidWords.h"
 #include "HostPath.h"
 #include "ItCMS.h"
 #include "MainWindowStudio.h"
@@ -63,9 +65,17 @@ std::string firstDifference(const std::string& a, const std::string& b) {
     }
 }
 
-// The start's refusals: the slower device named as the cause, or the devices slowed down.
-constexpr int kSlowDeviceMessage = 72;
-constexpr int kSlowedDevicesMessage = 100;
+using tarn_test::kMoreNotShownMessage;
+using tarn_test::kSlowDeviceMessage;
+using tarn_test::kSlowedDevicesMessage;
+
+// How the start's refusal names a device, so that a person can find it: its name, its model where that is not its
+// name, and its GUID.
+std::string refusalLabel(const StudioDevice& device) {
+    const std::string& name = device.shownName();
+    const std::string model = device.modelName == name ? std::string() : device.modelName + ", ";
+    return name + " (" + model + platform::GuidWords(device.guid) + ")";
+}
 
 // The computer's GUID in the patchbay's model.
 constexpr std::uint64_t kComputer = 0;
@@ -85,9 +95,17 @@ protected:
         platform::answerer::reset();
         m_seed.reportIfFailed();
     }
+    // The alerts' messages and the explanations under them, as a person reads them.
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        for (const platform::Question& q : platform::answerer::asked())
+            texts.push_back(platform::WithoutIsolation(q.text));
+        return texts;
+    }
+    static std::vector<std::string> Details() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked())
+            texts.push_back(platform::WithoutIsolation(q.detail));
         return texts;
     }
 
@@ -109,31 +127,45 @@ TEST_P(PatchbayStartOnGeneratedStudio, OpensTheStudioOrRefusesItOnlyForADeviceTh
         EXPECT_EQ(routa_test::MadeDocuments().size(), 1u);
         EXPECT_EQ(m_app->ExitStatus(), 0);
     } else {
-        // The refusal names devices to blame (those a plug-in drives), or where it cannot be sure of them (a node it
-        // does not see, or a computer that could sit at either end of the chain), the devices slowed.
+        // The refusal names the devices to blame first (by name and GUID, a node no plug-in drives by the GUID its
+        // ROM gives), where the bus tells which they are; then, under a heading of their own, the devices they slow
+        // down, as many as the alert holds, and a last line that counts the rest truly.
         std::set<std::string> culprits;
         for (const StudioDevice* device : slow.culprits) {
-            if (device->plugIn()) culprits.insert(patchbayLabel(*device));
+            const std::string unlisted = "Device (" + platform::GuidWords(device->guid) + ")";
+            culprits.insert(device->plugIn() ? refusalLabel(*device) : unlisted);
         }
         std::set<std::string> slowed;
-        for (const StudioDevice* device : slow.slowed) slowed.insert(patchbayLabel(*device));
+        for (const StudioDevice* device : slow.slowed) slowed.insert(refusalLabel(*device));
         ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
-        std::vector<std::string> lines;
-        std::istringstream text(Alerts().front());
-        for (std::string line; std::getline(text, line, '\r');) lines.push_back(line);
+        const std::string said = Alerts().front() + "\r" + Details().front();
+        const auto linesOf = [](const std::string& text) {
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line, '\r');) lines.push_back(line);
+            return lines;
+        };
+        const std::vector<std::string> lines = linesOf(Alerts().front());
         ASSERT_FALSE(lines.empty());
-        const std::set<std::string> named(lines.begin() + 1, lines.end());
-        if (lines.front() == PatchbayMessageTexts()[kSlowDeviceMessage - 1]) {
-            EXPECT_FALSE(named.empty());
-            for (const std::string& name : named) {
-                EXPECT_EQ(culprits.count(name), 1u) << name << " slows no device: " << Alerts().front();
-            }
-        } else {
-            EXPECT_EQ(lines.front(), PatchbayMessageTexts()[kSlowedDevicesMessage - 1]);
-            for (const std::string& name : named) {
-                EXPECT_EQ(slowed.count(name), 1u) << name << " is not slowed: " << Alerts().front();
-            }
+        EXPECT_EQ(lines.front(), PatchbayMessageTexts()[kSlowDeviceMessage - 1]);
+        for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
+            EXPECT_EQ(culprits.count(*line), 1u) << *line << " slows no device: " << said;
         }
+        const std::vector<std::string> below = linesOf(Details().front());
+        ASSERT_FALSE(below.empty()) << said;
+        EXPECT_EQ(below.front(), PatchbayMessageTexts()[kSlowedDevicesMessage - 1]);
+        std::size_t counted = 0;
+        const std::string& more = PatchbayMessageTexts()[kMoreNotShownMessage - 1];
+        const std::string moreStart = more.substr(0, more.find("^0"));
+        for (auto line = below.begin() + 1; line != below.end(); ++line) {
+            if (line + 1 == below.end() && line->rfind(moreStart, 0) == 0) {
+                counted += std::stoul(line->substr(moreStart.size()));
+                continue;
+            }
+            EXPECT_EQ(slowed.count(*line), 1u) << *line << " is not slowed: " << said;
+            ++counted;
+        }
+        EXPECT_EQ(counted, slow.slowed.size()) << said;
         EXPECT_EQ(m_app->ExitStatus(), kRoutaRefusedExitStatus);
         EXPECT_TRUE(routa_test::MadeDocuments().empty());
     }

@@ -42,7 +42,6 @@ constexpr UInt32 kNoPeriodRate = 44100;
 
 // The family's row of the nickname registers: the field less the NUL that always ends the name.
 constexpr std::size_t kNicknameBytes = nicknames::kHB7NicknameBytes;
-static_assert(kNicknameBytes + 1 == eeprom::kNicknameBytes, "the name and its NUL fill the field");
 
 constexpr UInt32 kAudio = 0;
 constexpr UInt32 kMIDI = 1;
@@ -203,17 +202,12 @@ OSStatus CHB7CustomTransporter::GetSequenceInfoRxStatus(UInt32 id, UInt32 seqTyp
 
 // --- HAL EEPROM: the device's form of the nickname and overheads ---
 
+// A field another program filled whole, without a NUL, gives its name up to the last whole character within the
+// family's bytes: never half of one.
 void CHB7CustomTransporter::HALEEPROMGetNickname(std::string& name) {
     const UInt8* field = m_halEEPROM + eeprom::kNickname;
-    const UInt8* end = std::find(field, field + kNicknameBytes, UInt8{0});
-    name.append(field, end);
-}
-
-void CHB7CustomTransporter::HALEEPROMSetNickname(const std::string& name) {
-    // Cut after the last whole character that fits: a character cut in two would come back damaged.
-    const std::string kept = platform::WholeCharactersWithin(name, kNicknameBytes);
-    std::memcpy(m_halEEPROM + eeprom::kNickname, kept.data(), kept.size());
-    m_halEEPROM[eeprom::kNickname + kept.size()] = 0;
+    const UInt8* end = std::find(field, field + eeprom::kNicknameBytes, UInt8{0});
+    name += platform::WholeCharactersWithin(std::string(field, end), kNicknameBytes);
 }
 
 OSStatus CHB7CustomTransporter::HALEEPROMInitialize() {

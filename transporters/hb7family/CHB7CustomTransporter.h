@@ -65,9 +65,9 @@ public:
     // 0 nothing, bit 0 (LQ6 streams) and bit 1 flag what the device saw since the stream's last query.
     OSStatus GetSequenceInfoRxStatus(UInt32 id, UInt32 seqType, UInt32 seq, UInt32 sub, UInt32* status,
                                      bool cached) override;
-    // The nickname holds at most 31 bytes, up to its last whole character, and always ends in a NUL.
+    // The nickname is read up to its NUL, at most its whole characters within 31 bytes (the family's write, the
+    // base's, always ends it with a NUL; another program may have filled the field).
     void HALEEPROMGetNickname(std::string& name) override;
-    void HALEEPROMSetNickname(const std::string& name) override;
     // As the family's, with the device's own overhead.
     OSStatus HALEEPROMInitialize() override;
     OSStatus HALEEPROMRecoverDefault() override;

@@ -81,6 +81,11 @@ OSStatus CHB7Transporter::SetEnablerAddress() {
         }
         CTransporter::UpdateParameterGeneration();
     }
+    if (OSStatus status = FinishUnfinishedRateChange(); status != noErr) {
+        Terminate();
+        CTransporter::ClearEnablerAddress();
+        return status;
+    }
     StartDebugMonitor();
     return result;
 }

@@ -458,10 +458,22 @@ protected:
         return result != noErr ? result : restarted;
     }
     OSStatus ChangeChipRates(bool input, UInt32 id, UInt32 sfc, UInt32 vco, bool cached);
+    // A rate change writes the chips in turn (the LQ6 receive streams, the PLLs, then the transmitters): a bus reset
+    // or a power cut between those writes leaves the device at two rates, and its stream answers then contradict
+    // each other (a receive stream counted at the transmitter's rate has no sequence at its own). At a claim such
+    // a device is set once more, whole, to the rate its audio transmitter reports as the device's; a device at one
+    // rate is left as it is, without a transaction.
+    OSStatus FinishUnfinishedRateChange();
+    // Whether every LQ6 chip runs at `rate`, as the chip models last read them: its receive streams, its PLL range
+    // and its transmitter.
+    OSStatus ChipsRunWholeAt(UInt32 rate, bool* whole);
     // Steps of a rate change a device with a data format of its own answers: before the chips take the new rate
     // (nothing here), and LQ6 chip `chip`'s transmitter taking it (a refusal is not reported here).
     virtual OSStatus PrepareChipsForRate(bool input, UInt32 id, UInt32 sfc, bool cached);
     virtual OSStatus SetChipTransmitterRate(UInt32 chip, UInt32 sfc);
+    // Whether the streams a model answers for are laid out for `rate`: a model that counts its streams by the rate
+    // class of its last rate change answers for that class; the family's answers come from the chips themselves.
+    virtual bool LayoutFollowsRate(UInt32) const { return true; }
     // Runs inside SetSYTSynchChannel once the streams are stopped, before any chip is written; a device that
     // must change its clock first does it here. Nothing by default.
     virtual void BeforeSYTSynchChannelWrite(UInt32) {}

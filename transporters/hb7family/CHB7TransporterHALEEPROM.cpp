@@ -8,9 +8,12 @@
 #include "Characters.h"
 #include "HB7HALEEPROMLayout.h"
 #include "HB7Status.h"
+#include "NicknameRegisters.h"
 
 using namespace hb7;
 namespace area = hb7::eeprom;
+
+static_assert(nicknames::kHB7NicknameBytes + 1 == area::kNicknameBytes, "the name and its NUL fill the field");
 
 namespace {
 
@@ -95,12 +98,12 @@ void CHB7Transporter::HALEEPROMGetNickname(std::string& name) {
     name.append(field, end);
 }
 
-// Up to and including the name's NUL; a name of 32 bytes or more fills the field without one, cut after its last
-// whole character that fits (a character cut in two would come back from the device damaged).
+// The family keeps as many bytes of a name as its row of the nickname registers says, and the NUL after them: a
+// longer name is cut after its last whole character that fits (a character cut in two would come back from the
+// device damaged).
 void CHB7Transporter::HALEEPROMSetNickname(const std::string& name) {
-    const std::string kept = platform::WholeCharactersWithin(name, area::kNicknameBytes);
-    const std::size_t length = std::min<std::size_t>(kept.size() + 1, area::kNicknameBytes);
-    std::memcpy(m_halEEPROM + area::kNickname, kept.c_str(), length);
+    const std::string kept = platform::WholeCharactersWithin(name, nicknames::kHB7NicknameBytes);
+    std::memcpy(m_halEEPROM + area::kNickname, kept.c_str(), kept.size() + 1);
 }
 
 void CHB7Transporter::HALEEPROMGetRxEnableFlag(bool* enable) {

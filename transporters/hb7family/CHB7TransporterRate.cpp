@@ -131,6 +131,37 @@ OSStatus CHB7Transporter::ChangeChipRates(bool input, UInt32 id, UInt32 sfc, UIn
 
 OSStatus CHB7Transporter::PrepareChipsForRate(bool, UInt32, UInt32, bool) { return noErr; }
 
+OSStatus CHB7Transporter::ChipsRunWholeAt(UInt32 rate, bool* whole) {
+    *whole = false;
+    const UInt32 vco = rate <= kSingleRateTop ? kVCOSingleRate : kVCODoubleRate;
+    for (UInt32 i = 0; i < m_numLQ6; ++i) {
+        UInt32 value = 0;
+        if (OSStatus status = m_lq6[i]->GetPLLVCO(&value, true); status != noErr || value != vco) return status;
+        if (OSStatus status = m_lq6[i]->GetSFC(false, 0, &value, true); status != noErr || value != rate)
+            return status;
+        for (UInt32 s = 0; s < kInputStreamsPerLQ6; ++s)
+            if (OSStatus status = m_lq6[i]->GetSFC(true, s, &value, true); status != noErr || value != rate)
+                return status;
+    }
+    *whole = true;
+    return noErr;
+}
+
+OSStatus CHB7Transporter::FinishUnfinishedRateChange() {
+    if (m_numLQ6 == 0) return noErr;
+    // LQ6 chip 0's transmitter is transmit stream 1: the device's audio, whose rate the enabler reads as the
+    // device's.
+    constexpr UInt32 kFirstLQ6Transmitter = 1;
+    UInt32 rate = 0;
+    if (OSStatus status = m_lq6[0]->GetSFC(false, 0, &rate, true); status != noErr) return status;
+    // A transmitter at a rate no chip carries gives nothing sound to go back to.
+    if (!CarriesRate(false, rate)) return noErr;
+    bool whole = false;
+    if (OSStatus status = ChipsRunWholeAt(rate, &whole); status != noErr) return status;
+    if (whole && LayoutFollowsRate(rate)) return noErr;
+    return SetSFC(false, kFirstLQ6Transmitter, rate, false);
+}
+
 // The chips' transmitters follow as far as they can; what they refuse shows in their next reads.
 OSStatus CHB7Transporter::SetChipTransmitterRate(UInt32 chip, UInt32 sfc) {
     m_lq6[chip]->SetSFC(false, 0, sfc);

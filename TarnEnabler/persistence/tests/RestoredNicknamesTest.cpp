@@ -1,7 +1,7 @@
 // The names a restore gives the devices, once its caller's apply has succeeded (restoreDeviceNicknames, apart from
 // restore): a configuration's nickname goes to each device of its GUID, a template's to none; a file without a name
 // for a device, the computer's entry and a device that has the name already are left alone, and a device that will
-// not take the name fails nothing. What the devices of each family keep of a name too long for them is judged on the
+// not take the name fails nothing but is answered as keeping its own. What the devices of each family keep of a name too long for them is judged on the
 // simulated devices (TarnEnabler/service/tests/network/RestoredNamesTest.cpp).
 #include <gtest/gtest.h>
 
@@ -66,8 +66,12 @@ TEST(RestoredNicknames, AConfigurationNamesEachDeviceOfItsGuidATemplateNone) {
         EXPECT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
         // The restore itself names nobody: its caller may still fail the apply.
         EXPECT_EQ(desk.fake().log({"SetNameString"}), Log{});
-        // The device keeps what it is given whole: nothing was shortened.
-        EXPECT_TRUE(restorer.restoreDeviceNicknames().empty());
+        // A device that keeps the name it is given is not answered; one that does not take it keeps its own.
+        const std::vector<VelmorTarn::ShortenedNickname> notKept = restorer.restoreDeviceNicknames();
+        std::vector<std::string> said;
+        for (const VelmorTarn::ShortenedNickname& name : notKept) said.push_back(name.given + " as " + name.kept);
+        EXPECT_EQ(said, c.refusal != noErr ? std::vector<std::string>{kFilesName + " as " + kOtherName}
+                                           : std::vector<std::string>{});
 
         EXPECT_EQ(desk.fake().log({"SetNameString"}), c.namings);
         EXPECT_EQ(desk.getNameString(5), c.after);
@@ -79,8 +83,8 @@ TEST(RestoredNicknames, AConfigurationNamesEachDeviceOfItsGuidATemplateNone) {
 }
 
 // A name longer than its device's register (a KSV's 31 bytes) is answered with both names, the one the device keeps
-// as it reads it back; a name that fits is not, nor one given to a device whose register is not known (a test
-// node's, which keeps no name of the user's).
+// as it reads it back, and so is one given to a device that keeps no name of the user's (a test node, which answers
+// that it took the name and keeps its own); a name that fits is not.
 TEST(RestoredNicknames, TheNamesLongerThanTheirDevicesKeepAreAnswered) {
     RestoreBusManager bus;
     RestoreTestDevice& desk = bus.addDevice(kDesk);
@@ -107,10 +111,13 @@ TEST(RestoredNicknames, TheNamesLongerThanTheirDevicesKeepAreAnswered) {
     ASSERT_EQ(failureOf([&] { restorer.restore(file.configuration(), busManagers); }), 0);
     const std::vector<VelmorTarn::ShortenedNickname> shortened = restorer.restoreDeviceNicknames();
 
-    ASSERT_EQ(shortened.size(), 1u);
+    ASSERT_EQ(shortened.size(), 2u);
     EXPECT_EQ(shortened[0].guid, kDesk);
     EXPECT_EQ(shortened[0].given, deskName);
     EXPECT_EQ(shortened[0].kept, "Desk, left of the stage, upper ");
+    EXPECT_EQ(shortened[1].guid, kRack);
+    EXPECT_EQ(shortened[1].given, "Rack B, upper shelf, left of the stage");
+    EXPECT_EQ(shortened[1].kept, "Rack");
     EXPECT_EQ(desk.getNameString(5), "Desk, left of the stage, upper ");
     EXPECT_EQ(rack.getNameString(5), "Rack");
     EXPECT_EQ(stage.getNameString(5), "Stage");

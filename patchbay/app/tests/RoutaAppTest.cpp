@@ -24,6 +24,7 @@
 
 #include "Answerer.h"
 #include "AppleEvents.h"
+#include "BidiIsolation.h"
 #include "CFRunLoop.h"
 #include "CRoutaApp.h"
 #include "CRoutaGUI.h"
@@ -48,6 +49,7 @@
 #include "SimulatedStudioFixture.h"
 #include "StudioVariants.h"
 #include "TarnCarbonTesting.h"
+#include "TarnMessageBox.h"
 #include "TarnQuickDrawQt.h"
 #include "TarnResources.h"
 #include "TarnWrap.h"
@@ -62,6 +64,10 @@ using routa_test::MadeDocuments;
 constexpr UInt64 kGuidA = 0x4C7E150000000001ull;
 constexpr UInt64 kGuidB = 0x4C7E150000000002ull;
 constexpr UInt64 kGuidC = 0x4C7E150000000003ull;
+
+// A name as the patchbay's messages put it into a line.
+std::string Isolated(const std::string& name) { return platform::IsolatedName(name); }
+
 constexpr std::uint64_t kTickUs = 1000000 / 60 + 1;
 constexpr UInt64 kBandwidthAvailable = 0xFFFFF0000220ull;
 const char* const kToolsFolder = "/Applications/Tarn Tools";
@@ -124,9 +130,19 @@ protected:
         app->ObeyCommand(cmd_GetBandwidth, &units);
         return units;
     }
+    // As a person reads them (the isolation of names shows nothing).
     static std::vector<std::string> Alerts() {
         std::vector<std::string> texts;
-        for (const platform::Question& q : platform::answerer::asked()) texts.push_back(q.text);
+        for (const platform::Question& q : platform::answerer::asked())
+            texts.push_back(platform::WithoutIsolation(q.text));
+        return texts;
+    }
+    // The explanations under the alerts' messages, as a person reads them.
+    static std::vector<std::string> Details() {
+        std::vector<std::string> texts;
+        for (const platform::Question& q : platform::answerer::asked()) {
+            texts.push_back(platform::WithoutIsolation(q.detail));
+        }
         return texts;
     }
     static std::string Message(short n) { return PatchbayMessageTexts()[static_cast<std::size_t>(n - 1)]; }
@@ -244,6 +260,20 @@ TEST_F(RoutaApp, TheFirstDocumentFollowsTheChecksWhileTheSplashFadesInFront) {
     Idle();
     EXPECT_FALSE(app->IsIdling());
     EXPECT_EQ(MadeDocuments().size(), 1u);
+}
+
+// A message that shows while the splash still fades in front of the first document (an Apply within seconds of the
+// start) is not covered by it: the splash goes before the alert shows, as at a click, and the start-up ends.
+TEST_F(RoutaApp, AMessageWhileTheSplashFadesIsNotCoveredByIt) {
+    StartOnEvenStudio();
+    Idle();
+    ASSERT_EQ(MadeDocuments().size(), 1u);
+    ASSERT_NE(app->GetSplash(), nullptr);
+    platform::answerer::reset();
+    TarnMessageBox("The network was not changed.", 0);
+    EXPECT_EQ(app->GetSplash(), nullptr);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"The network was not changed."});
+    EXPECT_FALSE(app->IsStartingUp());
 }
 
 TEST_F(RoutaApp, OKOrCancelFromTheSplashCloseItLikeAClick) {
@@ -443,13 +473,17 @@ TEST_F(RoutaApp, NewMakesADocumentThatClearsTheNetwork) {
 // --- the start-up checks ---
 
 // The trial's studio with its S200 VTR08 moved from the end of the chain to its middle, behind the two test
-// devices and the two QD4s: the refusal names the VTR08 as the cause and says what to do, not the devices behind
-// it; and the program ends with a status that says it did not run.
+// devices and the two KSVs: the refusal names the VTR08 first as the cause, with its GUID, and says what to do;
+// then, in the explanation below, which has room of its own, every device behind it that it slows down, each by
+// name and GUID; and the program ends with a status that says it did not run.
 TEST_F(RoutaApp, ASlowDeviceInTheMiddleOfTheChainIsNamedAsTheCauseBeforeAnyDocument) {
     startNetwork(fwsim::SimNetwork::fromScenarioText(TrialStudioWithItsVTR08At(4)));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rVTR08 (GUID 7a300800000a0001)"}));
+    const std::string slowed = "\rQD4 (GUID 4c7e1500000a0d41)\rQD4 (GUID 4c7e1500000a0d42)\rRJ6 (GUID 4c7e1500000a0e61)"
+                               "\rWV9 (GUID 4c7e1500000a0f91)\rZK16 (GUID 4c7e15000a120001)";
+    EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + slowed}));
     EXPECT_NE(Message(72).find("at the end of the chain"), std::string::npos);
     ExpectQuitWithoutADocument();
 }
@@ -464,7 +498,8 @@ TEST_F(RoutaApp, TheTrialStudioWithItsSlowDeviceAtTheEndOfTheChainRuns) {
     EXPECT_EQ(app->ExitStatus(), 0);
 }
 
-// A slow device between two fast ones is named by its name, not the devices behind it.
+// A slow device between two fast ones is named first, by its name, its model and its GUID; then the device behind
+// it.
 TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA},
@@ -472,21 +507,26 @@ TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
         fwsim::TestNode{.guid = kGuidC}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rSlow Rack (GUID 4c7e150000000002)"}));
+    EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + "\rTarn Test Node (GUID 4c7e150000000003)"}));
+    // Each name is isolated in its line, so that a name in another script keeps its own direction there.
+    ASSERT_EQ(platform::answerer::asked().size(), 1u);
+    EXPECT_NE(platform::answerer::asked()[0].text.find("\r" + Isolated("Slow Rack") + " (GUID"), std::string::npos);
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
 }
 
-// What slows the devices behind it is a node no plug-in drives, which has no name here: the refusal names the
-// devices slowed down, each on a line of its own.
-TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesTheDevicesSlowedDown) {
+// What slows the devices behind it is a node no plug-in drives, which the wrapper does not list: the refusal still
+// names it first, by the GUID its configuration ROM gives, then the devices it slows down, each by name and GUID.
+TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesItByItsGuidFirst) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA, .modelName = "Front Rack"},
         fwsim::AsyncPortDevice{.guid = kGuidB, .speed = fwsim::Speed::S200},
         fwsim::TestNode{.guid = kGuidC, .modelName = "Back Rack"}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(100) + "\rBack Rack"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rDevice (GUID 4c7e150000000002)"}));
+    EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + "\rBack Rack (GUID 4c7e150000000003)"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());
 }
@@ -502,7 +542,7 @@ TEST_F(RoutaApp, AVTR08SlowsTheStudioOnlyOnASlowNodeInTheMiddleOfTheChain) {
     const Case cases[] = {
         {4, 400, {}},
         {9, 400, {}},
-        {4, 200, {Message(72) + "\rVTR08"}},
+        {4, 200, {Message(72) + "\rVTR08 (GUID 7a300800000b0001)"}},
         {9, 200, {}},
     };
     for (const Case& c : cases) {

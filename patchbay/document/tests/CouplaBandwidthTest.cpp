@@ -16,6 +16,7 @@
 
 #include "CouplaJoin.h"
 #include "CouplaStudios.h"
+#include "ExchangeMessages.h"
 #include "MainWindowStudio.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayMessageNumbers.h"
@@ -372,9 +373,10 @@ TEST_F(ThePatchbayReapplying, CountsNoStreamOfADeviceThatNamesAChannelThisComput
 // streams are given back (the run that applied it holds all it takes; a patchbay started again finds the devices'
 // streams still held, the computer's gone with the run that made them), and the VTR08 falls silent (its reads get
 // no response) or its firmware stops what it sends, behind the patchbay's back, nothing on the bus. Apply of the
-// same document is refused before anything changes: a device that does not say it sends gives nothing back to
-// count on, and without the VTR08's streams the document's find no room. The resource manager, the devices'
-// outputs and the computer's streams stay as they were.
+// same document is refused before anything changes: a device that does not answer would neither be stopped nor take
+// the document (the refusal names it), and one that says it sends nothing gives nothing back to count on, so that
+// without the VTR08's streams the document's find no room. The resource manager, the devices' outputs and the
+// computer's streams stay as they were.
 constexpr UInt32 kSpareUnits = 100;
 constexpr UInt8 kVTR08Node = 3;
 
@@ -382,6 +384,7 @@ struct Trouble {
     const char* name;
     bool startedAgain;  // the patchbay that applied the configuration went, and starts again before the trouble
     void (*befall)(fwsim::SimNetwork& net);
+    int refusal;  // the message the refusal begins with
 };
 
 void PrintTo(const Trouble& trouble, std::ostream* out) { *out << trouble.name; }
@@ -422,18 +425,18 @@ TEST_P(ADeviceInTroubleBesideAFullBus, IsRefusedBeforeAnythingChanges) {
     platform::answerer::reset();
     document->Apply(1000);
     ASSERT_EQ(Alerts().size(), 1u) << testing::PrintToString(Alerts());
-    const std::string noRoom = Message(kNoRoomMessage);
-    EXPECT_EQ(Alerts()[0].substr(0, noRoom.size()), noRoom);
+    const std::string refusal = Message(GetParam().refusal);
+    EXPECT_EQ(Alerts()[0].substr(0, refusal.size()), refusal);
     const tarn_test::studios::NetworkOnTheBus after = tarn_test::studios::readNetworkOnTheBus(net());
     EXPECT_TRUE(after == before) << tarn_test::studios::NetworkOnTheBus::difference(before, after);
     EXPECT_EQ(connections(), live);
 }
 
 const Trouble kTroubles[] = {
-    {"TheVTR08FallsSilent", false, VTR08FallsSilent},
-    {"TheVTR08StopsItself", false, VTR08StopsItself},
-    {"TheVTR08FallsSilentOnceThePatchbayStartedAgain", true, VTR08FallsSilent},
-    {"TheVTR08StopsItselfOnceThePatchbayStartedAgain", true, VTR08StopsItself},
+    {"TheVTR08FallsSilent", false, VTR08FallsSilent, exchange_messages::kDevicesSilent},
+    {"TheVTR08StopsItself", false, VTR08StopsItself, kNoRoomMessage},
+    {"TheVTR08FallsSilentOnceThePatchbayStartedAgain", true, VTR08FallsSilent, exchange_messages::kDevicesSilent},
+    {"TheVTR08StopsItselfOnceThePatchbayStartedAgain", true, VTR08StopsItself, kNoRoomMessage},
 };
 INSTANTIATE_TEST_SUITE_P(Troubles, ADeviceInTroubleBesideAFullBus, testing::ValuesIn(kTroubles),
                          [](const testing::TestParamInfo<Trouble>& param) { return std::string(param.param.name); });

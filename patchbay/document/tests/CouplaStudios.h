@@ -42,6 +42,7 @@ inline constexpr const char* kLoft = R"({"controllers": [{"computer": {"guid": "
 
 inline constexpr std::uint64_t kBooth = 0x4C7E15F0000CC001ull;
 inline constexpr std::uint64_t kVTR08 = 0x7A300800000CC001ull;
+inline constexpr std::uint64_t kBoothRJ6 = 0x4C7E1500000CC0E6ull;
 
 // A studio of a KSV ("Booth"), an RJ6 and a VTR08 whose link runs at S200.
 inline constexpr const char* kVTR08Studio = R"({"controllers": [{"computer": {"guid": "0x000A2700000CC000", "speed": 400},

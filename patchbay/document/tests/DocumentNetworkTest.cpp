@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -241,6 +242,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NetworkGoing{"NetworkGoesOnceLoaded", &ApplyAsTheNetworkGoes::NetworkGoesOnceLoaded,
                                    {kNetworkGone + "\r" + Message(129)}}),
     [](const ::testing::TestParamInfo<NetworkGoing>& param) { return std::string(param.param.name); });
+
+// The network falls silent at the very end of the load, at the last of the transactions the load makes (as a clean
+// Apply of the same document counts them). Apply says the network is not available and that it had disconnected it
+// and was loading the document, which it may hold whole, in part or not at all: never that the network may hold
+// none of what it held, as if it had only been disconnected.
+TEST_F(DocumentStudio, ANetworkSilentAtTheEndOfTheLoadIsSaidToHaveBeenLoading) {
+    CRoutaDoc::SetPortNameCheck([] {});
+    CRoutaDoc* document = Open();
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    // The load's transactions: from the disconnection (the bus measured again) to the read-back.
+    bool loading = false;
+    std::size_t seen = 0;
+    std::optional<std::size_t> goesAt;
+    int measured = 0;
+    application.measureBandwidth = [&]() -> std::uint32_t {
+        loading = loading || ++measured == 2;
+        return net().irm().bandwidthAvailable();
+    };
+    Window()->onSaveTarget = [&] { loading = false; };
+    net().faults().add(fwsim::FaultRule::timeout().always().onlyWhile([&] {
+        if (loading && goesAt == seen++) net().network().deactivate();
+        return false;
+    }));
+    document->Apply(1000);
+    ASSERT_TRUE(Alerts().empty()) << Alerts().front();
+    ASSERT_GT(seen, 0u) << "the load made no transaction";
+
+    goesAt = seen - 1;
+    seen = 0;
+    measured = 0;
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{kNetworkGone + "\r" + Message(139)});
+    net().network().activate();
+}
 
 TEST_F(DocumentStudio, ADocumentThatGoesSwitchesOffTheLEDsItLitThoughTheNextCameFirst) {
     CRoutaDoc* first = Open();

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "BidiIsolation.h"
 #include "PatchbayMessages.h"
 #include "TarnAppMgr.h"
 #include "TarnPlugKinds.h"
@@ -141,7 +142,7 @@ void DocumentStudio::AddTemplateNode(CRoutaDoc& document) {
 std::vector<std::string> DocumentStudio::Alerts() {
     std::vector<std::string> texts;
     for (const platform::Question& q : platform::answerer::asked()) {
-        if (q.kind == platform::QuestionKind::Alert) texts.push_back(q.text);
+        if (q.kind == platform::QuestionKind::Alert) texts.push_back(platform::WithoutIsolation(q.text));
     }
     return texts;
 }

@@ -255,7 +255,7 @@ TEST_F(NineDevicesAt96k, MakeOnlyMasterLeavesOutTheCardInItsZK8PositionAndApplyL
 }
 
 // The enabler's clock check after a restore (a word-clock master that runs at another rate than it was set to):
-// the patchbay's text, and the enabler's words naming the device.
+// the patchbay's text, and the enabler's words naming the device, whole, in the message or below it.
 TEST_F(DocumentStudio, ARateMismatchAtApplyNamesTheDevice) {
     CRoutaDoc* document = Open();
     script(tarn_test::kGuidA).halProperties["ActualSFC"] = "44100";
@@ -263,8 +263,13 @@ TEST_F(DocumentStudio, ARateMismatchAtApplyNamesTheDevice) {
     document->Apply(1000);
     const std::vector<std::string> shown = Alerts();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown.front().rfind(Message(39) + "\rDevice '", 0), 0u) << shown.front();
-    EXPECT_NE(shown.front().find("The sampling rate (Sample Rate) setting differs"), std::string::npos) << shown.front();
+    EXPECT_EQ(shown.front().rfind(Message(39) + "\r", 0), 0u) << shown.front();
+    const std::string told = shown.front() + "\r" + platform::answerer::asked().back().detail;
+    EXPECT_NE(told.find("Device '"), std::string::npos) << told;
+    EXPECT_NE(told.find("The sampling rate (Sample Rate) setting differs from that specified on the device."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("\xE2\x80\xA6"), std::string::npos) << "a word was cut: " << told;
     script(tarn_test::kGuidA).halProperties.erase("ActualSFC");
 }
 

@@ -331,7 +331,9 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     ASSERT_NE(record, audioNodes->end());
     EXPECT_EQ(record->area, 0u);
 
-    // A's nickname and colour changed in its attribute dialog, which OK closes.
+    // A's colour changed in its attribute dialog, which OK closes. A is a test node, which has no name register: its
+    // dialog offers no nickname field, so the name a person would type over the old one goes nowhere and A keeps
+    // its name (a line in the field's place says why).
     const COLORREF colour{0xA0, 0x30, 0x60};
     bool answered = false;
     QTimer::singleShot(0, [&] {
@@ -343,6 +345,8 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
         if (dialog == nullptr) return;
         // The nickname typed over the old one: a click into the field, the old text deleted, the new one keyed.
         LPane* field = dialog->FindPaneByID(CAudioAttrDlog::kNickname);
+        EXPECT_FALSE(field->IsVisible());
+        EXPECT_TRUE(dialog->FindPaneByID(CAudioAttrDlog::kNoNickname)->IsVisible());
         ClickOn(dialog, field);
         Str255 old{};
         field->GetDescriptor(old);
@@ -362,7 +366,7 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     ClickOn(window, boxes[tarn_test::kGuidA]->FindPaneByID(nodeview::kAttributeArea));
     ASSERT_TRUE(answered);
     CTarnNodeList* deviceA = manager.SearchAudioNode(tarn_test::kGuidA)->GetOwner();
-    EXPECT_STREQ(deviceA->GetNickname(), "Main Rack");
+    EXPECT_STREQ(deviceA->GetNickname(), "Tarn Test Node A");
     EXPECT_EQ(deviceA->GetBackColor(), colour);
 
     // The computer's own box opens the same dialog, for the streaming driver; Cancel closes it.
@@ -418,12 +422,12 @@ TEST_F(PatchbayStudioRun, APersonEditsTheStudioAndApplyLoadsExactlyWhatThePatchb
     EXPECT_EQ(Shown(), shownBefore);
     CTarnAudioNode* nodeA = document->GetManager().SearchAudioNode(tarn_test::kGuidA);
     ASSERT_NE(nodeA, nullptr);
-    EXPECT_STREQ(nodeA->GetOwner()->GetNickname(), "Main Rack");
+    EXPECT_STREQ(nodeA->GetOwner()->GetNickname(), "Tarn Test Node A");
     EXPECT_EQ(nodeA->GetOwner()->GetBackColor(), colour);
     boxes = Boxes(Graphic(kAudioPanel));
     Str255 name{};
     boxes[tarn_test::kGuidA]->FindPaneByID(nodeview::kNameCaption)->GetDescriptor(name);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Main Rack");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Tarn Test Node A");
 }
 
 // The whole studio is within reach: each panel's scroller has bars as long as the panel's image overhangs its

@@ -2,6 +2,7 @@
 // master (a second card in zk8 mode, three KSVs, a VTR08, a WV9, a test node; another bus client holds channels
 // 0-2 and 300 units): one master to a clock domain, the one the document gives, after an Apply the bus has no
 // bandwidth for and in a file opened on the network; the cables drawn run from that master to its slaves.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -94,14 +95,19 @@ TEST_F(NineDevices, ARefusedApplyNamesTheDeviceThatDoesNotFitAndKeepsTheDocument
 // The studio fits what the bus had free when Apply measured it, but another client of the bus takes what the
 // disconnection gave back before the enabler loads: the enabler runs out on the first device whose streams need
 // bandwidth, and the alert names that device after the bandwidth text, says that putting the network back failed
-// too, with the enabler's words as far as they fit, and that the network, disconnected for the load, holds no
-// connections now. A name too long to fit beside both gives way to the line counting it, as in every alert that
-// lists devices, and the last line still shows.
+// too, and that the network, disconnected for the load, holds no connections now; the enabler's words, which the
+// message does not hold whole beside all that, are below in the explanation, never cut. A name too long to fit beside
+// the rest gives way in the message to the line counting it, as in every alert that lists devices, and shows whole in
+// the explanation; what the explanation cannot hold whole is in the hand-off folder's "applyfailure.txt", which its
+// last line names.
 struct RunOutCase {
     const char* nickname;
-    const char* device;
-    const char* putBackWords;
+    const char* device;      // as the message names it
+    const char* explained;   // what the explanation begins with (the name where the message counts it)
 };
+
+constexpr const char* kLongCardName = "The card in the left rack of the mixing room that clocks every other device of "
+                                      "the studio, kept apart from the broadcast racks";
 
 class BusRunsOut : public NineDevices, public ::testing::WithParamInterface<RunOutCase> {};
 
@@ -119,17 +125,31 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     document->Apply(1000);
     application.measureBandwidth = nullptr;
     ASSERT_EQ(measured, 2);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r" +
-                                                 GetParam().putBackWords + "\r" + Message(117)});
+    ASSERT_EQ(Alerts().size(), 1u);
+    const std::string message = Alerts().front();
+    const std::string explanation = platform::answerer::asked().back().detail;
+    EXPECT_EQ(message.rfind(Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r", 0), 0u) << message;
+    const std::string last = "\r" + Message(117);
+    EXPECT_EQ(message.substr(message.size() - std::min(message.size(), last.size())), last) << message;
+    EXPECT_EQ(explanation.rfind(GetParam().explained, 0), 0u) << explanation;
+    // The put-back's words, as the file keeps them whole, show whole in the message or below it, or below it the
+    // explanation names the file; no word is cut.
+    const std::string file = fileText(home() + "/Tarn/applyfailure.txt");
+    const std::size_t heading = file.find(Message(131) + "\n");
+    ASSERT_NE(heading, std::string::npos) << file;
+    const std::size_t start = heading + Message(131).size() + 1;
+    const std::string words = file.substr(start, file.find('\n', start) - start);
+    EXPECT_TRUE(message.find(words) != std::string::npos || explanation.find(words) != std::string::npos ||
+                explanation.find(Message(138)) != std::string::npos)
+        << words;
+    EXPECT_EQ((message + explanation).find("\u2026"), std::string::npos) << message << explanation;
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, BusRunsOut,
-    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)", "ZK16 (GUID 4c7e15000b120001):\u2026"},
-                      RunOutCase{"The card in the left rack of the mixing room that clocks every other device of "
-                                 "the studio, kept apart from the broadcast racks",
-                                 "...and 1 more not shown.", "The card in the left rack of the mixing\u2026"}));
+    ::testing::Values(RunOutCase{"", "ZK16 (GUID 4c7e15000b120001)", ""},
+                      RunOutCase{kLongCardName, "...and 1 more not shown.", kLongCardName}));
 
 // A file saved with a KSV as the only master opens on the network, whose master is the card, with the KSV as its
 // one master.

@@ -104,6 +104,10 @@ void HidePane(LView* dialog, PaneIDT id) {
     if (LPane* pane = dialog->FindPaneByID(id)) pane->Hide();
 }
 
+void ShowPane(LView* dialog, PaneIDT id) {
+    if (LPane* pane = dialog->FindPaneByID(id)) pane->Show();
+}
+
 void CloseKeepingDialog(LWindow* dialog) { dialog->Hide(); }
 
 void EnablePane(LView* dialog, PaneIDT id) {

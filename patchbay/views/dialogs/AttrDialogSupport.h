@@ -79,6 +79,7 @@ std::string ChosenItemText(LPopupButton* popup);
 // The icon number an icon menu shows: its item less one (0 while nothing is chosen).
 std::uint32_t ChosenIconNumber(LView* dialog, PaneIDT id);
 void HidePane(LView* dialog, PaneIDT id);
+void ShowPane(LView* dialog, PaneIDT id);
 // OK and Cancel close a dialog's window, but the dialog object stays for its modal handler, which deletes it,
 // so that the caller can still read the dialog's choices: the window is only hidden.
 void CloseKeepingDialog(LWindow* dialog);

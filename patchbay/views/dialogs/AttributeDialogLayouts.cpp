@@ -109,6 +109,9 @@ void IdentityRows(PPobLayout& l, const NodeAttrPanes::Ids& ids) {
     Value(l, ids.model, 140, 40);
     Label(l, 66, "Nickname:", ids.nicknameLabel);
     NicknameField(l, ids.nickname, 140, 66);
+    SPaneInfo noNickname = At(ids.noNickname, 140, 68, 480, 16);
+    noNickname.visible = false;
+    l.Caption(noNickname, "None: this device keeps no name of its own.");
     Label(l, 94, "GUID:", ids.guidLabel);
     Value(l, ids.guid, 140, 94);
     Label(l, 118, "Version:");

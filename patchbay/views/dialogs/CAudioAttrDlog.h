@@ -32,6 +32,8 @@ public:
     static constexpr PaneIDT kFirstSlaveRate = 7;
     static constexpr PaneIDT kNicknameLabel = 103;
     static constexpr PaneIDT kGuidLabel = 104;
+    // In the nickname field's place, for a device that keeps no name of its own.
+    static constexpr PaneIDT kNoNickname = 105;
     static constexpr PaneIDT kVendor = 4001;
     static constexpr PaneIDT kModel = 4002;
     static constexpr PaneIDT kNickname = 4003;
@@ -51,7 +53,7 @@ public:
     static constexpr NodeAttrPanes::Ids kPaneIds{kNicknameLabel, kGuidLabel,   kVendor,       kModel,
                                                  kNickname,      kGuid,        kVersion,      kPlugChooser,
                                                  kPlugNumber,    kPlugNickname, kIcon,        kInputStreams,
-                                                 kColour};
+                                                 kColour,        kNoNickname};
 
     explicit CAudioAttrDlog(LStream* stream);
 

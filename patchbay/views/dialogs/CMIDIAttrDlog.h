@@ -22,6 +22,8 @@ public:
 
     static constexpr PaneIDT kNicknameLabel = 103;
     static constexpr PaneIDT kGuidLabel = 104;
+    // In the nickname field's place, for a device that keeps no name of its own.
+    static constexpr PaneIDT kNoNickname = 105;
     static constexpr PaneIDT kVendor = 4201;
     static constexpr PaneIDT kModel = 4202;
     static constexpr PaneIDT kNickname = 4203;
@@ -42,7 +44,7 @@ public:
     static constexpr NodeAttrPanes::Ids kPaneIds{kNicknameLabel, kGuidLabel,   kVendor,       kModel,
                                                  kNickname,      kGuid,        kVersion,      kPlugChooser,
                                                  kPlugNumber,    kPlugNickname, kIcon,        kInputStreams,
-                                                 kColour};
+                                                 kColour,        kNoNickname};
 
     explicit CMIDIAttrDlog(LStream* stream);
 

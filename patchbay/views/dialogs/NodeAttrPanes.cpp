@@ -17,6 +17,12 @@ namespace {
 // The nickname lists hold texts of up to 63 characters, as the plug nickname fields take.
 constexpr std::size_t kPlugNicknameChars = 63;
 
+// A device with no name register: a name typed for it would last only until its plug-in is made again.
+bool KeepsNoNickname(const CTarnBaseNode* node) {
+    const CTarnNodeList* list = node != nullptr ? node->GetOwner() : nullptr;
+    return list != nullptr && TarnKeepsNoNickname(list->GetVendorID(), list->GetModelID());
+}
+
 }  // namespace
 
 void NodeAttrPanes::ShowIdentity(LView* dialog, const CTarnBaseNode* node, const CTarnAudioNode* audio) const {
@@ -28,6 +34,10 @@ void NodeAttrPanes::ShowIdentity(LView* dialog, const CTarnBaseNode* node, const
         HidePane(dialog, m_ids.nicknameLabel);
     } else {
         SetPaneText(dialog, m_ids.nickname, Text(node->GetNickname()));
+        if (KeepsNoNickname(node)) {
+            HidePane(dialog, m_ids.nickname);
+            ShowPane(dialog, m_ids.noNickname);
+        }
     }
     SetPaneText(dialog, m_ids.guid, GuidText(node));
     if (computer) {
@@ -121,7 +131,7 @@ bool NodeAttrPanes::ListenToMessage(LView* dialog, MessageT message, const CTarn
 
 void NodeAttrPanes::FillRecord(LView* dialog, CTarnBaseNode* node, SChangeNodeAttrParam& out) const {
     out.node = node;
-    out.nickname = PaneText(dialog, m_ids.nickname);
+    out.nickname = KeepsNoNickname(node) ? Text(node->GetNickname()) : PaneText(dialog, m_ids.nickname);
     out.icon = ChosenIconNumber(dialog, m_ids.icon);
     out.colour = Narrow(m_colour);
     out.plugs.clear();

@@ -24,12 +24,14 @@ public:
         PaneIDT vendor, model, nickname, guid, version;
         PaneIDT plugChooser, plugNumber, plugNickname;
         PaneIDT icon, inputStreams, colour;
+        PaneIDT noNickname;  // said in the nickname field's place where the device keeps no name
     };
 
     explicit NodeAttrPanes(const Ids& ids) : m_ids(ids) {}
 
     // Vendor, model text (with the ZK16 card's mode, read from the device's audio node), nickname, GUID,
-    // version and input streams; the computer's own node hides its nickname and GUID.
+    // version and input streams; the computer's own node hides its nickname and GUID. A device that keeps no name
+    // of its own (it has no name register) is offered no nickname field: a line in its place says so.
     void ShowIdentity(LView* dialog, const CTarnBaseNode* node, const CTarnAudioNode* audio) const;
     // The chooser lists the inputs, then the outputs, by plug name, and item 1 is chosen; the nickname lists
     // start from the plugs' nicknames; the first input is shown.
@@ -43,7 +45,8 @@ public:
     // which ends the dialog only with a nickname the device keeps whole (else an alert says so). False when the
     // message ends here and the dialog's handler must not hear it.
     bool ListenToMessage(LView* dialog, MessageT message, const CTarnBaseNode* node, CTarnAppMgr* manager);
-    // Node, nickname, icon, colour and one entry per plug (inputs first) of the record.
+    // Node, nickname (the node's own where no field is offered), icon, colour and one entry per plug (inputs first)
+    // of the record.
     void FillRecord(LView* dialog, CTarnBaseNode* node, SChangeNodeAttrParam& out) const;
 
     const Ids& PaneIds() const { return m_ids; }

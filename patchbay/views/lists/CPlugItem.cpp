@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "BidiIsolation.h"
 #include "CNodeManager.h"
 #include "LOutlineTable.h"
 #include "PlugTexts.h"
@@ -57,7 +58,8 @@ void CPlugItem::GetDrawContentsSelf(const STableCell& cell, SOutlineDrawContents
 }
 
 void CPlugItem::DrawCell(const STableCell& cell, const Rect& localCellRect) {
-    const std::string text = CellText(cell);
+    // Each cell's name keeps its own direction: the row reads left to right whatever script a name is in.
+    const std::string text = platform::IsolatedName(CellText(cell));
     if (text.empty()) return;
     const auto drawUTF8 = [](const void* shown) {
         const auto* utf8 = static_cast<const std::string*>(shown);

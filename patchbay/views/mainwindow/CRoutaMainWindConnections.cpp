@@ -13,6 +13,7 @@
 #include "TarnAppMgr.h"
 #include "TarnAudioNode.h"
 #include "TarnMessageBox.h"
+#include "TarnMessageNumbers.h"
 #include "TarnNodeList.h"
 #include "TarnPlug.h"
 
@@ -23,12 +24,9 @@ constexpr UInt16 kNote = 0;
 constexpr UInt16 kModelNote = 0x40;
 // Messages of the list.
 constexpr short kMsgDisconnectFailed = 13;
-constexpr short kMsgRateUnsupported = 16;
 constexpr short kMsgNodeErrorBit0 = 20;
 constexpr short kMsgConnectNoBandwidth = 29;
-constexpr short kMsgConnectNoChannels = 40;
 constexpr short kMsgConnectNoResources = 46;
-constexpr short kMsgConnectFailed = 53;
 // Model results the connection commands explain with their own message.
 constexpr int kErrNoBandwidth = -4183;
 constexpr int kErrNoChannels = -4164;
@@ -44,11 +42,11 @@ void ReportConnectResult(int result, bool bandwidthMessage) {
     if (bandwidthMessage && result == kErrNoBandwidth) {
         ShowMessage(kMsgConnectNoBandwidth);
     } else if (result == kErrNoChannels) {
-        ShowMessage(kMsgConnectNoChannels);
+        ShowMessage(patchbay_messages::kNoRoom);
     } else if (result == kErrNoResources) {
         ShowMessage(kMsgConnectNoResources);
     } else {
-        ShowMessage(kMsgConnectFailed);
+        ShowMessage(patchbay_messages::kConnectionNotMade);
     }
 }
 
@@ -58,7 +56,7 @@ void ReportFollowerFailure(CTarnAppMgr* manager, int result, CTarnAudioNode* fol
     if (result == kErrNoChannels || result == kErrNoResources || manager == nullptr) {
         ReportConnectResult(result, false);
     } else {
-        manager->ReportErrorWidthModuleName(kMsgConnectFailed, follower);
+        manager->ReportErrorWidthModuleName(patchbay_messages::kConnectionNotMade, follower);
     }
 }
 
@@ -290,7 +288,7 @@ void CRoutaMainWind::SetOneMaster(SSetOneMasterParam* params) {
     }
     UpdateJobConnection();
     SetModified();
-    if (!leftOut.empty()) CTarnAppMgr::ReportWithNodeNames(kMsgRateUnsupported, leftOut, kModelNote);
+    if (!leftOut.empty()) CTarnAppMgr::ReportWithNodeNames(patchbay_messages::kRateUnsupported, leftOut, kModelNote);
     TellConnectionsRemoved(before);
 }
 

@@ -10,6 +10,7 @@
 #include "CNodeDragAndDrop.h"
 #include "CToolTip.h"
 #include "CTransParentPict.h"
+#include "CaptionContrast.h"
 #include "Characters.h"
 #include "LCaption.h"
 #include "LFocusBox.h"
@@ -140,10 +141,9 @@ void CNodeView::ApplyNameColourAndPictures() {
     }
     const RGBColor colour = Colour16(GetBackColor());
     Paint(mPaintAttachment, IsDisableNode() ? Color_Disable : colour);
-    HSLColor hsl;
-    RGB2HSL(&colour, &hsl);
-    const ResIDT traits = (hsl.lightness <= kDarkLightness && !IsDisableNode()) ? kTxtrOnDark : kTxtrOnLight;
-    for (PaneIDT id : {kClockCaption, kRateCaption, kThirdCaption}) {
+    // The captions on the box's colour, its name among them, in white or black, whichever reads better on it.
+    const ResIDT traits = WhiteTextReadsBetterOn(colour) && !IsDisableNode() ? kTxtrOnDark : kTxtrOnLight;
+    for (PaneIDT id : {kNameCaption, kClockCaption, kRateCaption, kThirdCaption}) {
         if (auto* caption = dynamic_cast<LCaption*>(FindPaneByID(id))) caption->SetTextTraitsID(traits);
     }
     if (auto* icon = dynamic_cast<LPicture*>(FindPaneByID(kIcon))) {

@@ -8,6 +8,7 @@
 #include "CConnection.h"
 #include "CNodeAdapter.h"
 #include "CNodeView.h"
+#include "CaptionContrast.h"
 #include "LCaption.h"
 #include "LControl.h"
 #include "LPicture.h"
@@ -34,12 +35,6 @@ namespace {
 RGBColor Colour16(COLORREF c) {
     return RGBColor{static_cast<UInt16>(c.red * 257), static_cast<UInt16>(c.green * 257),
                     static_cast<UInt16>(c.blue * 257)};
-}
-
-UInt16 Lightness(const RGBColor& c) {
-    HSLColor hsl;
-    RGB2HSL(&c, &hsl);
-    return hsl.lightness;
 }
 
 SInt16 RegionHeight(WindowRef window, WindowRegionCode which) {
@@ -275,7 +270,7 @@ bool CPlugSelectorWind::CreatePlugSelectList(void*, std::vector<CConnection*>* c
     const RGBColor colour = Colour16(GetBackColor());
     SetForeAndBackColors(&colour, &colour);
     if (auto* title = dynamic_cast<LCaption*>(FindPaneByID(kTitle))) {
-        title->SetTextTraitsID(Lightness(colour) > kDarkLightness ? kTxtrTitleOnLight : kTxtrTitleOnDark);
+        title->SetTextTraitsID(WhiteTextReadsBetterOn(colour) ? kTxtrTitleOnDark : kTxtrTitleOnLight);
     }
 
     const UInt32 n = GetPlugNum();

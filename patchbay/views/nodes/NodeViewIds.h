@@ -94,8 +94,6 @@ inline constexpr ResIDT kCicnMasterOff = 205;
 inline constexpr ResIDT kTxtrToolTip = 132;
 inline constexpr ResIDT kTxtrOnLight = 137;
 inline constexpr ResIDT kTxtrOnDark = 139;
-// The lightest node colour (HSL lightness) that still counts as dark.
-inline constexpr UInt16 kDarkLightness = 0x7778;
 
 // The message list's confirmation for deleting a node.
 inline constexpr short kStrDeleteNodeConfirm = 47;

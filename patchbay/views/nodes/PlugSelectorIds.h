@@ -42,7 +42,6 @@ inline constexpr short kStrMultipleTitle = 2;
 // Title text traits on a light and on a dark node colour.
 inline constexpr ResIDT kTxtrTitleOnLight = 140;
 inline constexpr ResIDT kTxtrTitleOnDark = 141;
-inline constexpr UInt16 kDarkLightness = nodeview::kDarkLightness;
 
 // Rows are 16 pixels high; the title and margins take 30 pixels; at most 32 rows show at first.
 inline constexpr SInt32 kRowHeight = 16;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CharacterCases.h"
+
 namespace {
 
 // "Ре́жисер": Cyrillic with U+0301 on its second letter, as a director's nickname is typed.
@@ -66,6 +68,30 @@ TEST(Characters, ACutKeepsWholeCharactersOnly) {
         const std::string kept = platform::WholeCharactersWithin(c.text, c.bytes);
         EXPECT_EQ(kept, c.kept) << c.why;
         EXPECT_LE(kept.size(), c.bytes) << c.why;
+    }
+}
+
+// Unicode's extended grapheme clusters: joined emoji, flags, letters with their points or stacked marks, Hangul
+// syllables and jamo, Thai SARA AM, Arabic shadda and the number sign that comes before its digits, a joiner that
+// ends the letter before it, Devanagari conjuncts (ka, virama, ssa).
+TEST(Characters, EachCharacterOfUnicodesClustersIsOne) {
+    for (const tarn_test::CharacterCase& c : tarn_test::kCharacterCases) {
+        std::vector<std::size_t> ends;
+        std::size_t end = 0;
+        for (const std::string& character : c.characters) ends.push_back(end += character.size());
+        EXPECT_EQ(platform::CharacterEnds(c.text()), ends) << c.what;
+        EXPECT_EQ(platform::CharacterCount(c.text()), c.characters.size()) << c.what;
+        EXPECT_EQ(platform::FirstCharacters(c.text(), 1), c.characters.front()) << c.what;
+    }
+}
+
+// At the 31 bytes of a KSV's or an HB7-family device's nickname and the 32 of a VTR08's, the limit falling at every
+// byte of every character: a character is kept whole or left out.
+TEST(Characters, ACutAtEveryByteOfACharacterKeepsItWholeOrLeavesItOut) {
+    for (const std::size_t limit : {31u, 32u}) {
+        for (const tarn_test::CutCase& c : tarn_test::cutCasesAt(limit)) {
+            EXPECT_EQ(platform::WholeCharactersWithin(c.text, limit), c.kept) << c.what << " at " << limit;
+        }
     }
 }
 

@@ -22,6 +22,9 @@ struct Source {
     QRect from;
     QRect to;
     bool useAlpha = false;          // image: composite by the image's alpha (pictures), whatever the mode
+    // glyphs: a set bit whose pixel has a colour of its own (a colour font's emoji or flag; the plain glyphs are
+    // drawn black) takes that colour, over what is there by its alpha, instead of the fore colour.
+    bool keepsGlyphColours = false;
 };
 
 // A pattern with every bit set: the fore colour everywhere.

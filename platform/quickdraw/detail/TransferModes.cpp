@@ -245,6 +245,12 @@ void Run(OpaqueGrafPtr& port, const Coverage& coverage, const Source& source, co
             const QRgb s = source.image->pixel(at);
             if (source.kind == Source::Kind::glyphs) {
                 const bool bit = qAlpha(s) >= kHalfAlpha;
+                if (bit && source.keepsGlyphColours && (s & kRgbBits) != 0) {
+                    const int alpha = qAlpha(s);
+                    d = qRgb(Mix(qRed(s), qRed(d), alpha), Mix(qGreen(s), qGreen(d), alpha),
+                             Mix(qBlue(s), qBlue(d), alpha));
+                    continue;
+                }
                 ApplyBit(bit ? row.setBit : row.clearBit, row, d, c);
                 continue;
             }

@@ -146,6 +146,23 @@ TEST(Text, ACombiningMarkStandsOnItsLetter) {
     EXPECT_GT(markPixels, 0) << "no acute was drawn";
 }
 
+// A name between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE keeps its own direction inside the
+// line: a Hebrew name with marks in it (its first strong letter Hebrew) reads right to left as a unit, its "!!" on
+// its own left, and the line around it runs left to right, the isolates drawing nothing and taking no room: as the
+// same characters in that order after a left-to-right mark (U+200E) are drawn. Without them the line takes its
+// direction from the name and runs right to left, the word after the name on its left.
+TEST(Text, AnIsolatedNameKeepsItsOwnDirectionInTheLine) {
+    const std::string alef = "\xD7\x90";                                          // "א"
+    const std::string isolated = "\xE2\x81\xA8" + alef + "!!\xE2\x81\xA9";  // FSI "א!!" PDI
+    const std::string text = isolated + " keeps";
+    const std::string leftToRight = "\xE2\x80\x8E!!" + alef + " keeps";       // LRM "!!א keeps"
+    const QImage line = Drawn(text);
+    EXPECT_TRUE(line == Drawn(leftToRight)) << "the name is not a right-to-left unit in a left-to-right line";
+    EXPECT_FALSE(line == Drawn(alef + "!! keeps")) << "the isolates changed nothing";
+    EXPECT_EQ(TarnTextWidthUTF8(text.data(), text.size()), TarnTextWidthUTF8(leftToRight.data(), leftToRight.size()))
+        << "the isolates take room";
+}
+
 TEST(Text, RomanTextIsSingleByte) {
     char text[] = "a\x8A";
     EXPECT_EQ(CharacterByteType(text, 0, smRoman), smSingleByte);

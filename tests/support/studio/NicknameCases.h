@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CharacterCases.h"
+
 namespace tarn_test {
 
 struct NicknameCase {
@@ -68,6 +70,14 @@ inline std::vector<NicknameCase> nicknameCasesAt(std::size_t limit) {
                              bytes <= limit ? name : start});
         }
     }
+    return cases;
+}
+
+// The texts of CharacterCases.h at the limit, which falls at every byte of each of their characters in turn: a
+// device keeps each character whole or leaves it out.
+inline std::vector<NicknameCase> characterCasesAt(std::size_t limit) {
+    std::vector<NicknameCase> cases;
+    for (const CutCase& cut : cutCasesAt(limit)) cases.push_back({cut.what, cut.text, cut.kept});
     return cases;
 }
 

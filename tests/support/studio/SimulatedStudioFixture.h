@@ -10,6 +10,7 @@
 // Link tarn_simulated_studio (it brings the bundles the fixture installs).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -60,6 +61,16 @@ protected:
 
     // Runs what is pending on this thread's run loop: notifications of a bus reset and what they set off.
     static void pump() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
+
+    // The transactions the nodes of the bus have received since their logs were last cleared, and the clearing.
+    std::size_t transactionsOnTheBus() {
+        std::size_t count = 0;
+        for (fwsim::Node* node : net().bus().nodes()) count += node->log().size();
+        return count;
+    }
+    void clearLogs() {
+        for (fwsim::Node* node : net().bus().nodes()) node->clearLog();
+    }
 
     platform::VirtualTimeScope virtualTime;
     CPlugInManager m_plugInManager{"Tarn/HAL", IID_IHALFactory};

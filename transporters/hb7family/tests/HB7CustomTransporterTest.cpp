@@ -214,6 +214,27 @@ TEST_F(HB7CustomTransporterTest, TheNicknameKeepsThirtyOneCharactersAndItsNUL) {
     EXPECT_EQ(field.back(), 0);
 }
 
+// A name another program left filling the whole 32-byte field without a NUL is read up to its last whole character
+// within the family's 31 bytes, never with half of one.
+TEST_F(HB7CustomTransporterTest, ANameFillingTheFieldIsReadUpToItsLastWholeCharacter) {
+    start();
+    const struct {
+        const char* why;
+        std::string field;
+        std::string read;
+    } cases[] = {
+        {"a two-byte letter whose second byte is the 32nd", std::string(30, 'n') + "\xC3\xBC", std::string(30, 'n')},
+        {"32 ASCII bytes", std::string(32, 'n'), std::string(31, 'n')},
+    };
+    for (const auto& c : cases) {
+        device().setBootBytes(kBootHALArea + 4, std::vector<UInt8>(c.field.begin(), c.field.end()));
+        ASSERT_EQ(transporter->HALEEPROMInitialize(), noErr) << c.why;
+        std::string name;
+        ASSERT_EQ(transporter->GetNameString(5, name), noErr) << c.why;
+        EXPECT_EQ(name, c.read) << c.why;
+    }
+}
+
 TEST_F(HB7CustomTransporterTest, ModelIdFourIsTheFamilysWithoutADeviceRead) {
     start();
     TransporterModelID id{};

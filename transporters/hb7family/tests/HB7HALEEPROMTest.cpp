@@ -115,19 +115,33 @@ TEST_F(HB7HALEEPROMTest, AnAreaOfFormatTwoCarriesNoOwnerGenerationWhateverItHold
     EXPECT_EQ(generation, 5u);
 }
 
-TEST_F(HB7HALEEPROMTest, TheNicknameHoldsThirtyTwoBytesWithoutItsEnd) {
+// The family keeps 31 bytes of a name and the NUL after them (halshared's table of nickname registers), whichever
+// of its transporters writes it: a longer name is cut after its last whole character that fits. Judged from the
+// device's memory.
+TEST_F(HB7HALEEPROMTest, TheNicknameHoldsThirtyOneBytesAndItsEnd) {
     claimWithArea(Area{}.bytes());
-    const std::string full(32, 'n');
-    ASSERT_EQ(transporter->SetNameString(kNameNickName, full + "cut off"), noErr);
-    std::string name;
-    ASSERT_EQ(transporter->GetNameString(kNameNickName, name), noErr);
-    EXPECT_EQ(name, full);
-    const auto area = storedArea();
-    EXPECT_EQ(std::string(area.begin() + 4, area.begin() + 36), full);
-    ASSERT_EQ(transporter->SetNameString(kNameNickName, "Desk"), noErr);
-    name.clear();
-    ASSERT_EQ(transporter->GetNameString(kNameNickName, name), noErr);
-    EXPECT_EQ(name, "Desk");
+    const struct {
+        const char* why;
+        std::string name;
+        std::string kept;
+    } cases[] = {
+        {"31 bytes fit", std::string(31, 'n'), std::string(31, 'n')},
+        {"the 32nd byte is cut", std::string(32, 'n') + "cut off", std::string(31, 'n')},
+        // "e" and U+0301: the accent would take the 32nd and 33rd bytes.
+        {"a letter goes with its accent", std::string(30, 'n') + "e\xCC\x81", std::string(30, 'n')},
+        {"a short name", "Desk", "Desk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_EQ(transporter->SetNameString(kNameNickName, c.name), noErr);
+        // The name's bytes from offset 4, then its NUL within the 32-byte field.
+        const auto area = storedArea();
+        EXPECT_EQ(std::string(area.begin() + 4, area.begin() + 4 + static_cast<long>(c.kept.size())), c.kept);
+        EXPECT_EQ(area[4 + c.kept.size()], 0);
+        std::string name;
+        ASSERT_EQ(transporter->GetNameString(kNameNickName, name), noErr);
+        EXPECT_EQ(name, c.kept);
+    }
 }
 
 TEST_F(HB7HALEEPROMTest, StreamFieldsBeyondTheFifthStreamAreNeitherStoredNorRead) {

@@ -48,6 +48,8 @@ OSStatus CQD4Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached)
     });
 }
 
+bool CQD4Transporter::LayoutFollowsRate(UInt32 rate) const { return m_bDoubleRate == qd4::IsDoubleRate(rate); }
+
 OSStatus CQD4Transporter::SetNumPlugsPre(UInt32 sfc) {
     return hb7model::PrepareRateChange(*this, qd4::kStreams, [&] { SetMonitorChannelProperties(sfc); });
 }

@@ -50,6 +50,9 @@ public:
     virtual OSStatus CheckTARNModelDependSwitch();
     virtual bool IsSupportTARNModelDependSwitch() const;
 
+    // The receive streams are counted by the rate class of the last rate change (or of the claim).
+    bool LayoutFollowsRate(UInt32 rate) const override;
+
     // Stream reconfiguration around a rate change of transmit stream 1.
     OSStatus SetNumPlugsPre(UInt32 sfc);
     OSStatus SetNumPlugsPost(UInt32 sfc);

@@ -51,6 +51,8 @@ OSStatus CRJ6Transporter::SetSFC(bool input, UInt32 id, UInt32 sfc, bool cached)
     });
 }
 
+bool CRJ6Transporter::LayoutFollowsRate(UInt32 rate) const { return m_bDoubleRate == rj6::IsDoubleRate(rate); }
+
 OSStatus CRJ6Transporter::SetNumPlugsPre(UInt32 sfc) {
     return hb7model::PrepareRateChange(*this, rj6::kStreams, [&] { SetChannelMapAfterSFCChange(sfc); });
 }

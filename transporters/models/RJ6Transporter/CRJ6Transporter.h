@@ -38,6 +38,9 @@ public:
     OSStatus GetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32* count, bool cached) override;
     OSStatus SetNumSequences(bool input, UInt32 id, UInt32 seqType, UInt32 count, bool cached) override;
 
+    // The receive streams are counted by the rate class of the last rate change (or of the claim).
+    bool LayoutFollowsRate(UInt32 rate) const override;
+
     // Stream reconfiguration around a rate change of transmit stream 1.
     OSStatus SetNumPlugsPre(UInt32 sfc);
     OSStatus SetNumPlugsPost(UInt32 sfc);

@@ -91,15 +91,6 @@ protected:
         return code;
     }
 
-    std::size_t transactionsOnTheBus() {
-        std::size_t count = 0;
-        for (Node* node : net().bus().nodes()) count += node->log().size();
-        return count;
-    }
-    void clearLogs() {
-        for (Node* node : net().bus().nodes()) node->clearLog();
-    }
-
     // Applied: the saved connections, A the clock master, A's two output channels and the computer's held.
     void expectApplied(const std::string& where) {
         EXPECT_EQ(connections(), m_saved) << where;

@@ -30,7 +30,23 @@ const std::string kStage = "B\xC3\xBChne S\xC3\xBC" "d";
 const std::string kRack = "Rack B \xE2\x80\x93 S\xC3\xBC" "d";
 const std::string kHall = "Sal\xC4\x83 Mare";
 
-class RestoredNames : public ServiceNetworkFixture, public testing::WithParamInterface<TwoOfAFamily> {
+class NamesOnTheNetwork : public ServiceNetworkFixture {
+protected:
+    // The network's configuration once the first device sends the second its audio and its word clock; empty where
+    // either is missing.
+    std::string configurationOfASendingToB() {
+        VelmorTarn::ITarnDevice* a = device(kGuidA);
+        VelmorTarn::ITarnDevice* b = device(kGuidB);
+        EXPECT_NE(a, nullptr);
+        EXPECT_NE(b, nullptr);
+        if (a == nullptr || b == nullptr) return {};
+        plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
+        plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
+        return configuration();
+    }
+};
+
+class RestoredNames : public NamesOnTheNetwork, public testing::WithParamInterface<TwoOfAFamily> {
 protected:
     ETarnCode apply(const std::string& text, bool asTemplate) {
         return failureOf([&] { service().setConfiguration(text, asTemplate, false, true); });
@@ -44,14 +60,7 @@ protected:
 
 TEST_P(RestoredNames, AConfigurationNamesTheDevicesAndATemplateLeavesThemTheirOwn) {
     start(GetParam().network());
-    // The first device sends the second its audio and its word clock.
-    VelmorTarn::ITarnDevice* a = device(kGuidA);
-    VelmorTarn::ITarnDevice* b = device(kGuidB);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-    const std::string saved = configuration();
+    const std::string saved = configurationOfASendingToB();
     ASSERT_FALSE(saved.empty());
 
     ASSERT_EQ(apply(renamed(saved, {{kGuidA, kRack}, {kGuidB, kHall}}), false), 0);
@@ -86,15 +95,24 @@ TEST_P(RestoredNames, ANameTypedIsKeptUpToItsLastWholeCharacter) {
     }
 }
 
+// Unicode's characters of several code points (joined emoji, flags, letters with points or stacked marks, Hangul
+// jamo, Thai SARA AM, Arabic shadda and number signs, a joiner after a letter, Devanagari conjuncts), the family's
+// limit falling at every byte of each: the device's memory holds each character whole or not at all.
+TEST_P(RestoredNames, ACharacterOfSeveralCodePointsIsKeptWholeOrLeftOut) {
+    start(GetParam().network());
+    VelmorTarn::ITarnDevice* a = device(kGuidA);
+    ASSERT_NE(a, nullptr);
+    for (const NicknameCase& c : characterCasesAt(bytesKept(GetParam()))) {
+        EXPECT_EQ(a->setNameString(VelmorTarn::kNameStringNickName, c.name), 0) << c.what;
+        EXPECT_EQ(kept(kGuidA), c.kept) << c.what;
+    }
+}
+
 // Each case of the family's limit in a configuration, two at a time (one for each device): the devices keep the
 // names up to their last whole character, and the service names those it shortened, by GUID, with both names.
 TEST_P(RestoredNames, AFilesNameIsKeptUpToItsLastWholeCharacterAndSaidToBeShortened) {
     start(GetParam().network());
-    VelmorTarn::ITarnDevice* a = device(kGuidA);
-    VelmorTarn::ITarnDevice* b = device(kGuidB);
-    plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-    plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-    const std::string saved = configuration();
+    const std::string saved = configurationOfASendingToB();
     const std::vector<NicknameCase> cases = nicknameCasesAt(bytesKept(GetParam()));
     for (std::size_t i = 0; i < cases.size(); i += 2) {
         const NicknameCase& forA = cases[i];
@@ -128,6 +146,38 @@ TEST_P(RestoredNames, AnApplyThatFailsRenamesNobody) {
     EXPECT_EQ(apply(text, false), kIOReturnNoSpace);
     EXPECT_EQ(nicknamesOnTheDevices(net()), before);
     EXPECT_TRUE(service().getShortenedNicknames().empty());
+}
+
+// A device that keeps no name of the user's: a test node has no name register, and its transporter answers that it
+// took a name it does not keep. A file's names for two test nodes (one short, one that would fill a VTR08's 32
+// bytes) are kept by neither: each keeps the name its configuration ROM gives it, which the network's own
+// configuration (what a program then saves) carries, and the service says so of both, with the name each keeps. The
+// KSV beside them keeps the file's name in its memory and is not named.
+using NamesOfTestNodes = NamesOnTheNetwork;
+
+TEST_F(NamesOfTestNodes, AreSaidNotToBeKeptWithTheNamesTheNodesKeep) {
+    constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
+    const std::string kBeat = "Nh\xE1\xBB\x8Bp A";  // "Nhịp A", 8 bytes
+    // "Ca sĩ đêm nay – 👩‍🎤" (a woman singer: two emoji joined), 32 bytes.
+    const std::string kSinger =
+        "Ca s\xC4\xA9 \xC4\x91\xC3\xAAm nay \xE2\x80\x93 \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8E\xA4";
+    start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidA, .modelName = "Tarn Test Node A"},
+                                      TestNode{.guid = kGuidB, .modelName = "Tarn Test Node B"},
+                                      KsvDevice{.guid = kKsv}));
+    const std::string text = renamed(configurationOfASendingToB(), {{kGuidA, kBeat}, {kGuidB, kSinger}, {kKsv, kHall}});
+
+    ASSERT_EQ(failureOf([&] { service().setConfiguration(text, false, false, true); }), 0);
+
+    std::vector<std::string> said;
+    for (const VelmorTarn::ShortenedNickname& name : service().getShortenedNicknames())
+        said.push_back(guidText(name.guid) + " \"" + name.given + "\" as \"" + name.kept + "\"");
+    EXPECT_EQ(said, (std::vector<std::string>{guidText(kGuidA) + " \"" + kBeat + "\" as \"Tarn Test Node A\"",
+                                              guidText(kGuidB) + " \"" + kSinger + "\" as \"Tarn Test Node B\""}));
+    EXPECT_EQ(nicknamesOnTheDevices(net())[kKsv], kHall);
+    const std::string now = configuration();
+    EXPECT_NE(now.find("nickName=\"Tarn Test Node A\""), std::string::npos) << now;
+    EXPECT_NE(now.find("nickName=\"Tarn Test Node B\""), std::string::npos) << now;
+    EXPECT_EQ(now.find(kSinger), std::string::npos) << now;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, RestoredNames, testing::ValuesIn(twoOfEachFamily()),

@@ -6,6 +6,7 @@
 
 #include "Answerer.h"
 #include "AttrDialogSupport.h"
+#include "BidiIsolation.h"
 #include "CAudioAttrDlog.h"
 #include "CColorView.h"
 #include "CSingleByteTextEdit.h"
@@ -492,7 +493,9 @@ TEST_F(AudioAttrDlogTest, ATypedNicknameTheDeviceCannotKeepIsRefusedBeforeAnythi
     EXPECT_EQ(ClickAndRun(*handler, msg_OK), msg_Nothing);
     EXPECT_TRUE(dialog->IsVisible());
     ASSERT_EQ(platform::answerer::asked().size(), 1u);
-    EXPECT_EQ(platform::answerer::asked()[0].text.rfind("The nickname \"" + tooLong + "\" takes 32 bytes", 0), 0u)
+    // The name isolated in its line, so that it reads in its own direction whatever script it is in.
+    const std::string said = "The nickname \"" + platform::IsolatedName(tooLong) + "\" takes 32 bytes";
+    EXPECT_EQ(platform::answerer::asked()[0].text.rfind(said, 0), 0u)
         << platform::answerer::asked()[0].text;
     EXPECT_EQ(TextOf(dialog, D::kNickname), tooLong);
     Type(dialog, D::kNickname, "Orgel \xE2\x80\x93 Empore");

@@ -1,6 +1,7 @@
 // The MIDI node attribute dialog run as the main window runs it, over nodes built in code.
 #include <gtest/gtest.h>
 
+#include "Answerer.h"
 #include "AttrDialogSupport.h"
 #include "CMIDIAttrDlog.h"
 #include "DialogTestSupport.h"
@@ -122,6 +123,45 @@ TEST_F(MIDIAttrDlogTest, TheComputersNodeHidesItsNicknameAndGuid) {
         EXPECT_FALSE(dialog->FindPaneByID(hidden)->IsVisible()) << hidden;
     }
     EXPECT_TRUE(dialog->FindPaneByID(D::kVersion)->IsVisible());
+}
+
+// A device keeps a nickname only in a name register of its family's; one that has none (a test node) is offered no
+// nickname field, as the computer's node is not, but a line in its place says why, and OK gives back the name it
+// has, whatever the hidden field holds. A device with a register (an RJ6, a VTR08) keeps its field.
+TEST_F(MIDIAttrDlogTest, ADeviceWithNoNameRegisterIsOfferedNoNicknameField) {
+    struct Case {
+        const char* what;
+        const char* vendorID;
+        const char* modelID;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a test node", "5013013", "61695", false},
+        {"an RJ6", "5013013", "230", true},
+        {"a VTR08", "8007688", "8", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTarnMIDINode* node = Build("Tarn Test Node");
+        node->GetOwner()->SetVendorID(Text(c.vendorID));
+        node->GetOwner()->SetModelID(Text(c.modelID));
+        D* dialog = Open(node);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->FindPaneByID(D::kNickname)->IsVisible(), c.offered);
+        EXPECT_TRUE(dialog->FindPaneByID(D::kNicknameLabel)->IsVisible());
+        LPane* none = dialog->FindPaneByID(D::kNoNickname);
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(none->IsVisible(), !c.offered);
+        EXPECT_EQ(TextOf(dialog, D::kNoNickname), "None: this device keeps no name of its own.");
+        Type(dialog, D::kNickname, std::string(20, 'n'));
+        platform::answerer::reset();
+        EXPECT_EQ(ClickAndRun(*handler, msg_OK), msg_OK);
+        EXPECT_TRUE(platform::answerer::asked().empty());
+        SChangeNodeAttrParam record;
+        dialog->GetData(record);
+        EXPECT_EQ(record.nickname, c.offered ? std::string(20, 'n') : std::string("Synth rack"));
+        handler.reset();
+    }
 }
 
 TEST_F(MIDIAttrDlogTest, CancelEndsTheLoopWithCancel) {

@@ -245,32 +245,38 @@ TEST_F(NodeView, PlugAreasAskForTheSelectors) {
     EXPECT_EQ(at, (CPoint{corner.h, corner.v}));
 }
 
-struct LightnessCase {
+struct ContrastCase {
     const char* name;
     COLORREF colour;
     bool disabled;
     ResIDT traits;
 };
 
-class CaptionTraits : public NodeView, public ::testing::WithParamInterface<LightnessCase> {};
+class CaptionTraits : public NodeView, public ::testing::WithParamInterface<ContrastCase> {};
 
-TEST_P(CaptionTraits, FollowTheColoursLightness) {
-    const LightnessCase& c = GetParam();
+// The captions on the box's colour, its name among them, are white or black, whichever has the higher contrast
+// against the colour.
+TEST_P(CaptionTraits, FollowTheColoursContrast) {
+    const ContrastCase& c = GetParam();
     auto dev = MakeDevice({.guid = 1, .module = "Mixer"});
     dev->SetBackColor(c.colour);
     CNodeView* box = MakeBox(dev->GetAudioNode(), kAreaLeft, c.disabled);
-    for (PaneIDT id : {kClockCaption, kRateCaption, kThirdCaption}) {
+    for (PaneIDT id : {kNameCaption, kClockCaption, kRateCaption, kThirdCaption}) {
         EXPECT_EQ(dynamic_cast<LCaption*>(box->FindPaneByID(id))->GetTextTraitsID(), c.traits) << id;
     }
 }
 
-// Grey 0x77 * 257 = 30583 and 0x78 * 257 = 30840 lie either side of 30584.
+// Grey 0x75 and 0x76 lie either side of where black and white read alike; the medium purple and blue of the palette
+// are dark to the eye though their HSL lightness is above half.
 INSTANTIATE_TEST_SUITE_P(Colours, CaptionTraits,
-                         ::testing::Values(LightnessCase{"Black", {0, 0, 0}, false, kTxtrOnDark},
-                                           LightnessCase{"DarkGreyJustBelow", {0x77, 0x77, 0x77}, false, kTxtrOnDark},
-                                           LightnessCase{"GreyJustAbove", {0x78, 0x78, 0x78}, false, kTxtrOnLight},
-                                           LightnessCase{"White", {255, 255, 255}, false, kTxtrOnLight},
-                                           LightnessCase{"BlackButDisabled", {0, 0, 0}, true, kTxtrOnLight}),
+                         ::testing::Values(ContrastCase{"Black", {0, 0, 0}, false, kTxtrOnDark},
+                                           ContrastCase{"DarkGreyJustBelow", {0x75, 0x75, 0x75}, false, kTxtrOnDark},
+                                           ContrastCase{"GreyJustAbove", {0x76, 0x76, 0x76}, false, kTxtrOnLight},
+                                           ContrastCase{"White", {255, 255, 255}, false, kTxtrOnLight},
+                                           ContrastCase{"MediumPurple", {0x8E, 0x56, 0x9B}, false, kTxtrOnDark},
+                                           ContrastCase{"MediumBlue", {0x67, 0x6E, 0xB0}, false, kTxtrOnDark},
+                                           ContrastCase{"Yellow", {0xFE, 0xF6, 0x68}, false, kTxtrOnLight},
+                                           ContrastCase{"BlackButDisabled", {0, 0, 0}, true, kTxtrOnLight}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(NodeView, PresenceShowsInTheStatePictureAndTheIdentifyButton) {
