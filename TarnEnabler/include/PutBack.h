@@ -43,7 +43,7 @@ struct PutBack {
     std::vector<UInt64> othersStopped;
     // Whatever the outcome: what every device on the bus said of its output once the put-back had ended, each asked
     // once, so that a caller tells what the network holds from the devices and needs not ask them again.
-    NetworkSending sending;
+    NetworkSending sending{};
 };
 
 // The network as it is, kept before a load disconnects it (ItCMS::getConfiguration); empty where it cannot be
