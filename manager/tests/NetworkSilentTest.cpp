@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "BidiIsolation.h"
 #include "CTarnCMApp.h"
 #include "CTarnPreference.h"
 #include "ManagerOnStudioFixture.h"
@@ -182,7 +183,7 @@ TEST_P(NetworkSilent, TheManagerSaysWhatTheLoadHadDoneAndLeftSendingAndQuits) {
     NSPanel* panel = controller.alertPanel();
     ASSERT_NE(panel, nullptr) << "the manager said nothing";
     EXPECT_EQ(panel->headline(), kCannotWork);
-    EXPECT_EQ(panel->message(), c.message);
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), c.message);
     // Nothing to try again: the network is gone.
     EXPECT_EQ(panel->buttons().size(), 1u);
     EXPECT_FALSE(controller.autoConnectOn()) << "automatic connection shows on while the network is gone";

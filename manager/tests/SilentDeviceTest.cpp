@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "BidiIsolation.h"
 #include "BusView.h"
 #include "CTarnCMApp.h"
 #include "CTarnCMBusContainer.h"
@@ -48,7 +49,7 @@ const SilentCase kCases[] = {
      "The preset \"Studio 48000\" could not be loaded. Try again?", kNotAnswered},
     {"TheFirstLoadIsRefusedForADeviceItLeavesAsItIs", When::FirstLoad, kSecondVTR08,
      "The preset \"Studio 48000\" could not be loaded. Try again?",
-     "The load changed nothing: the VTR08 (7a30080000000002) did not answer. Check that it is switched on and "
+     "The load changed nothing: the VTR08 (GUID 7a30080000000002) did not answer. Check that it is switched on and "
      "connected, then try again."},
     {"ARateChangeIsRefusedForADeviceItRestores", When::RateChange, kRJ6,
      "The devices could not be connected at the new sample rate. The previous rate is restored.", kNotAnswered},
@@ -92,7 +93,7 @@ TEST_P(SilentDevice, ADeviceThatDoesNotAnswerRefusesTheLoadBeforeAnythingChanges
     NSPanel* panel = manager.alertPanel();
     ASSERT_NE(panel, nullptr) << "the load was not refused";
     EXPECT_EQ(panel->headline(), c.headline);
-    EXPECT_EQ(panel->message(), c.message);
+    EXPECT_EQ(platform::WithoutIsolation(panel->message()), c.message);
     // Nothing of the network changed: what each device sends, the computer's streams, the resource manager's
     // registers and the devices' rates.
     EXPECT_EQ(busViewOf(net()), before);
