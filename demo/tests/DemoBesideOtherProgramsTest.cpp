@@ -265,8 +265,9 @@ TEST(DemoOnTheBuiltInStudioTest, NamesTheDaemonsStudioAndTheStreamsOtherPrograms
 }
 
 // With another bus client holding 3,000 units the demo's patch finds no room for the RJ6's streams, after it has
-// stopped the QD4's, which the other program left running: both are said, and the scenario file the failure names is
-// the staged one, which is still there when the demo has ended (not the link in the demo's own folder).
+// stopped the QD4's and the KSV's, which the other program left running; the patch is taken back whole, so neither
+// sends again: both are said, and the scenario file the failure names is the staged one, which is still there when
+// the demo has ended (not the link in the demo's own folder).
 TEST(DemoOnTheBuiltInStudioTest, AFailureAfterItStoppedWhatAnotherProgramLeftSaysSoAndNamesAFileThatStays) {
     SharedStudio studio(builtInStudioNamed("Default studio"));
     studio.anotherClientHolds(3000);
@@ -286,11 +287,10 @@ TEST(DemoOnTheBuiltInStudioTest, AFailureAfterItStoppedWhatAnotherProgramLeftSay
               std::string::npos)
         << demo.err;
     EXPECT_NE(demo.err.find("\ntarn_demo: before that, the demo stopped the streams other programs had left running "
-                            "on QD4\n"),
+                            "on QD4 and KSV\n"),
               std::string::npos)
         << demo.err;
-    const std::vector<UInt64> after = studio.sending();
-    EXPECT_EQ(std::count(after.begin(), after.end(), kBuiltInQd4), 0);
+    EXPECT_EQ(studio.sending(), std::vector<UInt64>{});
 }
 
 }  // namespace

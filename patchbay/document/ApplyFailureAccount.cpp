@@ -1,5 +1,6 @@
 #include "ApplyFailureAccount.h"
 
+#include "BidiIsolation.h"
 #include "ExchangeMessages.h"
 #include "HandOffFolder.h"
 #include "SafeSave.h"
@@ -132,6 +133,8 @@ bool KeepAccount(const HandOffFolder& folder, const FailureAccount& account) {
     if (MakeHandOffFile(folder, kAccountFileName, fileSpec) != noErr) return false;
     const std::string path = HandOffPath(fileSpec);
     if (path.empty()) return false;
+    // A file keeps names byte for byte: the marks that isolate them in a line on the screen stay out of it.
     platform::SafeSave save(path);
-    return save.Begin() == 0 && save.Write(WholeAccount(account)) == 0 && save.Commit() == 0;
+    return save.Begin() == 0 && save.Write(platform::WithoutIsolation(WholeAccount(account))) == 0 &&
+           save.Commit() == 0;
 }

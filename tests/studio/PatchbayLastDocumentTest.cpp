@@ -116,8 +116,8 @@ TEST_F(PatchbayLastDocument, ClosingTheChangedDocumentSavesItAndEndsThePatchbay)
     NEEDS(s_reopened, "OpenMakesAWindowThatTakesTheKeyboard");
     const std::map<std::uint32_t, std::string> byColour = PatchbayPerson::devicesByColour(first());
     person().scrollToTop();
-    const std::vector<NodeBox> devices = person().deviceBoxes(byColour, "0");
-    ASSERT_FALSE(devices.empty()) << "no device in view at the panel's top";
+    const std::vector<NodeBox> devices = person().namedDeviceBoxes(byColour, first());
+    ASSERT_FALSE(devices.empty()) << "no device that keeps a name in view at the panel's top";
     const std::string renamed = byColour.at(devices[0].colour);
     person().clickInBox(devices[0], nodeview::kAttributeArea);
     const std::optional<XWindow> dialog = person().newWindow(person().otherThanMain());

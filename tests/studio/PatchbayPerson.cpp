@@ -275,6 +275,17 @@ std::vector<NodeBox> PatchbayPerson::deviceBoxes(const std::map<std::uint32_t, s
     return boxes;
 }
 
+std::vector<NodeBox> PatchbayPerson::namedDeviceBoxes(const std::map<std::uint32_t, std::string>& byColour,
+                                                      const std::string& document) {
+    const Configuration saved = Configuration::of(document);
+    std::vector<NodeBox> boxes = deviceBoxes(byColour, "0");
+    std::erase_if(boxes, [&](const NodeBox& box) {
+        const auto model = saved.models.find(byColour.at(box.colour));
+        return model != saved.models.end() && model->second.rfind("Tarn Test Node", 0) == 0;
+    });
+    return boxes;
+}
+
 std::optional<NodeBox> PatchbayPerson::boxOf(const std::map<std::uint32_t, std::string>& byColour,
                                              const std::string& guid) {
     for (const NodeBox& box : nodeBoxes()) {

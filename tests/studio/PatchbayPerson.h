@@ -103,6 +103,11 @@ public:
     std::vector<NodeBox> nodeBoxesIn(const XImage& picture) const;
     // The boxes in view of devices other than the computer.
     std::vector<NodeBox> deviceBoxes(const std::map<std::uint32_t, std::string>& byColour, const std::string& computer);
+    // The same, of the devices that keep a name a person gives them (a test node has no name register: its
+    // dialog offers no name; its model reads "Tarn Test Node", or that and its letter), as the document names
+    // their models.
+    std::vector<NodeBox> namedDeviceBoxes(const std::map<std::uint32_t, std::string>& byColour,
+                                          const std::string& document);
     // The box of the device with that GUID, when it shows whole.
     std::optional<NodeBox> boxOf(const std::map<std::uint32_t, std::string>& byColour, const std::string& guid);
     // The same, the panel scrolled to its top first and, where the box does not show whole there, to its end.

@@ -1,8 +1,8 @@
 // The patchbay started, under a private Xvfb with only the X server's XTEST mouse and keys, on a computer with a
 // second FireWire interface: it starts with the note naming the devices there, which it does not manage. The person
-// acknowledges the note with Return and, as soon as the document's window shows, while the splash still fades in
-// front of it, presses Ctrl+O with no click on it: the Open dialog comes, as command keys work once a dialog closes
-// (README.md, step 6). Escape leaves it, and the document stays the untitled one of the live network. Screenshots
+// acknowledges the note with Return and, as soon as the document's window shows, presses Ctrl+O with no click on it:
+// the Open dialog comes, as command keys work once a dialog closes (README.md, step 6). The splash gave way to the
+// note, as it does to any message, and does not come back over the document. Escape leaves it, and the document stays the untitled one of the live network. Screenshots
 // stay in person-run/PatchbayStartNote.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ constexpr const char* kTwoInterfaces = R"({ "name": "Two interfaces", "controlle
 
 constexpr const char* kNotManaged = "These devices on another FireWire interface are not managed";
 
-TEST(PatchbayStartNote, CtrlOWorksAtOnceAfterTheNoteWhileTheSplashFades) {
+TEST(PatchbayStartNote, CtrlOWorksAtOnceAfterTheNoteTheSplashGone) {
     if (Xvfb::program().empty()) GTEST_SKIP() << "Xvfb is not installed (`make deps` installs it): no run under X";
     // The scenario beside the run's own folder, which the session empties as it opens.
     fs::create_directories(TARN_PERSON_ARTIFACTS);
@@ -71,7 +71,7 @@ TEST(PatchbayStartNote, CtrlOWorksAtOnceAfterTheNoteWhileTheSplashFades) {
     ASSERT_EQ(started, "");
     ASSERT_TRUE(noted) << "the patchbay gave no note as it started";
     EXPECT_TRUE(person.saidByRouta(kNotManaged)) << "the note was another";
-    ASSERT_TRUE(splashShowed) << "the splash had gone before the note was acknowledged: the run proves nothing";
+    EXPECT_FALSE(splashShowed) << "the splash showed over the document after the note";
     ASSERT_TRUE(opener.has_value()) << "Ctrl+O right after the note brought no Open dialog:\n" << person.failureReport();
     EXPECT_TRUE(openerGone) << "Escape did not leave the Open dialog";
     // The document is still the live network's, untitled.

@@ -140,8 +140,8 @@ TEST_F(PatchbayBuiltInStudio, OpensTheComputersAttributes) {
 TEST_F(PatchbayBuiltInStudio, RenamesADeviceInItsAttributesAndSavesIt) {
     NEEDS(!s_byColour.empty(), "SavesTheDocumentWithEachDeviceInAColourOfItsOwn");
     person().scrollToTop();
-    const std::vector<NodeBox> devices = person().deviceBoxes(s_byColour, "0");
-    ASSERT_FALSE(devices.empty()) << "no device in view at the panel's top";
+    const std::vector<NodeBox> devices = person().namedDeviceBoxes(s_byColour, first());
+    ASSERT_FALSE(devices.empty()) << "no device that keeps a name in view at the panel's top";
     const std::string renamed = s_byColour.at(devices[0].colour);
     person().clickInBox(devices[0], nodeview::kAttributeArea);
     const std::optional<XWindow> dialog = person().newWindow(person().otherThanMain());

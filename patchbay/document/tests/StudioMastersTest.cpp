@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "FileText.h"
 #include "MainWindowStudio.h"
 #include "RoutaCommandRecords.h"
@@ -127,7 +128,7 @@ TEST_P(BusRunsOut, ALoadTheBusRunsOutForNamesTheDeviceThatDidNotFit) {
     ASSERT_EQ(measured, 2);
     ASSERT_EQ(Alerts().size(), 1u);
     const std::string message = Alerts().front();
-    const std::string explanation = platform::answerer::asked().back().detail;
+    const std::string explanation = platform::WithoutIsolation(platform::answerer::asked().back().detail);
     EXPECT_EQ(message.rfind(Message(40) + "\r" + GetParam().device + "\r" + Message(131) + "\r", 0), 0u) << message;
     const std::string last = "\r" + Message(117);
     EXPECT_EQ(message.substr(message.size() - std::min(message.size(), last.size())), last) << message;
