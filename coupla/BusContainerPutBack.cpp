@@ -80,7 +80,7 @@ std::vector<UInt64> CTarnBusContainer::devicesLeftSending() {
     }
     for (VelmorTarn::ITarnDevice* device : devices) {
         try {
-            if (!device->isStreamingDriver() && VelmorTarn::deviceLeftSending(*device))
+            if (!device->isStreamingDriver() && VelmorTarn::outputMayTransmit(*device))
                 guids.push_back(device->getGUID());
         } catch (...) {
             // A device that cannot even say its GUID is not named.

@@ -39,6 +39,8 @@ constexpr AlertRow kAlertRows[] = {
     {kAlertApplicationEnds, 1, "String.Unknown", TitleArguments::None, false},
     // The computer's stream device failed: the message is what failed, as the core has it.
     {kAlertApplicationEnds, kStreamDeviceFailed, "String.AppEnd", TitleArguments::None, false, true},
+    // The network went, or fell silent during a load: the message is what the core says of it.
+    {kAlertApplicationEnds, kNetworkGone, "String.AppEnd", TitleArguments::None, false, true},
     {kAlertUserStartFailed, kStreamDeviceFailed, "String.Unknown", TitleArguments::None, false, true},
     {kAlertApplicationEnds, kAnyCode, "String.AppEnd", TitleArguments::None, false},
     {kAlertNotice, kNoticePresetLeavesDevicesOut, "String.Preset.Partial", TitleArguments::None, false, true},

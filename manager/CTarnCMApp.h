@@ -109,6 +109,8 @@ public:
     bool InitTarnCMApp();
     // Whether there is a FireWire network to take charge of: without one (the studio went) a start can only fail.
     bool NetworkPresent() const;
+    // The same question, for a loading worker to ask.
+    std::function<bool()> networkPresence() const;
     OSStatus GetLocalOID(IEEE1394InterfaceObject** interface, IEEE1394DeviceObject** device);
     void BusChangeEvent(double seconds);
     // The computer's node was terminated (its studio went): a bus container held is given up or made again at the
@@ -243,6 +245,8 @@ private:
     // Kind and code only where none is set yet.
     void setAlertDefaults(int kind, int code);
     void failLoad(bool clearPath);
+    // The network fell silent or went: the alert that the application cannot work with it, saying why.
+    void failOnAGoneNetwork(const std::string& why);
     // Whether the load about to start names the devices on the computer's other interfaces where it fails: the first
     // load of a start, not a rate change. Once asked, they count as named.
     bool loadNamesElsewhere();

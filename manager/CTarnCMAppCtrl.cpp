@@ -15,6 +15,7 @@
 #include "NSStatusBar.h"
 #include "NSTimer.h"
 #include "NSWorkspace.h"
+#include "TarnCMExceptions.h"
 
 const char* const kRoutaPath = "/Applications/Tarn Tools/TarnRouta.app";
 const char* const kCouplaPath = "/Applications/Tarn Tools/TarnCoupla.app";
@@ -324,9 +325,11 @@ void CTarnCMAppCtrl::checkTarnCMAppStatus(NSTimer*) {
                 core->loadState().alertCode = 0;
             }
             openAlertPanel(code, kind);
-            // An automatic start that could not make its bus container connected nothing: the switch shows it
-            // off (the preference stays) until the application ends, as the alert says it will.
-            if (kind == kAlertApplicationEnds && core->m_busContainer == nullptr) autoConnect(false);
+            // An automatic start that could not make its bus container connected nothing, nor does a network that
+            // went: the switch shows it off (the preference stays) until the application ends, as the alert says it
+            // will.
+            if (kind == kAlertApplicationEnds && (core->m_busContainer == nullptr || code == kNetworkGone))
+                autoConnect(false);
         }
         // 7: while nothing happens the image shows whether the studio is connected (the switch on alone is not: a
         // load that failed, or found no preset, leaves the switch on and nothing connected).

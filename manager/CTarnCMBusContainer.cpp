@@ -10,6 +10,7 @@
 #include "CFXMLParser.h"
 #include "CPlugInManager.h"
 #include "CoreMIDI.h"
+#include "DeviceRunning.h"
 #include "ETarnException.h"
 #include "HALPlugInInterfaces.h"
 #include "IApplicationProperties.h"
@@ -18,6 +19,7 @@
 #include "ITarnPlug.h"
 #include "IOKitLib.h"
 #include "ItCMS.h"
+#include "NetworkSending.h"
 #include "NetworkTrouble.h"
 #include "Saver.h"
 #include "TarnCFStringText.h"
@@ -46,7 +48,8 @@ std::string readConfigurationText(const std::string& path) {
     CFDataRef data = CFXMLTreeCreateXMLData(nullptr, tree);
     CFRelease(tree);
     if (data == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), static_cast<std::size_t>(CFDataGetLength(data)));
+    std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                     static_cast<std::size_t>(CFDataGetLength(data)));
     CFRelease(data);
     return text;
 }
@@ -152,8 +155,14 @@ void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemp
     // The service refuses such a text before it disconnects anything: there is nothing to put back then.
     if (std::string why; !VelmorTarn::isApplicableConfiguration(text, why))
         VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
+    // The network read once, before anything changes: the load stops every device before it restores the file's, a
+    // device it leaves as it is too, and one that does not answer would fail it once it had disconnected the
+    // network; the load is refused instead, naming it. The same reading tells what other programs left sending.
+    const VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::read(m_busManagers);
+    if (std::vector<UInt64> silent = reading.silent(); !silent.empty())
+        throw ETarnDevicesSilentException(std::move(silent));
     m_kept = VelmorTarn::keepNetwork(*m_cms);
-    m_leftSending = VelmorTarn::LeftSending::of(m_busManagers);
+    m_leftSending = VelmorTarn::LeftSending::of(m_busManagers, reading);
     // A preset names the devices of the studio it was made on. Those that are not here do not fail the load: the
     // service keeps them as placeholders while it restores the others, and the manager then lets them go, since
     // the network it manages holds no such devices (nor do the files it hands to the other applications).
@@ -167,6 +176,16 @@ std::optional<VelmorTarn::PutBack> CTarnCMBusContainer::putNetworkBack() {
     if (!m_kept) return std::nullopt;
     const std::string kept = std::exchange(m_kept, std::nullopt).value();
     return VelmorTarn::putNetworkBack(*m_cms, kept, std::exchange(m_leftSending, {}));
+}
+
+std::vector<UInt64> CTarnCMBusContainer::outputsLeftRunning() {
+    std::vector<UInt64> left;
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    getAllDevices(devices);
+    for (VelmorTarn::ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver() && VelmorTarn::outputMayTransmit(*device)) left.push_back(device->getGUID());
+    }
+    return left;
 }
 
 std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheBus(const std::string& path,
@@ -241,7 +260,8 @@ void CTarnCMBusContainer::fixUpMidiPlugNames(VelmorTarn::ITarnDevice* device) {
 
 bool CTarnCMBusContainer::midiPortNamesCheckTimer() {
     m_midiNamesChanged = false;
-    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) fixUpMidiPlugNames(busManager->getConnectionManagerDevice());
+    for (VelmorTarn::ITarnBusManager* busManager : m_busManagers)
+        fixUpMidiPlugNames(busManager->getConnectionManagerDevice());
     if (m_midiNamesChanged) MIDIRestart();
     return m_midiNamesChanged;
 }

@@ -41,8 +41,10 @@ public:
     // Applies the configuration file at `path` (a template when asTemplate). The devices of the file that are not
     // on the network, and for which no device present stands in, are left out: the others are restored and
     // connected. A file that cannot be read, is not XML or is not a configuration the service would apply fails
-    // with ETarnFileOperationException (1021) before anything changes; the service's failures pass on, and the
-    // service has then disconnected the network, which putNetworkBack puts back.
+    // with ETarnFileOperationException (1021) before anything changes; so does, with ETarnDevicesSilentException,
+    // a load on a network whose devices do not all answer when it is read first (NetworkSending): the load stops
+    // every device. The service's failures pass on, and the service has then disconnected the network, which
+    // putNetworkBack puts back.
     virtual void loadConfiguration(const std::string& path, bool asTemplate);
     // After a load that failed: puts back the network as it was before that load disconnected it (the enabler's
     // putNetworkBack: every device still on the bus as it was, the others named) and says what it did. None
@@ -51,6 +53,13 @@ public:
     // another program left running among the devices are no connections of it, and cannot be put back; the
     // devices that sent on them when the load began and no longer do are the put-back's othersStopped.
     virtual std::optional<VelmorTarn::PutBack> putNetworkBack();
+    // Whether the last load that failed had handed the file to the service, which disconnects the network before it
+    // restores the file (and what it changed is then put back, or not known): until putNetworkBack.
+    bool loadReachedTheNetwork() const { return m_kept.has_value(); }
+    // The devices (the computer's own aside) whose output may transmit on what this program started, as the enabler
+    // knows without a word to them (VelmorTarn::outputMayTransmit): once the network has fallen silent, what this
+    // program left it sending.
+    std::vector<UInt64> outputsLeftRunning();
     // What loading the configuration file at `path` the same way would do with the network's devices (the
     // computer's own aside), as the enabler's restore pairs them: which it leaves as they are, and which it gives
     // the place of a device the file connects to the computer; none (std::nullopt) when the file cannot be read or

@@ -3,8 +3,11 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ETarnException.h"
+#include "MacTypes.h"
 
 // Code 1023: the window was opened while the network is not connected.
 class ETarnFSNoConnectException : public VelmorTarn::ETarnException {
@@ -49,6 +52,20 @@ public:
     const char* getDescription() const override;
 };
 constexpr int kNetworkGone = 1033;
+
+// Code 1036: a load was refused before it changed anything, because devices of the network did not answer when it
+// was read first: the load stops every device, and would have failed on them once it had disconnected the network.
+// The GUIDs are those devices', in the bus managers' order.
+class ETarnDevicesSilentException : public VelmorTarn::ETarnException {
+public:
+    explicit ETarnDevicesSilentException(std::vector<UInt64> guids) : m_guids(std::move(guids)) {}
+    const char* getDescription() const override;
+    const std::vector<UInt64>& guids() const { return m_guids; }
+
+private:
+    std::vector<UInt64> m_guids;
+};
+constexpr int kDevicesSilent = 1036;
 
 // The result code of an exception, with its text for the user in `message`: the class's description and code for
 // the enabler's and the application's exceptions, else 1001 and "Unknown error (<what>).".

@@ -22,6 +22,10 @@ const char* ETarnStreamDeviceFailedException::getDescription() const { return m_
 
 const char* ETarnNetworkGoneException::getDescription() const { return "The FireWire network is gone."; }
 
+const char* ETarnDevicesSilentException::getDescription() const {
+    return "A device of the network did not answer; nothing was changed.";
+}
+
 namespace {
 
 // The application's own classes; the enabler's classes have the enabler's codes (1002 to 1022: the sample-rate
@@ -42,6 +46,7 @@ constexpr CodeRow kApplicationCodes[] = {
     {isA<ETarnNetworkHeldException>, kNetworkHeldElsewhere},
     {isA<ETarnStreamDeviceFailedException>, kStreamDeviceFailed},
     {isA<ETarnNetworkGoneException>, kNetworkGone},
+    {isA<ETarnDevicesSilentException>, kDevicesSilent},
 };
 
 }  // namespace

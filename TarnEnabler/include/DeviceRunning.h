@@ -30,9 +30,10 @@ protected:
 // device cannot be driven now (it left the bus, its defaults are being recovered).
 OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running);
 
-// Whether this process's last word to the device left its output sending: started and not stopped since, or told
-// to stop without answering. Asks nothing of the device: all a program can say of a device on a network that has
-// stopped answering. False for a device without a transporter (a placeholder).
-bool deviceLeftSending(ITarnDevice& device);
+// Whether the device's output may be transmitting on what this program started, as far as the program knows without
+// a word to the device: the output runs by the program's count, or its start took the channels and the stop that
+// followed went unanswered (the device went away, its network fell silent). Once the network has fallen silent, these
+// are the outputs the program left running. False for a device without a transporter (a placeholder).
+bool outputMayTransmit(ITarnDevice& device);
 
 }  // namespace VelmorTarn

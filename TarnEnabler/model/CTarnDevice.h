@@ -166,13 +166,13 @@ private:
     // The plugs read and change the connection counts and running flags; the bus manager marks devices
     // unavailable and hands placeholders to itself; the service object asks the transporters for the stream
     // timing when it aligns input phases; clients ask through deviceSaysRunning whether a device streams, and
-    // through deviceLeftSending whether the process last left it sending.
+    // through outputMayTransmit whether its output may transmit on what the program started.
     friend class CTarnPlug;
     friend class CTarnPlugContainer;
     friend class CTarnBusManager;
     friend class tCMS;
     friend OSStatus VelmorTarn::deviceSaysRunning(VelmorTarn::ITarnDevice&, bool, bool*);
-    friend bool VelmorTarn::deviceLeftSending(VelmorTarn::ITarnDevice&);
+    friend bool VelmorTarn::outputMayTransmit(VelmorTarn::ITarnDevice&);
 
     // The GUID once the transporter gave it.
     mutable std::optional<UInt64> m_guid;

@@ -2,6 +2,7 @@
 
 #include "CMetaTransporter.h"
 #include "CTarnDevice.h"
+#include "CTarnTransporter.h"
 #include "TarnStatus.h"
 
 namespace VelmorTarn {
@@ -29,10 +30,14 @@ OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
     }
 }
 
-bool deviceLeftSending(ITarnDevice& device) {
+bool outputMayTransmit(ITarnDevice& device) {
     auto* modelled = dynamic_cast<CTarnDevice*>(&device);
     if (modelled == nullptr || modelled->m_transporter == nullptr || modelled->isPlaceholder()) return false;
-    return modelled->m_srcRunning != 0 || modelled->m_outputStopOwed;
+    if (modelled->m_srcRunning != 0) return true;
+    // A stop goes to every device a disconnection meets, one that never ran too: only an output whose start took its
+    // channels before it failed may still transmit when its stop goes unanswered.
+    const auto* transporter = dynamic_cast<const CTarnTransporter*>(modelled);
+    return modelled->m_outputStopOwed && transporter != nullptr && transporter->isochChannelsAllocated();
 }
 
 }  // namespace VelmorTarn

@@ -76,9 +76,10 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
         {2, 1026, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit.",
          kHeld},
         {1, 1026, "String.Unknown", kOK, "An unexpected error occurred.", kHeld},
-        // The network is gone (its studio ended): the same, with that cause.
+        // The network is gone (its studio ended, or it fell silent during a load): the same, with what the core says
+        // of it (that it is gone, or what the load had done and left sending).
         {2, 1033, "String.AppEnd", kOK, "Tarn Connection Manager cannot work with the FireWire network and will quit.",
-         "The simulated FireWire network is gone."},
+         "The detail."},
         {1, 1, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {0, 0, "String.Unknown", kOK, "An unexpected error occurred.", ""},
         {7, 1024, "String.Unknown", kOK, "An unexpected error occurred.", ""},
@@ -106,6 +107,13 @@ TEST_F(AlertPanelTest, KindAndCodeChooseTheTitleTheArgumentsAndTheButtons) {
             EXPECT_EQ(panel->buttons()[i]->title(), localizedString(c.buttonKeys[i]));
         NSReleaseAlertPanel(panel);
     }
+}
+
+// Where the core gives no detail of a network that is gone, the panel says that much.
+TEST_F(AlertPanelTest, ANetworkGoneWithoutDetailIsSaidToBeGone) {
+    NSPanel* panel = createAlertPanel(2, 1033, "Studio 48000", "");
+    EXPECT_EQ(panel->message(), "The simulated FireWire network is gone.");
+    NSReleaseAlertPanel(panel);
 }
 
 TEST_F(AlertPanelTest, ModalKindsAskWithMarksReplacedAndAnswerTheButton) {

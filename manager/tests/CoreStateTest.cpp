@@ -442,7 +442,7 @@ TEST_F(CoreTest, AFailedLoadThatPutTheNetworkBackKeepsItsContainerAndItsNetwork)
         ASSERT_NE(container, nullptr);
         container->connected = true;
         container->failure = [] { throw ETarnCode{1017}; };
-        container->putBack = VelmorTarn::PutBack{VelmorTarn::PutBack::Outcome::Whole, {}, 0, {}};
+        container->putBack = VelmorTarn::PutBack{VelmorTarn::PutBack::Outcome::Whole, {}, 0, {}, {}};
         if (c.rateChange) core->m_fsWindow = makeDialogWindow<CTarnCMFSWindow>(CFSTR("FSDialog"));
         const int made = CoreFakeContainer::s_made;
         core->LoadOneConfiguration(true, false, true, false);

@@ -1,7 +1,7 @@
 // The connection manager's load that fails once it has disconnected the network puts back what the network held
 // before: every device still on the bus, a device that left named with why, or, where that fails too, nothing; a
 // load refused before anything changes has nothing to put back. The bus container on a simulated studio of two
-// KSVs, a VTR08 and a test device; the test device refuses the load's rate once (or twice), and the VTR08 may
+// KSVs, a VTR08 and a test device; the test device refuses the load's rate once (or every time), and the VTR08 may
 // leave between the load and the put-back; or another program that went left the studio connected. What the devices
 // send and receive and what the bus holds are read off the simulated bus; the lines the manager adds to the failure's
 // alert are its string table's.
@@ -37,10 +37,13 @@ constexpr UInt64 kC = 0x7A300800000C0001ull;
 constexpr UInt64 kD = 0x4C7E1500000C00D1ull;
 constexpr UInt64 kB = 0x4C7E15F0000C0002ull;
 
+// More refusals than the load and the put-back's attempts together ask for.
+constexpr int kRefusesEveryTime = 10;
+
 struct PutBackCase {
     const char* name;
     bool connected;          // the network holds A's links before the load
-    int refusals;            // how many times D refuses the rate (the load's, then the put-back's)
+    int refusals;            // how many times D refuses the rate (the load's, then the put-back's attempts)
     bool cLeaves;            // C leaves the bus between the load and the put-back
     bool fileUnreadable;     // the load is of a file that is no configuration
     std::optional<Outcome> outcome;
@@ -57,7 +60,8 @@ const PutBackCase kCases[] = {
      "The VTR08 could not be put back: it is no longer on the bus.\n"
      "The rest of the network was put back as it was before the load.",
      true},
-    {"ThePutBackFailsToo", true, 2, false, false, Outcome::Failed,
+    // D refuses the load's rate and, after it, every time the put-back tries the kept network again.
+    {"ThePutBackFailsToo", true, kRefusesEveryTime, false, false, Outcome::Failed,
      "The network was disconnected for the load and now holds no connections.", false},
     {"NothingWasHeld", false, 1, false, false, Outcome::NothingHeld, "", false},
     {"TheFileIsRefusedBeforeAnythingChanges", true, 0, false, true, std::nullopt, "", true},

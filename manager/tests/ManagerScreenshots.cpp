@@ -119,6 +119,17 @@ int main(int argc, char** argv) {
                 "and the KSV Device \"\xD0\xA0\xD0\xB5\xCC\x81\xD0\xB6\xD0\xB8\xD1\x81\xD0\xB5\xD1\x80\" are left "
                 "out: the preset for that rate has no place for them.");
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNote.png");
+            // A note naming some fifty devices a change leaves out, as on the 62-device studio: it scrolls, and the
+            // window keeps its buttons on the screen.
+            std::string many = "The change loads the preset \"Studio 96000\".\nAt 96 kHz ";
+            for (int device = 1; device <= 50; ++device) {
+                char guid[17];
+                std::snprintf(guid, sizeof guid, "7a300800000000%02x", device);
+                many += std::string(device == 1 ? "" : device == 50 ? " and " : ", ") + "the VTR08 (" + guid + ")";
+            }
+            many += " are left out: they run at 44.1 and 48 kHz only.";
+            core.m_fsWindow->SetNote(many);
+            written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateManyLeftOut.png");
             // A rate no preset holds the network's devices at.
             core.m_fsWindow->SetNote(noPresetNote(96000, PresetCoverage(), {}));
             written &= save(TarnNibWidget(core.m_fsWindow->window()), out, "SampleRateNoPreset.png");

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QUiLoader>
 #include <QWidget>
 #include <algorithm>
@@ -124,6 +126,35 @@ public:
 
 private:
     NibWindow* m_window;
+};
+
+// A window keeps within the screen's available area, as the Mac's window manager keeps a window it places: as it is
+// first shown, and whenever it grows while shown (a text laid out again, the window taking the height it needs), it
+// moves up and left as far as it must, never above or left of the area, so that its bottom and its buttons stay
+// where a person can reach them.
+void KeepOnScreen(QWidget* widget) {
+    const QScreen* screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = widget->frameGeometry();
+    QPoint at = frame.topLeft();
+    if (frame.right() > area.right()) at.rx() -= frame.right() - area.right();
+    if (frame.bottom() > area.bottom()) at.ry() -= frame.bottom() - area.bottom();
+    at.rx() = std::max(at.x(), area.left());
+    at.ry() = std::max(at.y(), area.top());
+    if (at != frame.topLeft()) widget->move(at);
+}
+
+class OnScreenFilter : public QObject {
+public:
+    explicit OnScreenFilter(QWidget* widget) : QObject(widget), m_widget(widget) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && event->type() == QEvent::Resize && m_widget->isVisible()) KeepOnScreen(m_widget);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_widget;
 };
 
 // Return and Enter that no control of the window took press its default button, as on the Mac (a check box, a radio
@@ -262,6 +293,7 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
     window->widget->setObjectName(QString::fromStdString(Utf8(name)));
     for (QWidget* child : window->widget->findChildren<QWidget*>()) Register(*window, child);
     window->widget->installEventFilter(new CloseFilter(window.get(), window->widget.get()));
+    window->widget->installEventFilter(new OnScreenFilter(window->widget.get()));
     Windows().insert(window.get());
     *outWindow = reinterpret_cast<WindowRef>(window.release());
     return noErr;
@@ -280,6 +312,7 @@ void ShowWindow(WindowRef window) {
         }
     }
     w->widget->show();
+    KeepOnScreen(w->widget.get());
 }
 
 void SelectWindow(WindowRef window) {
@@ -356,6 +389,7 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(text);
         label->setFont(platform::FontPlacingMarks(label->font(), text));
+        TarnNibFitTextsArea(label);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
         button->setFont(platform::FontPlacingMarks(button->font(), text));
@@ -400,6 +434,27 @@ QWidget* TarnNibWidget(WindowRef window) {
 
 QWidget* TarnNibControlWidget(ControlRef control) {
     return LiveControl(control);
+}
+
+// A text in a scrolling area (a note longer than its window has room for): the area lays its contents out again for
+// the new text, which it does not do of itself, so that the text takes the height it needs and scrolls where it
+// needs more than the area has.
+void TarnNibFitTextsArea(QWidget* text) {
+    for (QWidget* parent = text->parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+            QWidget* contents = area->takeWidget();
+            if (contents == nullptr) return;
+            // Contents of their own width take the height the text needs at it; the area keeps the size its
+            // contents had when they were given to it, so they are given again and measured again.
+            if (QLayout* layout = contents->layout()) layout->activate();
+            if (!area->widgetResizable() && contents->hasHeightForWidth())
+                contents->resize(contents->width(), contents->heightForWidth(contents->width()));
+            area->setWidget(contents);
+            area->updateGeometry();
+            if (QLayout* windowLayout = area->window()->layout()) windowLayout->activate();
+            return;
+        }
+    }
 }
 
 int TarnNibWindowCount() {

@@ -176,3 +176,7 @@ class QWidget;
 QWidget* TarnNibWidget(WindowRef window);
 QWidget* TarnNibControlWidget(ControlRef control);
 int TarnNibWindowCount();
+// What SetControlData does around a static text whose text it changed: where the text lies in a scrolling area, the
+// area's contents take the height the text needs and the window is laid out again; for tests that lay a form out
+// as a program shows it, with a text given.
+void TarnNibFitTextsArea(QWidget* text);

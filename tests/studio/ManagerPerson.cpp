@@ -63,12 +63,14 @@ std::string ManagerPerson::prepareUser() {
     return {};
 }
 
-std::string ManagerPerson::startManager() {
+std::string ManagerPerson::startManager(const std::vector<std::string>& settings) {
     expectLoad();
     // Resets before the manager started are none of its business.
     m_resetsHandled = busResets();
     m_handOffWrites.emplace(std::vector<std::string>{m_session.home() + "/Tarn"});
-    m_manager.emplace(std::vector<std::string>{kManager}, m_session.programEnvironment(), m_session.log("TarnManager"));
+    std::vector<std::string> environment = m_session.programEnvironment();
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    m_manager.emplace(std::vector<std::string>{kManager}, environment, m_session.log("TarnManager"));
     m_statusItem = m_session.x().waitForWindow(
         [&](const XWindow& w) { return w.pid == m_manager->pid() && w.title == "TarnManager"; }, kStartMs);
     if (m_statusItem.id == 0) return "the connection manager's status item never showed";

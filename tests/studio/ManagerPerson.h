@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "StudioProcesses.h"
 #include "StudioSession.h"
@@ -33,8 +34,9 @@ public:
     // A user who connects automatically and has answered the start-up questions before, new to the menu
     // application: `make studio` gives them the studio's last configuration, as a person's HOME gets it.
     std::string prepareUser();
-    // The manager started; its status item shows. Empty, else why not.
-    std::string startManager();
+    // The manager started, with the session's environment and `settings` ("NAME=value") beside it; its status item
+    // shows. Empty, else why not.
+    std::string startManager(const std::vector<std::string>& settings = {});
     // From now on the manager's loads are followed: what it writes, in order (its preferences, the hand-off file).
     void expectLoad();
     // The load the manager began since expectLoad has ended: as the manager loads, it saves its preferences, then

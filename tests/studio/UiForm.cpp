@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "CarbonNibs.h"
+
 namespace studiotest {
 
 namespace {
@@ -39,6 +41,8 @@ UiForm::UiForm(const std::string& path, const std::map<std::string, std::string>
         QWidget* widget = window->findChild<QWidget*>(QString::fromStdString(name));
         if (widget == nullptr || !widget->setProperty("text", QString::fromStdString(text)))
             throw std::runtime_error(path + " has no widget \"" + name + "\" that shows a text");
+        // As the program's platform gives a text: a text in a scrolling area has the area measured again.
+        TarnNibFitTextsArea(widget);
     }
     takeLayout(*window);
 }

@@ -154,6 +154,8 @@ XClient::XClient(const std::string& display) {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
     m_root = screens.data->root;
+    m_screenWidth = screens.data->width_in_pixels;
+    m_screenHeight = screens.data->height_in_pixels;
     // Windows that appear, go or move on the root are announced, so waits wake at once; a program answers a ping
     // to the root with the root's structure events (Qt's xcb plug-in sends it so).
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

@@ -119,6 +119,10 @@ public:
     // What the window shows now; an empty image when the X server has none for it.
     XImage capture(const XWindow& window);
 
+    // The screen's size in pixels.
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
+
     // A click of the first button at a point of the screen: move, press, release.
     void click(int x, int y);
     // The same with keys held down around it (0xffe3 Control): a Control-click.
@@ -186,6 +190,8 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
 };
 
 }  // namespace studiotest

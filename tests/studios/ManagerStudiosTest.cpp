@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -18,6 +19,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "AlertJournal.h"
 #include "BandwidthJudge.h"
@@ -349,7 +351,17 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     expectEveryAlertNamesACause(journal());
 }
 
-TARN_STUDIO_CASES(ManagerOnGeneratedStudio);
+// The fixed seeds and, beside them, 23, 181 and 635: tight buses whose patch stopped at a computer stream that found no
+// room (23 and 635 with a slower device that has the computer's streams run at S200), which left the fixed list for a
+// fault of the manager's first load on them that no test recorded; the manager connects them, or says why not, as it
+// does every studio.
+std::vector<std::uint64_t> ManagerSeeds() {
+    std::vector<std::uint64_t> seeds = fixedSeeds();
+    seeds.insert(seeds.end(), {23, 181, 635});
+    return seeds;
+}
+
+TARN_STUDIO_CASES_OF(ManagerOnGeneratedStudio, studioCases(ManagerSeeds(), keptStudioFiles()));
 
 }  // namespace
 }  // namespace tarn_test::studios

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -96,6 +98,45 @@ const char* const kSecond = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>
 )";
 
+// A note of its own width in a scrolling area at most 100 pixels high, as a window shows a text that may be longer
+// than it has room for.
+const char* const kScrolling = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Scrolling</class>
+ <widget class="QWidget" name="Scrolling">
+  <layout class="QVBoxLayout" name="rows">
+   <property name="sizeConstraint"><enum>QLayout::SetFixedSize</enum></property>
+   <item>
+    <widget class="QScrollArea" name="noteScroll">
+     <property name="minimumSize"><size><width>200</width><height>20</height></size></property>
+     <property name="maximumSize"><size><width>200</width><height>100</height></size></property>
+     <property name="horizontalScrollBarPolicy"><enum>Qt::ScrollBarAlwaysOff</enum></property>
+     <property name="widgetResizable"><bool>false</bool></property>
+     <widget class="QWidget" name="noteContents">
+      <property name="geometry"><rect><x>0</x><y>0</y><width>180</width><height>20</height></rect></property>
+      <layout class="QVBoxLayout" name="noteRows">
+       <property name="leftMargin"><number>0</number></property>
+       <property name="topMargin"><number>0</number></property>
+       <property name="rightMargin"><number>0</number></property>
+       <property name="bottomMargin"><number>0</number></property>
+       <item>
+        <widget class="QLabel" name="note">
+         <property name="minimumSize"><size><width>180</width><height>20</height></size></property>
+         <property name="maximumSize"><size><width>180</width><height>16777215</height></size></property>
+         <property name="alignment"><set>Qt::AlignLeading|Qt::AlignLeft|Qt::AlignTop</set></property>
+         <property name="wordWrap"><bool>true</bool></property>
+         <property name="controlSignature" stdset="0"><string>note</string></property>
+        </widget>
+       </item>
+      </layout>
+     </widget>
+    </widget>
+   </item>
+  </layout>
+ </widget>
+</ui>
+)";
+
 class NibWindows : public TarnTestEnvironment {
 protected:
     NibWindows() {
@@ -103,6 +144,7 @@ protected:
         const std::string resources = std::string(kBundle) + "/Contents/Resources";
         writeFile(resources + "/Dialogs.nib/First.ui", kFirst);
         writeFile(resources + "/Dialogs.nib/Second.ui", kSecond);
+        writeFile(resources + "/Dialogs.nib/Scrolling.ui", kScrolling);
         writeFile(resources + "/Dialogs.nib/Cut.ui", "<ui><widget");
         writeFile(resources + "/Dialogs.nib/Empty.ui", "<ui version=\"4.0\"/>");
         writeFile(resources + "/Dialogs.ui", kFirst);  // a file, not an interface file's folder
@@ -259,6 +301,67 @@ TEST_F(NibWindows, WindowsComeFromTheirDefinitionWithControlsFoundById) {
     EXPECT_EQ(GetControl32BitValue(bar), 0);
     EXPECT_EQ(GetControlByID(window, &barID, &bar), paramErr);
     EXPECT_FALSE(IsWindowVisible(window));
+}
+
+// A window keeps within the screen's available area: one that grows while it is shown (its text laid out again)
+// moves up as far as it must, so that its bottom stays on the screen; one shown again where it was left stays there.
+TEST_F(NibWindows, AWindowThatGrowsWhileShownStaysWithinTheScreen) {
+    WindowRef window = WindowOf(CFSTR("First"));
+    ASSERT_NE(window, nullptr);
+    QWidget* widget = TarnNibWidget(window);
+    ShowWindow(window);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int left = widget->frameGeometry().left();
+    widget->resize(widget->width(), screen.height() * 3 / 4);
+    EXPECT_TRUE(screen.contains(widget->frameGeometry())) << widget->frameGeometry().bottom();
+    EXPECT_EQ(widget->frameGeometry().left(), left) << "it moved sideways though its width fits";
+    widget->resize(widget->width(), screen.height() * 2);  // taller than the screen: its top at the top
+    EXPECT_EQ(widget->frameGeometry().top(), screen.top());
+    widget->resize(widget->width(), 80);
+    widget->move(screen.left() + 5, screen.top() + 5);
+    HideWindow(window);
+    ShowWindow(window);
+    EXPECT_EQ(widget->pos(), QPoint(screen.left() + 5, screen.top() + 5));
+    DisposeWindow(window);
+}
+
+// A static text in a scrolling area takes the height its new text needs, and the area scrolls to its end where that
+// is more than the area has room for.
+TEST_F(NibWindows, AStaticTextInAScrollingAreaTakesTheHeightItsTextNeeds) {
+    WindowRef window = WindowOf(CFSTR("Scrolling"));
+    ASSERT_NE(window, nullptr);
+    ControlID noteID{Code("note"), 0};
+    ControlRef note = nullptr;
+    ASSERT_EQ(GetControlByID(window, &noteID, &note), noErr);
+    const auto devices = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "the device " + std::to_string(i) + (i % 10 == 9 ? ".\n" : ", ");
+        return text;
+    };
+    const auto give = [note](const std::string& text) {
+        return SetControlData(note, kControlEntireControl, kControlStaticTextTextTag, static_cast<Size>(text.size()),
+                              text.data());
+    };
+    // The first text is given before the window shows, as a window's owner fills it in: a long one.
+    ASSERT_EQ(give(devices(40)), noErr);
+    ShowWindow(window);
+    QApplication::processEvents();  // shown and laid out with its first text
+    auto* label = qobject_cast<QLabel*>(TarnNibControlWidget(note));
+    auto* area = TarnNibWidget(window)->findChild<QScrollArea*>("noteScroll");
+    ASSERT_NE(area, nullptr);
+    const std::string shortText = "A short note.";
+    const std::string longText = devices(60);
+    for (const std::string& text : {shortText, longText, shortText}) {
+        ASSERT_EQ(give(text), noErr);
+        QApplication::processEvents();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.size();
+        // The area is as high as the note, up to its own most.
+        EXPECT_GE(area->height(), std::min(area->widget()->height(), area->maximumHeight())) << text.size();
+        const int beyond = std::max(0, area->widget()->height() - area->viewport()->height());
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), beyond) << text.size();
+        EXPECT_EQ(beyond > 0, text == longText) << text.size();
+    }
+    DisposeWindow(window);
 }
 
 TEST_F(NibWindows, PopupValuesAreOneBasedItems) {

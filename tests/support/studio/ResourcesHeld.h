@@ -1,8 +1,9 @@
 // Whether the isochronous resource manager's registers hold exactly what runs on the simulated bus, besides what
 // another bus client holds: its channels those of every stream the devices' registers say they hold and of the
-// computer's output streams (its stream device's), its bandwidth what is left once each of those streams has its
-// units (the devices' as their registers record them, the computer's worked out from IEEE 1394's allocation unit;
-// a test node's, as its script stands for it, take channels alone).
+// computer's output streams (its stream device's), its bandwidth what is left once each of those streams that runs
+// has its units (the devices' as their registers record them, the computer's worked out from IEEE 1394's allocation
+// unit while an audio or MIDI device of its runs on it; a test node's, as its script stands for it, take channels
+// alone).
 //
 //   EXPECT_EQ(resourcesAmiss(net(), {}), "");
 #pragma once
@@ -51,9 +52,22 @@ inline std::string resourcesAmiss(fwsim::SimNetwork& net, const OthersHold& othe
             for (UInt32 channel : testNodeSends(node->guid())) held.insert(channel);
         }
     }
-    for (const auto& [handle, stream] : net.streamDevice().isochStreams()) {
+    // The computer's streams that run: those an audio or MIDI device of its stream device runs on. A stream holds its
+    // channel from its creation on, and its bandwidth only while it runs.
+    const fwsim::StreamDevice& computer = net.streamDevice();
+    std::set<UInt32> running;
+    for (const auto& [handle, audio] : computer.audioStreams()) {
+        const auto device = computer.audioDevices().find(audio.device);
+        if (device != computer.audioDevices().end() && device->second.running) running.insert(audio.isochStream);
+    }
+    for (const auto& [handle, plug] : computer.midiPlugs()) {
+        const auto device = computer.midiDevices().find(plug.device);
+        if (device != computer.midiDevices().end() && device->second.running) running.insert(plug.isochStream);
+    }
+    for (const auto& [handle, stream] : computer.isochStreams()) {
         if (stream.input) continue;
         held.insert(stream.channel);
+        if (running.count(handle) == 0) continue;
         const int sequences = static_cast<int>(stream.audioCount + stream.midiCount);
         const studios::OutputStream shape =
             studios::computerOutputStream(sequences, static_cast<int>(stream.sampleRate));
