@@ -440,22 +440,48 @@ TEST_F(JudgeOnTheSimulator, EachKindsJoinRulesAndUnitKeysAreWhatItsPlugInSays) {
     }
 }
 
-// The place a KSV's MIDI input listens at is what its receiving MIDI connection point holds, in either plug layout
-// set, whatever the enabler's plug says: a device whose firmware holds another place there shows that one.
-TEST_F(JudgeOnTheSimulator, AKsvsMidiInputPlaceIsWhatItsConnectionPointHolds) {
+// The place a KSV's MIDI input listens at is what its receiving MIDI connection point holds while attached, in
+// either plug layout set, whatever the enabler's plug says: a device whose firmware holds another place there shows
+// that one. A detached point listens nowhere, though it still holds the sequence of a connection taken back; the
+// join then goes by the place the point held as the program took the device.
+TEST_F(JudgeOnTheSimulator, AKsvsMidiInputPlaceIsWhereItsAttachedConnectionPointListens) {
+    constexpr std::optional<std::uint32_t> kNowhere;
+    struct Case {
+        const char* what;
+        bool attached;
+        UInt32 sequence;
+        std::optional<std::uint32_t> whenTaken;
+        std::optional<std::uint32_t> now;
+        std::optional<std::uint32_t> ofTheJoin;
+    };
+    const Case cases[] = {
+        {"attached at place 1", true, 1, kNowhere, 1, 1},
+        {"attached at place 6", true, 6, 1, 6, 6},
+        {"detached, holding the place 1 of a connection taken back before the program took it", false, 1, kNowhere,
+         kNowhere, kNowhere},
+        {"detached by the program that took it attached at place 1", false, 1, 1, kNowhere, 1},
+    };
     for (const char* key : {"ksv", "ksv-midi"}) {
         SCOPED_TRACE(key);
         const GeneratedStudio studio = studioOfOneDevice(kindOfKey(key), 400);
+        const StudioDevice& device = studio.buses[0].devices[0];
         restartService(studio);
         // The receiving MIDI connection point: 4 of the studio set, 1 of the MIDI-interface set.
         const UInt32 point = std::string(key) == "ksv" ? 4 : 1;
-        const UInt32 sequence = fwsim::ksv::kSpaces[fwsim::ksv::kCoreSpace].offset +
-                                fwsim::ksv::vtrRegister(point, fwsim::ksv::kVtrSequence);
-        for (const UInt32 place : {1u, 6u}) {
-            const UInt32 held = net().ksv(1).quadlet(sequence);
-            net().ksv(1).setBytes(sequence, {static_cast<UInt8>(held >> 24), static_cast<UInt8>(held >> 16), 0,
-                                             static_cast<UInt8>(place)});
-            EXPECT_EQ(midiInputPlaceOf(net(), studio.buses[0].devices[0]), place);
+        const UInt32 core = fwsim::ksv::kSpaces[fwsim::ksv::kCoreSpace].offset;
+        // The register's low byte as the device's firmware would set it, its plug attribute kept.
+        auto hold = [&](UInt32 reg, UInt32 value) {
+            const UInt32 at = core + fwsim::ksv::vtrRegister(point, reg);
+            const UInt32 held = net().ksv(1).quadlet(at);
+            net().ksv(1).setBytes(at, {static_cast<UInt8>(held >> 24), static_cast<UInt8>(held >> 16), 0,
+                                       static_cast<UInt8>(value)});
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            hold(fwsim::ksv::kVtrSequence, c.sequence);
+            hold(fwsim::ksv::kVtrAttach, c.attached ? 1 : 0);
+            EXPECT_EQ(midiInputPlaceOf(net(), device), c.now);
+            EXPECT_EQ(midiPlaceOfTheJoin(net(), device, {{device.guid, c.whenTaken}}), c.ofTheJoin);
         }
     }
 }

@@ -165,6 +165,7 @@ protected:
     // restore of the last configuration (due at once rather than in a second).
     void startApplication() {
         m_before = ratesOnTheDevices(net());
+        m_placesWhenTaken = midiInputPlacesOf(net(), studio());
         std::filesystem::create_directories(home() + "/Tarn");
         m_service = VelmorTarn::createtCMS();
         m_container = std::make_unique<CTarnBusContainer>(m_service);
@@ -209,6 +210,8 @@ protected:
     SeedStudio m_seed;
     AlertJournalScope m_journal{home() + "/alerts.log"};
     std::map<UInt64, UInt32> m_before;
+    // Where the devices' MIDI inputs listened as the application took them.
+    MidiInputPlaces m_placesWhenTaken;
     std::unique_ptr<S200WarningChecker> m_speedCheck;
 };
 
@@ -265,7 +268,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         const ComputerStreams computer(net().streamDevice());
         const int rate = static_cast<int>(networkRate);
         const std::optional<JoinInputs> inputs = joinInputsOf(net(), *candidate, rate);
-        const std::optional<std::uint32_t> midiPlace = midiInputPlaceOf(net(), *candidate);
+        const std::optional<std::uint32_t> midiPlace = midiPlaceOfTheJoin(net(), *candidate, m_placesWhenTaken);
         const bool sentBefore = sendsOnTheBus(net(), *candidate, joined);
         const std::optional<int> sendsAt = speedItSendsAt(net(), *candidate);
 

@@ -34,7 +34,7 @@ struct RefusedJoin {
     const ComputerStreams* computer = nullptr;  // from before the join: what it held, and what the join made
     std::set<std::uint64_t> joined;             // the joins the run made before
     std::optional<JoinInputs> inputs;           // joinInputsOf
-    std::optional<std::uint32_t> midiPlace;     // midiInputPlaceOf
+    std::optional<std::uint32_t> midiPlace;     // midiPlaceOfTheJoin
     bool sentBefore = false;                    // sendsOnTheBus
     std::optional<int> sendsAt;                 // speedItSendsAt
 };

@@ -73,7 +73,7 @@ int selectedChannels(const JoinRule& rule) {
 // A stream the computer numbers 0 that would carry no audio (only the clock, or MIDI first) carries two placeholder
 // audio sequences.
 constexpr int kPlaceholderSequences = 2;
-// A MIDI input the device says listens at place 1 of a stream: the computer puts its MIDI one sequence further than
+// A MIDI input whose plug-in holds place 1 of a stream for it: the computer puts its MIDI one sequence further than
 // the stream's audio (0 and 1 are places relative to the audio; any other place follows the audio at once).
 constexpr std::uint32_t kOneFurther = 1;
 
@@ -128,7 +128,8 @@ std::optional<std::uint32_t> ksvMidiInput(const fwsim::ksv::PlugLayoutRow& layou
     return std::nullopt;
 }
 
-// A connection point's SEQUENCE register (bits 7-0).
+// A connection point's ATTACH register (bit 0: it listens at its place) and SEQUENCE register (bits 7-0).
+constexpr UInt32 kVtrAttachedBit = 0x1;
 constexpr UInt32 kVtrSequenceBits = 0xFF;
 // The VTR08's MIDI input: its LQ5 register block's sequence number (bits 0-6).
 constexpr UInt32 kVTR08MidiSequence = 0xD2;
@@ -156,12 +157,27 @@ std::optional<std::uint32_t> midiInputPlaceOf(fwsim::SimNetwork& net, const Stud
             current < layouts.size() ? ksvMidiInput(layouts[current]) : std::nullopt;
         if (!point) return std::nullopt;
         const UInt32 core = fwsim::ksv::kSpaces[fwsim::ksv::kCoreSpace].offset;
+        if ((ksv->quadlet(core + fwsim::ksv::vtrRegister(*point, fwsim::ksv::kVtrAttach)) & kVtrAttachedBit) == 0)
+            return std::nullopt;
         return ksv->quadlet(core + fwsim::ksv::vtrRegister(*point, fwsim::ksv::kVtrSequence)) & kVtrSequenceBits;
     }
     if (const auto* vtr08 = modelOf<fwsim::VTR08DeviceModel>(net, device.guid)) {
         return vtr08->lq5Register(kVTR08MidiSequence) & kVTR08SequenceBits;
     }
     return std::nullopt;
+}
+
+MidiInputPlaces midiInputPlacesOf(fwsim::SimNetwork& net, const GeneratedStudio& studio) {
+    MidiInputPlaces places;
+    for (const StudioDevice* device : studio.devices()) places[device->guid] = midiInputPlaceOf(net, *device);
+    return places;
+}
+
+std::optional<std::uint32_t> midiPlaceOfTheJoin(fwsim::SimNetwork& net, const StudioDevice& device,
+                                                const MidiInputPlaces& whenTaken) {
+    if (const std::optional<std::uint32_t> now = midiInputPlaceOf(net, device)) return now;
+    const auto then = whenTaken.find(device.guid);
+    return then == whenTaken.end() ? std::nullopt : then->second;
 }
 
 std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std::optional<std::uint32_t> midiPlace,
@@ -174,8 +190,7 @@ std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std
         // MIDI on a stream of its own, beside the audio: every MIDI input at sequence 0 there, one sequence.
         streams = {{0, 1}, {inputs.audio, 0}};
     } else if (inputs.audio != 0) {
-        // MIDI on the stream of the device's audio: after the audio, one further for an input that listened at
-        // place 1.
+        // MIDI on the stream of the device's audio: after the audio, one further for an input whose place is 1.
         streams = {{inputs.audio, midiPlace == kOneFurther ? 2 : 1}};
     } else {
         // MIDI on a stream that carries none of the device's audio: at sequence 0 there, wherever the device's

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -39,19 +40,36 @@ struct JoinInputs {
 // device runs (read from the simulated device).
 std::optional<JoinInputs> joinInputsOf(fwsim::SimNetwork& net, const StudioDevice& device, int rate);
 
-// The place (sequence) the device's MIDI input listens at in its stream, as its registers hold it, where the join
-// lays the computer's MIDI after the device's audio in one stream: the sequence a KSV's receiving MIDI connection
-// point of the layout it runs holds, attached or not (where its plug-in attaches it again), a VTR08's MIDI input's;
-// none for another kind, whose place plays no part.
+// The place (sequence) the device's MIDI input listens at in its stream now, as its registers hold it, where the
+// join lays the computer's MIDI after the device's audio in one stream: the sequence a KSV's receiving MIDI
+// connection point of the layout it runs holds while it is attached (a detached one listens nowhere, whatever
+// sequence it still holds), a VTR08's MIDI input's; none for another kind, whose place plays no part.
 std::optional<std::uint32_t> midiInputPlaceOf(fwsim::SimNetwork& net, const StudioDevice& device);
+
+// The place each device of the studio listens at (midiInputPlaceOf), by GUID, read as a program is about to take the
+// devices.
+using MidiInputPlaces = std::map<std::uint64_t, std::optional<std::uint32_t>>;
+MidiInputPlaces midiInputPlacesOf(fwsim::SimNetwork& net, const GeneratedStudio& studio);
+
+// The place the join goes by: the one the plug-in of the program that took the device holds for its MIDI input. It
+// is where the input listens now; where it listens nowhere now, where it listened when the program took the device
+// (whenTaken, midiInputPlacesOf then). A plug-in takes the place of a connection point it finds attached and keeps
+// it when its own program disconnects the point (the start of the menu application disconnects what another program
+// left connected); a point it found detached has no place for it, though the point may still hold the sequence of a
+// connection another program made and took back before. The runs judged connect each device's MIDI input once after
+// the start at most, at its join, so no connection of the program's own came and went between. (A switch to another
+// plug layout reads the points again: only a studio KSV switches, whose MIDI follows its audio at once, at place 2 or
+// 4 or none alike.)
+std::optional<std::uint32_t> midiPlaceOfTheJoin(fwsim::SimNetwork& net, const StudioDevice& device,
+                                                const MidiInputPlaces& whenTaken);
 
 // The computer's output streams a join makes toward a device with those inputs, as the join lays them out and the
 // computer lays out a stream: the selected audio channels one after another from sequence 0 of a stream, with the
 // computer's clock for the device, or only that clock and two placeholder audio sequences where no audio goes. The
 // computer lays a stream's MIDI sequences after its audio ones: MIDI on a stream of its own starts at sequence 0
 // there (one sequence, every MIDI input a part of it), whatever place the device's input listened at; MIDI that
-// shares the device's audio stream follows the audio, one sequence further where the device's MIDI input listened
-// at place 1; a stream the computer numbers 0 that would carry no audio carries the placeholders, its MIDI after
+// shares the device's audio stream follows the audio, one sequence further where the place the join goes by is 1
+// (midiPlace, midiPlaceOfTheJoin); a stream the computer numbers 0 that would carry no audio carries the placeholders, its MIDI after
 // them. numberedZero: whether the computer numbers the join's new stream 0 (numbersTheNextStreamZero). Sorted.
 std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std::optional<std::uint32_t> midiPlace,
                                                    bool numberedZero);

@@ -480,6 +480,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     JoinedInputs kept;
     {
         SCOPED_TRACE("TarnCoupla joins and saves");
+        const MidiInputPlaces whenTaken = midiInputPlacesOf(net(), studio());
         CouplaInTurn coupla;
         m_idle = idleBus(net());
         const int clockItem = plan.clock == ClockSource::Internal ? kInternalClockItem : kExternalClockItem;
@@ -499,7 +500,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
             const ComputerStreams computer(net().streamDevice());
             const int asked = static_cast<int>(rate);
             const RefusedJoin join{device, rate, &computer, made,
-                                   joinInputsOf(net(), *device, asked), midiInputPlaceOf(net(), *device),
+                                   joinInputsOf(net(), *device, asked), midiPlaceOfTheJoin(net(), *device, whenTaken),
                                    sendsOnTheBus(net(), *device, made), speedItSendsAt(net(), *device)};
             const std::vector<std::string> said = coupla.join(device->guid);
             if (said.empty()) {
