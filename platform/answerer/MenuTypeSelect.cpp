@@ -7,20 +7,23 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "BidiIsolation.h"
+
 namespace platform {
 namespace {
 
 // What a pause between two keys ends: the typing of one title.
 constexpr qint64 kTypingPauseMs = 1000;
 
-// An item's text as the menu shows it: "&" marks the next character as its mnemonic, "&&" is one "&".
+// An item's text as the menu shows it: "&" marks the next character as its mnemonic, "&&" is one "&"; the marks that
+// isolate a name in it show nothing, so a person types the name as it reads.
 QString shownText(const QString& text) {
     QString shown;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'&' && i + 1 < text.size()) ++i;
         shown += text[i];
     }
-    return shown;
+    return QString::fromStdString(WithoutIsolation(shown.toStdString()));
 }
 
 class TypeSelect : public QObject {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "BidiIsolation.h"
+
 extern char** environ;
 
 namespace studiotest {
@@ -215,6 +217,8 @@ std::vector<XWindow> XClient::visibleWindows() {
         window.popup = attributes->override_redirect != 0;
         window.title = textProperty(id, netWmName, utf8);
         if (window.title.empty()) window.title = textProperty(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        // The title as a person reads it: the marks that isolate the names in it show nothing.
+        window.title = platform::WithoutIsolation(window.title);
         auto pid = own(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, id, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) == 4) {

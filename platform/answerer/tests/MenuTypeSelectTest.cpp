@@ -30,6 +30,8 @@ protected:
         devices = menu.addMenu("QD4 (Stage Left)");
         devices->addAction("Connect to Mac");
         menu.addAction("Open TarnCoupla");
+        // A device's entry with its names isolated, as the menu application writes them.
+        menu.addAction(QString::fromUtf8("\u2068KSV Device\u2069 (\u2068Stage Box\u2069)"));
         menu.addAction("Quit Tarn Connection Manager")->setEnabled(false);
         platform::EnableMenuTypeSelect(&menu);
         menu.popup(QPoint(10, 10));
@@ -47,7 +49,8 @@ TEST_F(TypeSelect, TheTypedTextSelectsTheFirstEnabledItemBeginningWithIt) {
     struct Case { const char* typed; const char* selected; };
     for (const Case& c : {Case{"Open TarnC", "Open TarnCoupla"}, Case{"open tarnr", "&Open TarnRouta"},
                           Case{"Automatic Connection Of", "Automatic Connection Off"},
-                          Case{"Automatic", "Automatic Connection On"}, Case{"Ch", "Change Sampling Rate..."}}) {
+                          Case{"Automatic", "Automatic Connection On"}, Case{"Ch", "Change Sampling Rate..."},
+                          Case{"KSV Device (Stage", "\u2068KSV Device\u2069 (\u2068Stage Box\u2069)"}}) {
         menu.setActiveAction(nullptr);
         type(menu, c.typed);
         EXPECT_EQ(active(), c.selected) << c.typed;
