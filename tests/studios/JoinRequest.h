@@ -69,8 +69,8 @@ std::optional<std::uint32_t> midiPlaceOfTheJoin(fwsim::SimNetwork& net, const St
 // computer lays a stream's MIDI sequences after its audio ones: MIDI on a stream of its own starts at sequence 0
 // there (one sequence, every MIDI input a part of it), whatever place the device's input listened at; MIDI that
 // shares the device's audio stream follows the audio, one sequence further where the place the join goes by is 1
-// (midiPlace, midiPlaceOfTheJoin); a stream the computer numbers 0 that would carry no audio carries the placeholders, its MIDI after
-// them. numberedZero: whether the computer numbers the join's new stream 0 (numbersTheNextStreamZero). Sorted.
+// (midiPlace, midiPlaceOfTheJoin); a stream the computer numbers 0 that would carry no audio carries the
+// placeholders, its MIDI after them. numberedZero: whether the computer numbers the join's new stream 0 (numbersTheNextStreamZero). Sorted.
 std::vector<StreamShape> computerStreamsAJoinMakes(const JoinInputs& inputs, std::optional<std::uint32_t> midiPlace,
                                                    bool numberedZero);
 // Whether the computer numbers the next stream it makes 0, from its output streams held before the join (the stream
