@@ -38,23 +38,41 @@ std::string withoutSomeNote(const std::vector<VelmorTarn::DeviceNotPutBack>& lef
     return note + localizedString("String.PutBack.Rest");
 }
 
-// The line naming the devices other programs had left sending that the load stopped; empty where it stopped none
-// of them, or none can be named now.
-std::string othersStoppedNote(const std::vector<UInt64>& stopped, CTarnCMBusContainer& container) {
-    if (stopped.empty()) return {};
-    std::vector<std::string> names;
+// The devices of the network with those GUIDs, named as every alert names them; none where they cannot be named now.
+std::vector<std::string> namesOf(const std::vector<UInt64>& guids, CTarnCMBusContainer& container) {
+    if (guids.empty()) return {};
     try {
         std::vector<DeviceInfo> devices;
         for (const DeviceInfo& device : listDevices(container)) {
-            if (device.modelID != 0 && std::find(stopped.begin(), stopped.end(), device.guid) != stopped.end())
+            if (device.modelID != 0 && std::find(guids.begin(), guids.end(), device.guid) != guids.end())
                 devices.push_back(device);
         }
-        if (!devices.empty()) names = deviceNames(devices, deviceFactsOf(container));
+        if (!devices.empty()) return deviceNames(devices, deviceFactsOf(container));
     } catch (...) {
         // A device that went away meanwhile: nothing is said of what cannot be named.
     }
+    return {};
+}
+
+// The line naming the devices other programs had left sending that the load stopped; empty where it stopped none
+// of them, or none can be named now.
+std::string othersStoppedNote(const std::vector<UInt64>& stopped, CTarnCMBusContainer& container) {
+    const std::vector<std::string> names = namesOf(stopped, container);
     if (names.empty()) return {};
     return formatText(localizedString("String.PutBack.Others"), {nameList(names)});
+}
+
+// A put-back that failed: that the network holds no connections only where no device says it sends or fails to
+// answer as the put-back ended; otherwise those devices, named.
+std::string failedNote(const VelmorTarn::NetworkSending& sending, CTarnCMBusContainer& container) {
+    std::vector<UInt64> notQuiet;
+    for (const VelmorTarn::DeviceSaid& device : sending.devices()) {
+        if (device.says != VelmorTarn::DeviceSays::Stopped) notQuiet.push_back(device.guid);
+    }
+    if (notQuiet.empty()) return localizedString("String.PutBack.Failed");
+    const std::vector<std::string> names = namesOf(notQuiet, container);
+    if (names.empty()) return localizedString("String.PutBack.FailedUnknown");
+    return formatText(localizedString("String.PutBack.FailedSending"), {nameList(names)});
 }
 
 // What the network holds of what this program's network held.
@@ -65,7 +83,7 @@ std::string ownNote(const VelmorTarn::PutBack& putBack, CTarnCMBusContainer& con
     case Outcome::WithoutSome: return withoutSomeNote(putBack.notPutBack, container);
     case Outcome::Failed: break;
     }
-    return localizedString("String.PutBack.Failed");
+    return failedNote(putBack.sending, container);
 }
 
 }  // namespace
