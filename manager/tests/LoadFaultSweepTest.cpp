@@ -32,6 +32,7 @@
 #include "CTarnCMAppCtrl.h"
 #include "CTarnCMBusContainer.h"
 #include "CTarnPreference.h"
+#include "BidiIsolation.h"
 #include "BusView.h"
 #include "HeardLinks.h"
 #include "LocalizedText.h"
@@ -95,7 +96,8 @@ Said saidBy(CTarnCMAppCtrl& manager) {
     Said said;
     NSPanel* panel = manager.alertPanel();
     if (panel == nullptr) return said;
-    said.words = panel->headline() + "\n" + panel->message();
+    // Names stand between isolation marks on screen: the words are compared with names without them.
+    said.words = platform::WithoutIsolation(panel->headline() + "\n" + panel->message());
     if (panel->headline() == localizedString("String.Preset.Partial")) return said;
     static const std::regex kNotPutBack(R"(The (.+?) could not be put back: (.+?)\.(?:\n|$))");
     const auto end = std::sregex_iterator();
@@ -119,26 +121,22 @@ enum Invariant : UInt32 {
     kTrueWords = 2,           // what the manager says of the network is true of it
 };
 
-// What the enabler does not hold yet under the manager's loads, by phase and fault, each a known fault listed so the
-// sweep keeps every other invariant: a bus reset (the RJ6 leaving, or a reset before or instead of its answer) while
-// a load that then fails runs leaves streams running that hold no bandwidth (the computer's transporter and the
-// devices restarted after the reset take their channels again, and their bandwidth only at their next start); and
-// the put-back after a reset names devices that answer as not answering.
+// What the manager does not tell truly yet, by phase and fault, each a known fault listed so the sweep keeps every
+// other invariant: the manager loads on a worker thread, and the bus managers hear a bus reset on the enabler's own
+// thread (its notifications are dispatched on that thread's run loop), only once the load has ended. A bus reset
+// during a change of rate or its put-back (the RJ6 leaving, or a reset before or instead of its answer) leaves every
+// device waiting to be claimed again meanwhile, and the check or the put-back names devices that answer as not
+// answering.
 struct KnownGap {
     Phase phase;
     const char* fault;
     UInt32 invariants;
 };
 const KnownGap kKnownGaps[] = {
-    {Phase::FirstLoad, "Leave", kResourcesAsTheyRun},
-    {Phase::FirstLoad, "ResetBefore", kResourcesAsTheyRun},
-    {Phase::FirstLoad, "BusReset", kResourcesAsTheyRun},
-    {Phase::RateChange, "Leave", kResourcesAsTheyRun | kTrueWords},
-    {Phase::RateChange, "ResetBefore", kResourcesAsTheyRun},
-    {Phase::RateChange, "BusReset", kResourcesAsTheyRun},
-    {Phase::PutBack, "Leave", kResourcesAsTheyRun | kTrueWords},
-    {Phase::PutBack, "ResetBefore", kResourcesAsTheyRun | kTrueWords},
-    {Phase::PutBack, "BusReset", kResourcesAsTheyRun | kTrueWords},
+    {Phase::RateChange, "Leave", kTrueWords},
+    {Phase::PutBack, "Leave", kTrueWords},
+    {Phase::PutBack, "ResetBefore", kTrueWords},
+    {Phase::PutBack, "BusReset", kTrueWords},
 };
 
 UInt32 knownGaps(Phase phase, const PutBackFault& fault) {
