@@ -15,11 +15,12 @@
 //   - the windows' words are true of the network: where no load failed, every device ticked sends and hears what it
 //     does after a clean run of the phase; where one says the rest of the network was put back as it was, every
 //     input of a device not named hears what it heard before the phase, and nothing else; a device named as no
-//     longer on the bus is off it, one named as not answering is the faulted VTR08, on the bus; where one says the
-//     network holds no connections, no input hears anything; where it says nothing was changed, every input hears
-//     what it heard;
+//     longer on the bus is off it, one named as not answering is the faulted VTR08, on the bus, and one named as not
+//     answering once the put-back had ended is the VTR08; where one says the network holds no connections, no input
+//     hears anything; where it says nothing was changed, every input hears what it heard;
 //   - no device is ticked in the Devices menu as joined while it holds no connection on the bus;
 //   - the application settles: no load is left running.
+// What the enabler does not hold yet is listed as known gaps (kKnownGaps), each with the invariants it keeps out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
