@@ -361,9 +361,13 @@ void CTarnDevice::deleteDynamicPlug(bool, UInt32, UInt32, UInt32, unsigned int) 
 void CTarnDevice::start(bool isDst) {
     requireTransporter();
     if (m_unavailable) return;
-    if (!isDst && m_outputInDoubt) {
+    // An output whose stop went unanswered may have been left half stopped (some of its streams withdrawn, the
+    // rest transmitting) while its transporter still reports it running: it is stopped as a whole first, as one in
+    // doubt is, and then started whole.
+    if (!isDst && (m_outputInDoubt || m_outputStopOwed)) {
         raiseOnStatus(m_transporter->Stop(false));
         m_outputInDoubt = 0;
+        m_outputStopOwed = false;
     }
     bool running = false;
     raiseOnStatus(m_transporter->IsRunning(isDst, &running));

@@ -149,7 +149,7 @@ protected:
     // bus): start does nothing and stop only clears the running flag.
     UInt32 m_unavailable = 0;
     // Set when the device did not answer a stop of its output: the output may still transmit on what its start
-    // took. A later stop tells it again (CTarnTransporter::stop).
+    // took. A later stop tells it again (CTarnTransporter::stop), and so does the next start, before it starts it.
     bool m_outputStopOwed = false;
     // Set when the output's bus speed could not be set: the device stops a running output around that change,
     // and one that failed may have left it half stopped while it still reports running. The next output start

@@ -16,6 +16,7 @@
 #include "CTarnBus.h"
 #include "CTarnBusManager.h"
 #include "ConfigurationIntake.h"
+#include "DeviceRunning.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -263,18 +264,42 @@ std::map<UInt64, std::string> silentAfterTakingBack(ItCMS& service, const std::m
     return found;
 }
 
+// Whether the device the bus manager lists by that GUID says what it sends when asked once now. Never throws.
+bool answersNow(ItCMS& service, UInt64 guid) {
+    try {
+        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
+        if (busManagers.empty()) return false;
+        std::vector<ITarnDevice*> live;
+        busManagers.front()->getDeviceList(live, false);
+        for (ITarnDevice* device : live) {
+            if (device->isStreamingDriver() || device->getGUID() != guid) continue;
+            bool running = false;
+            return deviceSaysRunning(*device, false, &running) == noErr;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
 // Before an attempt: a device of the kept text that did not answer when the bus manager last looked is looked for
-// again, and one set aside for not answering that the bus manager lists again (it took its claim: it answers) takes
-// part again. Never throws.
-void lookAgainForSilentDevices(ItCMS& service, const std::set<UInt64>& keptDevices,
+// again, and one set aside for not answering takes part again once it answers: the bus manager lists it again (it
+// took its claim), and, claimed again where its last stop went unanswered, it says what it sends. A device that
+// missed a few transactions (a moment's silence, not a departure) is put back with the others. Whether any set
+// aside takes part again. Never throws.
+bool lookAgainForSilentDevices(ItCMS& service, const std::set<UInt64>& keptDevices,
                                std::map<UInt64, std::string>& setAside) {
-    if (keptDevicesUnlisted(service, keptDevices).empty()) return;
-    listDevicesAgain(service);
+    const bool anySetAsideSilent = std::any_of(setAside.begin(), setAside.end(),
+                                               [](const auto& aside) { return aside.second == kDoesNotAnswer; });
+    const bool anyUnlisted = !keptDevicesUnlisted(service, keptDevices).empty();
+    if (!anySetAsideSilent && !anyUnlisted) return false;
+    if (anyUnlisted) listDevicesAgain(service);
+    if (anySetAsideSilent) takeBackDevices(service);
     const std::vector<UInt64> stillUnlisted = keptDevicesUnlisted(service, keptDevices);
-    std::erase_if(setAside, [&stillUnlisted](const auto& aside) {
-        return aside.second == kDoesNotAnswer &&
-               std::find(stillUnlisted.begin(), stillUnlisted.end(), aside.first) == stillUnlisted.end();
-    });
+    return std::erase_if(setAside, [&](const auto& aside) {
+               return aside.second == kDoesNotAnswer &&
+                      std::find(stillUnlisted.begin(), stillUnlisted.end(), aside.first) == stillUnlisted.end() &&
+                      answersNow(service, aside.first);
+           }) != 0;
 }
 
 // The devices of the kept text that the reading says did not answer and that were not set aside: they take no part
@@ -388,6 +413,12 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
                     silentAfterTakingBack(service, setAside, keptDevices);
                 setAside.insert(stillSilent.begin(), stillSilent.end());
                 TarnTrace("putNetworkBack(): a device put back did not answer; the put-back starts over\n");
+                continue;
+            }
+            // A device set aside for not answering that answers now (its silence was a moment's) is put back
+            // with the others.
+            if (!busChanged && !last && lookAgainForSilentDevices(service, keptDevices, setAside)) {
+                TarnTrace("putNetworkBack(): a device set aside answers again; the put-back starts over\n");
                 continue;
             }
             if (!busChanged || last) {

@@ -110,10 +110,13 @@ OSStatus CHB7Transporter::StartTransmitting(UInt32 generation) {
         if (status == noErr && bandwidth == 0) status = kIOReturnNoBandwidth;
         if (status == noErr) status = SetTARNBandwidthRequest(id, bandwidth);
         if (status != noErr) {
-            bool withdrawn = true;
-            for (UInt32 above = id + 1; above < count; ++above)
-                withdrawn = SetTARNBandwidthRequest(above, 0) == noErr && withdrawn;
-            if (withdrawn) m_outputRunning = false;
+            // The firmware was not told to transmit, and nothing was taken at the resource manager: the requests
+            // already written are withdrawn where the device answers, and are written anew by the next start in
+            // any case. A memo left set would make every later start answer "running" at once (after a bus reset
+            // too, when the enabler starts the device again on the channels it took again), and the device would
+            // never transmit again.
+            for (UInt32 above = id + 1; above < count; ++above) SetTARNBandwidthRequest(above, 0);
+            m_outputRunning = false;
             return status;
         }
         m_outputRunning = true;

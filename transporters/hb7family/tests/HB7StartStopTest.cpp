@@ -123,6 +123,29 @@ TEST_F(HB7StartStopTest, AStartAfterAFailedOneTransmits) {
     EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
 }
 
+// A start cut short among its requests (the device stops answering, or a bus reset makes it wait for a new claim)
+// before its withdrawal of the requests it wrote gets through: the firmware was never told to transmit, so the next
+// start, once the device answers, starts it rather than answering that it runs already.
+TEST_F(HB7StartStopTest, AStartCutShortAmongItsRequestsLeavesTheNextStartToTransmit) {
+    startTransmitters(1);
+    // The request of the LQ6 transmitter (id 1) goes through; the HB7's (id 0) and the withdrawal of id 1 do not.
+    sim->net.faults().add(
+        FaultRule::timeout().at(tarnRegister(kFirstRequest)).onKind(TxKind::WriteBlock).always());
+    sim->net.faults().add(
+        FaultRule::timeout().at(tarnRegister(kFirstRequest + 4)).onKind(TxKind::WriteBlock).after(1).always());
+    EXPECT_NE(transporter->Start(false), noErr);
+    EXPECT_EQ(device().txControl(), 0);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth);
+    bool running = true;
+    ASSERT_EQ(transporter->IsRunning(false, &running, true), noErr);
+    EXPECT_FALSE(running);
+
+    sim->net.faults().clear();
+    EXPECT_EQ(transporter->Start(false), noErr);
+    EXPECT_EQ(device().txControl() & 0x01, 1);
+    EXPECT_EQ(sim->net.irm().bandwidthAvailable(), kAllBandwidth - needs(0) - needs(1));
+}
+
 // The firmware transmits, the start cannot confirm it and cannot tell it to stop either: the transmitter counts
 // as running and keeps its requests and bandwidth, so that the next stop tells the firmware to stop and gives the
 // bandwidth back, once.

@@ -154,6 +154,24 @@ TEST_P(ResourcesAcrossReset, ADeviceThatComesBackSendingGivesBackNothingTheReset
     EXPECT_EQ(takenOnTheBus(net()), whatRuns(net(), other));
 }
 
+// A stop of the first device's output (as a load's disconnection stops every device) that it answers only in part:
+// it stops answering after the stop's first transaction, which may leave the output half stopped while its
+// transporter still says it runs. Once the device answers again and the bus resets, the bus manager starts the
+// output, which its connection still uses, whole again: every stream sends as before and holds what it runs.
+TEST_P(ResourcesAcrossReset, AnOutputWhoseStopWentUnansweredRunsWholeAfterTheNextReset) {
+    ASSERT_NO_FATAL_FAILURE(startRing());
+    const std::vector<Transmission> sent = sentOnTheBus(net());
+    const BusTaken running = whatRuns(net(), kOther);
+    net().faults().add(FaultRule::timeout().onNode(kGuidA).after(1).always());
+    EXPECT_ANY_THROW(device(kGuidA)->stop(false));
+    net().faults().clear();
+
+    reset();
+
+    EXPECT_EQ(sentOnTheBus(net()), sent);
+    EXPECT_EQ(takenOnTheBus(net()), running);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachFamily, ResourcesAcrossReset, testing::ValuesIn(twoOfEachFamily()),
                          [](const auto& param) { return testNameOf(param.param.family); });
 

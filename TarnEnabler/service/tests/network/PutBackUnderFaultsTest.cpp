@@ -154,6 +154,29 @@ TEST_F(PutBackUnderFaults, ADeviceThatFallsSilentDuringThePutBackCostsTheOthersN
     }
 }
 
+// The QD4 misses a few transactions in a row while its connections are put back (longer than a transaction's
+// retries: the attempt fails, and it may miss the question that follows), then answers again: a moment's silence
+// costs it nothing, and the whole network is back.
+TEST_F(PutBackUnderFaults, ADeviceSilentForAMomentDuringThePutBackIsPutBack) {
+    for (const UInt32 missed : {3u, 4u, 5u}) {
+        for (const UInt32 step : kSteps) {
+            SCOPED_TRACE(testing::Message() << "the QD4 misses " << missed << " transactions from its transaction "
+                                            << step << " of the put-back");
+            ASSERT_NO_FATAL_FAILURE(disconnected());
+            const std::size_t rule = net().faults().add(FaultRule::timeout().onNode(kQd4).after(step).repeat(missed));
+
+            const VelmorTarn::PutBack back = putBack();
+
+            ASSERT_EQ(net().faults().remaining(rule), 0u) << "the QD4 was asked fewer things";
+            EXPECT_EQ(back.outcome, VelmorTarn::PutBack::Outcome::Whole) << back.failure;
+            EXPECT_EQ(back.notPutBack, std::vector<VelmorTarn::DeviceNotPutBack>{});
+            EXPECT_EQ(heard(), m_heldBefore);
+            EXPECT_EQ(resourcesAmiss(net(), {}), "");
+            net().faults().clear();
+        }
+    }
+}
+
 // A bus reset before one of A's transactions of the put-back (a cable plugged in anywhere makes one): the put-back
 // goes on in the new bus generation, and the whole network is back.
 TEST_F(PutBackUnderFaults, ABusResetDuringThePutBackCostsNothing) {
