@@ -147,8 +147,6 @@ enum Invariant : UInt32 {
 //     network unkept; the put-back of nothing then fails with the reset not yet handled, and the reading after it
 //     finds every device unclaimed: the window names all three, which answer once the reset is handled, as not
 //     answering;
-//   - a bus reset while the put-back claims the VTR08 again (it left, or a reset came before or instead of its
-//     answer) has the put-back name both KSVs, which answer, as not answering (and the VTR08 too, after a reset);
 //   - the VTR08 not answering the restore (its start, or the stop after the restore failed) leaves the Stage, whose
 //     streams the failed restore stopped, still joined to the computer in the enabler: ticked in the Devices menu
 //     while it holds no connection on the bus.
@@ -160,9 +158,6 @@ struct KnownGap {
 const KnownGap kKnownGaps[] = {
     {Phase::Load, "ResetBefore", kTrueWhys},
     {Phase::Load, "BusReset", kTrueWhys},
-    {Phase::PutBack, "Leave", kTrueWhys},
-    {Phase::PutBack, "ResetBefore", kTrueWhys},
-    {Phase::PutBack, "BusReset", kTrueWhys},
     {Phase::Restore, "Timeout", kTrueTicks},
 };
 
