@@ -159,11 +159,17 @@ QString CTarnBusContainer::afterFailedLoadText(const AfterFailedLoad& after) {
                       ? QStringLiteral("The network was disconnected for the load and now holds no connections.")
                       : QStringLiteral("The network was disconnected for the load and could not be put back."));
     }
-    if (outcome == Outcome::Failed || outcome == Outcome::NothingHeld) {
-        if (!after.stillSending.empty())
-            lines << QStringLiteral("Still sending: %1.").arg(devicesText(after.stillSending));
-        if (!after.didNotAnswer.empty())
-            lines << QStringLiteral("Did not answer after the load: %1.").arg(devicesText(after.didNotAnswer));
+    if ((outcome == Outcome::Failed || outcome == Outcome::NothingHeld) && !after.stillSending.empty())
+        lines << QStringLiteral("Still sending: %1.").arg(devicesText(after.stillSending));
+    // Whatever the put-back made, a device that did not answer once it had ended (it left the bus meanwhile, or
+    // stopped answering) may no longer hold it: it is named, unless a line above names it already.
+    std::vector<UInt64> silent;
+    for (UInt64 guid : after.didNotAnswer) {
+        const bool named = after.putBack && std::any_of(after.putBack->notPutBack.begin(),
+                                                        after.putBack->notPutBack.end(),
+                                                        [guid](const auto& left) { return left.device.guid == guid; });
+        if (!named) silent.push_back(guid);
     }
+    if (!silent.empty()) lines << QStringLiteral("Did not answer after the load: %1.").arg(devicesText(silent));
     return lines.join(QLatin1Char('\n'));
 }

@@ -177,7 +177,8 @@ public:
     // What the load's failure window says of it, a line each: the network as it was; each device that could not be
     // put back and why, then that the rest was; that the network could not be put back and what still sends, or that
     // it now holds no connections; where the network stopped answering, how far the load or its put-back had got and
-    // the devices last left sending. Empty where nothing was kept and nothing sends, or the network held no
+    // the devices last left sending; whatever the outcome, the devices that did not answer once the put-back had
+    // ended, those named above aside. Empty where nothing was kept and nothing sends, or the network held no
     // connections and holds none now.
     QString afterFailedLoadText(const AfterFailedLoad& after);
     // Why a save did not write the file: this process may not write a file there (it is locked or read-only), or
