@@ -99,8 +99,8 @@ private:
     // disconnectEachDevice's.
     void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders,
                             const std::set<UInt64>* putBackSetAside = nullptr);
-    // disconnectAll after a restore failed; a failure of its own is traced, not thrown. For a put-back,
-    // disconnectEachDevice.
+    // disconnectEachDevice after a restore failed (for a put-back, without the devices it set aside): a device
+    // that fails to stop costs the others nothing. Never throws.
     void disconnectAfterFailedRestore(const std::set<UInt64>* putBackSetAside = nullptr);
     // disconnectAll one device at a time: a device that fails to stop, or a plug that fails to let a connection
     // go, is traced and left as it is, and the others go on; the devices of leftAsTheyAre (by GUID) are not asked

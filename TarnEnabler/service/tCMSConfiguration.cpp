@@ -174,16 +174,10 @@ void tCMS::handlePendingBusChange() {
 }
 
 void tCMS::disconnectAfterFailedRestore(const std::set<UInt64>* putBackSetAside) {
-    if (putBackSetAside != nullptr) {
-        disconnectEachDevice(*putBackSetAside);
-        return;
-    }
-    try {
-        disconnectAll();
-    } catch (...) {
-        // The restore's failure is the one to report; a device that cannot even be stopped is left as it is.
-        TarnTrace("tCMS::setConfiguration(): could not disconnect every device after the failure\n");
-    }
+    // The restore's failure is the one to report. A device that cannot even be stopped is left as it is, and costs
+    // the others nothing: each is stopped and let go of its connections on its own, so that none is left listed as
+    // connected to a device whose streams the failed restore stopped.
+    disconnectEachDevice(putBackSetAside != nullptr ? *putBackSetAside : std::set<UInt64>{});
 }
 
 void tCMS::saveLastConfiguration() {

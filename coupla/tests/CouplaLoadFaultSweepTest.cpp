@@ -146,10 +146,7 @@ enum Invariant : UInt32 {
 //   - a bus reset at the VTR08's first answer to File > Load configuration (the network read to be kept) leaves the
 //     network unkept; the put-back of nothing then fails with the reset not yet handled, and the reading after it
 //     finds every device unclaimed: the window names all three, which answer once the reset is handled, as not
-//     answering;
-//   - the VTR08 not answering the restore (its start, or the stop after the restore failed) leaves the Stage, whose
-//     streams the failed restore stopped, still joined to the computer in the enabler: ticked in the Devices menu
-//     while it holds no connection on the bus.
+//     answering.
 struct KnownGap {
     Phase phase;
     const char* fault;
@@ -158,7 +155,6 @@ struct KnownGap {
 const KnownGap kKnownGaps[] = {
     {Phase::Load, "ResetBefore", kTrueWhys},
     {Phase::Load, "BusReset", kTrueWhys},
-    {Phase::Restore, "Timeout", kTrueTicks},
 };
 
 UInt32 knownGaps(Phase phase, const PutBackFault& fault) {
