@@ -46,8 +46,9 @@ struct PutBack {
     NetworkSending sending{};
 };
 
-// The network as it is, kept before a load disconnects it (ItCMS::getConfiguration); empty where it cannot be
-// read, which a put-back of it then fails on. Never throws.
+// The network as it is, kept before a load disconnects it (ItCMS::getConfiguration), read again once after the
+// bus changes pending on this thread are heard where a bus reset overtook the first reading; empty where it cannot
+// be read, which a put-back of it then fails on. Never throws.
 std::string keepNetwork(ItCMS& service);
 
 // Puts back a network kept with ItCMS::getConfiguration before a load disconnected it: every device still on the

@@ -465,14 +465,19 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
 }  // namespace
 
 std::string keepNetwork(ItCMS& service) {
-    std::string kept;
-    try {
-        service.getConfiguration(kept);
-    } catch (...) {
-        TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
-        kept.clear();
+    // A bus reset makes every device wait to be claimed again: a reading it overtook is taken again once the bus
+    // change is heard.
+    for (int reading = 1; reading <= 2; ++reading) {
+        std::string kept;
+        try {
+            service.getConfiguration(kept);
+            return kept;
+        } catch (...) {
+        }
+        hearPendingBusChanges();
     }
-    return kept;
+    TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
+    return {};
 }
 
 PutBack putNetworkBack(ItCMS& service, const std::string& kept, const LeftSending& leftSending) {

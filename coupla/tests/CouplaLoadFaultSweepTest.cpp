@@ -20,7 +20,6 @@
 //     hears anything; where it says nothing was changed, every input hears what it heard;
 //   - no device is ticked in the Devices menu as joined while it holds no connection on the bus;
 //   - the application settles: no load is left running.
-// What the enabler does not hold yet is listed as known gaps (kKnownGaps), each with the invariants it keeps out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,37 +130,6 @@ bool trueWhy(fwsim::SimNetwork& net, const PutBackFault& fault, UInt64 guid, con
     const bool saysItself = std::find(std::begin(kWhysADeviceSays), std::end(kWhysADeviceSays), why) !=
                             std::end(kWhysADeviceSays);
     return saysItself && guid == kVtr08 && onTheBus;
-}
-
-// What a case is judged by.
-enum Invariant : UInt32 {
-    kResourcesAsTheyRun = 1,  // the resource manager holds what runs, and what the other client took
-    kTrueWords = 2,           // what the windows say the network holds is true of it
-    kTrueWhys = 4,            // what the windows say of each device named is true of it
-    kTrueTicks = 8,           // a device ticked in the Devices menu holds a connection on the bus
-};
-
-// What the enabler does not hold yet under TarnCoupla's loads, by phase and fault, each a known fault listed so the
-// sweep keeps every other invariant:
-//   - a bus reset at the VTR08's first answer to File > Load configuration (the network read to be kept) leaves the
-//     network unkept; the put-back of nothing then fails with the reset not yet handled, and the reading after it
-//     finds every device unclaimed: the window names all three, which answer once the reset is handled, as not
-//     answering.
-struct KnownGap {
-    Phase phase;
-    const char* fault;
-    UInt32 invariants;
-};
-const KnownGap kKnownGaps[] = {
-    {Phase::Load, "ResetBefore", kTrueWhys},
-    {Phase::Load, "BusReset", kTrueWhys},
-};
-
-UInt32 knownGaps(Phase phase, const PutBackFault& fault) {
-    UInt32 gaps = 0;
-    for (const KnownGap& gap : kKnownGaps)
-        if (gap.phase == phase && std::string(gap.fault) == fault.name) gaps |= gap.invariants;
-    return gaps;
 }
 
 class CouplaLoadFaultSweep : public MenusOnStudioFixture {
@@ -414,26 +382,16 @@ TEST_F(CouplaLoadFaultSweep, AFaultAtEveryTransactionOfALoadItsPutBackAndTheRest
         if (HasFatalFailure()) return;
 
         const Said said = saidOnScreen();
-        const UInt32 gaps = knownGaps(c.phase->phase, *c.fault);
         const std::set<HeardLink> now = heard();
         EXPECT_FALSE(m_container->isLoading()) << "the application did not settle";
-        if ((gaps & kResourcesAsTheyRun) == 0) {
-            EXPECT_EQ(resourcesAmiss(net(), took->now(net()),
-                                     c.fault->fallsSilent ? SilentDevice::MayHoldMore : SilentDevice::None),
-                      "")
-                << said.words;
-        }
-        if ((gaps & kTrueWords) == 0) {
-            for (const std::string& wrong : wordsAmiss(said, before, clean.at(c.phase).heard, now))
-                ADD_FAILURE() << wrong << "\n" << said.words;
-        }
-        if ((gaps & kTrueWhys) == 0) {
-            for (const std::string& wrong : whysAmiss(said, *c.fault, now))
-                ADD_FAILURE() << wrong << "\n" << said.words;
-        }
-        if ((gaps & kTrueTicks) == 0) {
-            for (const std::string& wrong : ticksAmiss(now)) ADD_FAILURE() << wrong << "\n" << said.words;
-        }
+        EXPECT_EQ(resourcesAmiss(net(), took->now(net()),
+                                 c.fault->fallsSilent ? SilentDevice::MayHoldMore : SilentDevice::None),
+                  "")
+            << said.words;
+        for (const std::string& wrong : wordsAmiss(said, before, clean.at(c.phase).heard, now))
+            ADD_FAILURE() << wrong << "\n" << said.words;
+        for (const std::string& wrong : whysAmiss(said, *c.fault, now)) ADD_FAILURE() << wrong << "\n" << said.words;
+        for (const std::string& wrong : ticksAmiss(now)) ADD_FAILURE() << wrong << "\n" << said.words;
         if (HasFailure()) return;
     }
 }
