@@ -123,10 +123,9 @@ enum Invariant : UInt32 {
 
 // What the manager does not tell truly yet, by phase and fault, each a known fault listed so the sweep keeps every
 // other invariant: the manager loads on a worker thread, and the bus managers hear a bus reset on the enabler's own
-// thread (its notifications are dispatched on that thread's run loop), only once the load has ended. A bus reset
-// during a change of rate or its put-back (the RJ6 leaving, or a reset before or instead of its answer) leaves every
-// device waiting to be claimed again meanwhile, and the check or the put-back names devices that answer as not
-// answering.
+// thread (its notifications are dispatched on that thread's run loop), only once the load has ended. The RJ6 leaving
+// during a change of rate leaves every device waiting to be claimed again meanwhile, and the check of the load that
+// puts the previous rate back names devices that answer as not answering.
 struct KnownGap {
     Phase phase;
     const char* fault;
@@ -134,9 +133,6 @@ struct KnownGap {
 };
 const KnownGap kKnownGaps[] = {
     {Phase::RateChange, "Leave", kTrueWords},
-    {Phase::PutBack, "Leave", kTrueWords},
-    {Phase::PutBack, "ResetBefore", kTrueWords},
-    {Phase::PutBack, "BusReset", kTrueWords},
 };
 
 UInt32 knownGaps(Phase phase, const PutBackFault& fault) {
