@@ -276,6 +276,10 @@ TEST_F(DocumentStudio, ANetworkSilentAtTheEndOfTheLoadIsSaidToHaveBeenLoading) {
     platform::answerer::reset();
     document->Apply(1000);
     EXPECT_EQ(Alerts(), std::vector<std::string>{kNetworkGone + "\r" + Message(139)});
+    // The rule and the hooks read this test's locals: they go before the locals do, ahead of the fixture's end.
+    net().faults().clear();
+    application.measureBandwidth = nullptr;
+    Window()->onSaveTarget = nullptr;
     net().network().activate();
 }
 
