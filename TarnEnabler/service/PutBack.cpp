@@ -264,21 +264,26 @@ std::map<UInt64, std::string> silentAfterTakingBack(ItCMS& service, const std::m
     return found;
 }
 
+// The device of that GUID the first bus manager lists (the computer's own stream device aside), if it lists one.
+ITarnDevice* listedDevice(ItCMS& service, UInt64 guid) {
+    const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
+    if (busManagers.empty()) return nullptr;
+    std::vector<ITarnDevice*> live;
+    busManagers.front()->getDeviceList(live, false);
+    for (ITarnDevice* device : live)
+        if (!device->isStreamingDriver() && device->getGUID() == guid) return device;
+    return nullptr;
+}
+
 // Whether the device the bus manager lists by that GUID says what it sends when asked once now. Never throws.
 bool answersNow(ItCMS& service, UInt64 guid) {
     try {
-        const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
-        if (busManagers.empty()) return false;
-        std::vector<ITarnDevice*> live;
-        busManagers.front()->getDeviceList(live, false);
-        for (ITarnDevice* device : live) {
-            if (device->isStreamingDriver() || device->getGUID() != guid) continue;
-            bool running = false;
-            return deviceSaysRunning(*device, false, &running) == noErr;
-        }
+        bool running = false;
+        ITarnDevice* device = listedDevice(service, guid);
+        return device != nullptr && deviceSaysRunning(*device, false, &running) == noErr;
     } catch (...) {
+        return false;
     }
-    return false;
 }
 
 // Before an attempt: a device of the kept text that did not answer when the bus manager last looked is looked for
@@ -329,16 +334,10 @@ std::set<UInt64> devicesOf(Reader& reader) {
 
 // A device on the bus that the put-back could not get an answer from, named as the bus manager lists it.
 std::optional<DeviceNotPutBack> silentDevice(ItCMS& service, UInt64 guid) {
-    const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
-    if (busManagers.empty()) return std::nullopt;
-    std::vector<ITarnDevice*> live;
-    busManagers.front()->getDeviceList(live, false);
-    for (ITarnDevice* device : live) {
-        if (device->isStreamingDriver() || device->getGUID() != guid) continue;
-        return DeviceNotPutBack{{guid, nameOf(*device, kNameStringModel), nameOf(*device, kNameStringNickName)},
-                                kDoesNotAnswer};
-    }
-    return std::nullopt;
+    ITarnDevice* device = listedDevice(service, guid);
+    if (device == nullptr) return std::nullopt;
+    return DeviceNotPutBack{{guid, nameOf(*device, kNameStringModel), nameOf(*device, kNameStringNickName)},
+                            kDoesNotAnswer};
 }
 
 // After an attempt that failed with the bus as it was: the devices to set aside, each with why. Those that do not
