@@ -67,12 +67,13 @@ asan: deps
 # receive threads on the simulated board; the async library's threads, queues and timers; the shared
 # studio's daemon serving on its own thread and the IOKit stand-in's link to it; the MIDI driver's flow; the
 # patchbay's documents on the simulated studio, whose Apply and Update move the progress bar from a thread of their
-# own, by default.
-TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|OtherStudiosTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources|ClientResourcesInOrder|MIDIFlow|MIDIDriver|Document(Studio|Files|MainWindow)|ClockStateAlert|PatchbayStudioRun|Patience)\.
+# own; the enabler's bus managers and readings of the network, whose bus changes wait on the main thread while a
+# worker has the objects and which the worker hears from the bus, by default.
+TSAN_TESTS ?= (^|/)(Core(Test|NextAction|LoadFailure|LoadRefused)|Studio(Core|Controller)Test|Controller(Test|Start|Validation|LaunchItems|Launch)|WindowsTest|RateWindow(Opening|Refused)|PreferenceTest|OtherStudiosTest|WV9(SerialLink|BoardReset|HostReports|GivingTheBoardUp)|ComSingleEvent|CriticalSection|Interlocked|QueueWorker|Thread|ThreadPriority|Timer|RemoteLink(Alone|Test|Views|Patience)|RemoteDevice|SimServerTest|DaemonProcessTest|ClientLimits|ClientResources|ClientResourcesInOrder|MIDIFlow|MIDIDriver|Document(Studio|Files|MainWindow)|ClockStateAlert|PatchbayStudioRun|Patience|BusManagerDeviceMap|NetworkSendingOfEachFamily|BusResetAtARateChange)\.
 # Only the test programs that hold those tests are built (TSAN_TARGETS; empty builds everything).
 TSAN_TARGETS ?= manager_tests appkit_tests wv9_tests tarnasync_thread_tests fwsim_daemon_tests iokit_remote_link_tests \
 	iokit_remote_device_tests mididriver_tests patchbay_document_tests patchbay_document_studio_tests \
-	patchbay_document_window_tests patchbay_studio_run_tests
+	patchbay_document_window_tests patchbay_studio_run_tests enabler_bus_manager_tests enabler_streams_left_running_tests
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) $(if $(strip $(TSAN_TARGETS)),--target $(TSAN_TARGETS))

@@ -66,7 +66,7 @@ VelmorTarn::NetworkSending takeNetworkSending() {
     WrapState& state = wrapState();
     const std::optional<WrapState::KeptNetworkSending> kept = std::exchange(state.m_networkSending, std::nullopt);
     if (kept && busGeneration() == kept->generation) return kept->reading;
-    return VelmorTarn::NetworkSending::read(state.m_busMgrList);
+    return VelmorTarn::NetworkSending::readAsTheBusIs(state.m_busMgrList);
 }
 
 uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity) {
@@ -74,7 +74,7 @@ uint32_t WrapReadNetworkSending(WrapDeviceReading* devices, uint32_t capacity) {
     state.m_networkSending.reset();
     // A reading taken across a bus reset is of no one generation: it is answered, and not kept.
     const std::optional<UInt32> before = busGeneration();
-    VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::read(state.m_busMgrList);
+    VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::readAsTheBusIs(state.m_busMgrList);
     const std::vector<UInt64> othersLeft = othersLeftSending(reading);
     const std::vector<VelmorTarn::DeviceSaid>& said = reading.devices();
     for (std::size_t i = 0; i < said.size() && i < capacity && devices != nullptr; ++i) {

@@ -164,7 +164,9 @@ void CTarnBusContainer::loadConfiguration(const QString& path, bool isTemplate) 
     });
 }
 
-VelmorTarn::NetworkSending CTarnBusContainer::readNetwork() { return VelmorTarn::NetworkSending::read(m_busManagers); }
+VelmorTarn::NetworkSending CTarnBusContainer::readNetwork() {
+    return VelmorTarn::NetworkSending::readAsTheBusIs(m_busManagers);
+}
 
 void CTarnBusContainer::keepNetwork(const VelmorTarn::NetworkSending& reading) {
     m_kept = VelmorTarn::keepNetwork(*m_cms);

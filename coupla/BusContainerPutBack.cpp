@@ -51,7 +51,8 @@ CTarnBusContainer::AfterFailedLoad CTarnBusContainer::putNetworkBack() {
         }
     }
     if (networkPresent()) {
-        const VelmorTarn::NetworkSending reading = readNetwork();
+        // What the devices say now, each asked once: one that left the bus since the put-back does not answer.
+        const VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::read(m_busManagers);
         for (const VelmorTarn::DeviceSaid& said : reading.devices()) {
             if (among(othersLeft.guids(), said.guid)) {
                 if (said.says == VelmorTarn::DeviceSays::Stopped && after.putBack)

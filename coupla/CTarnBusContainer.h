@@ -147,8 +147,9 @@ public:
     // caller, which disconnects the network itself before it loads.
     void loadLastConfiguration();
     void loadConfiguration(const QString& path, bool isTemplate);
-    // What every device of the network says of its output, each asked once (VelmorTarn::NetworkSending): read before
-    // a load changes anything, and passed on to whatever of the load needs it, so that no device is asked twice.
+    // What every device of the network says of its output, each asked once (VelmorTarn::NetworkSending), again where
+    // a bus change kept devices from answering (readAsTheBusIs): read before a load changes anything, and passed on
+    // to whatever of the load needs it, so that no device is asked twice.
     VelmorTarn::NetworkSending readNetwork();
     // Keeps the network as it is, to be put back should a load that disconnects it fail, and tells from the reading
     // what other programs left sending on it (VelmorTarn::LeftSending), for the put-back to tell what the load

@@ -155,10 +155,11 @@ void CTarnCMBusContainer::loadConfiguration(const std::string& path, bool asTemp
     // The service refuses such a text before it disconnects anything: there is nothing to put back then.
     if (std::string why; !VelmorTarn::isApplicableConfiguration(text, why))
         VelmorTarn::raise<VelmorTarn::ETarnFileOperationException>();
-    // The network read once, before anything changes: the load stops every device before it restores the file's, a
+    // The network read before anything changes (again where a bus change kept devices from answering, once it is
+    // heard): the load stops every device before it restores the file's, a
     // device it leaves as it is too, and one that does not answer would fail it once it had disconnected the
     // network; the load is refused instead, naming it. The same reading tells what other programs left sending.
-    const VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::read(m_busManagers);
+    const VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::readAsTheBusIs(m_busManagers);
     if (std::vector<UInt64> silent = reading.silent(); !silent.empty())
         throw ETarnDevicesSilentException(std::move(silent));
     m_kept = VelmorTarn::keepNetwork(*m_cms);

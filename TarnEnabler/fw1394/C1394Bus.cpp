@@ -102,11 +102,21 @@ UInt32 C1394Bus::isChangedTopologyMap() {
     return m_topologyMap->isChangedTopologyMap() ? 1 : 0;
 }
 
-void C1394Bus::RecacheBusParameters() {
+void C1394Bus::refreshBusParameters() {
     m_generationCache->clear();
     m_topologyMap.reset();
     m_topologyMap = std::make_unique<TopologyMap>(m_interface, this, &m_localDevice);
+}
+
+void C1394Bus::RecacheBusParameters() {
+    refreshBusParameters();
     m_interface->GetBusResetDoneCallBackSubject()->raiseEvent();
+}
+
+bool C1394Bus::RefreshIfMovedOn() {
+    if (m_topologyMap && !m_topologyMap->isChangedTopologyMap()) return false;
+    refreshBusParameters();
+    return true;
 }
 
 OSStatus C1394Bus::ResetBus() const {

@@ -1,6 +1,7 @@
 #include "CIOKitNotificationSubject.h"
 
 #include "ETarnException.h"
+#include "EnablerLoan.h"
 #include "IOKitLib.h"
 
 CIOKitNotificationSubject::CIOKitNotificationSubject(UInt32 service, const char* interestType)
@@ -48,9 +49,18 @@ void CIOKitNotificationSubject::unHookRunLoop() {
     m_runLoop = nullptr;
 }
 
-void CIOKitNotificationSubject::callBack(void* refcon, unsigned int, unsigned int messageType, void* argument) {
+void CIOKitNotificationSubject::callBack(void* refcon, unsigned int service, unsigned int messageType,
+                                         void* argument) {
     if (refcon == nullptr) VelmorTarn::raise<VelmorTarn::ETarnParamError>();
     auto* subject = static_cast<CIOKitNotificationSubject*>(refcon);
+    // The observers change the enabler's objects (a bus change rebuilds the device map): while a worker holds them
+    // on loan, the message waits for the loan's end, queued again on this port (dropped with it).
+    CFRunLoopSourceRef source =
+        subject->m_port != nullptr ? IONotificationPortGetRunLoopSource(subject->m_port) : nullptr;
+    const VelmorTarn::EnablerTurn turn(source, [refcon, service, messageType, argument] {
+        callBack(refcon, service, messageType, argument);
+    });
+    if (!turn.taken()) return;
     subject->m_messageType = messageType;
     subject->m_messageArgument = argument;
     subject->raiseEvent();

@@ -125,6 +125,9 @@ public:
     CIOKitNotificationSubject* getIOKitNotificationSubject() { return &m_notificationSubject; }
     // Rebuilds the topology snapshot and raises the interface's bus-change subject.
     void RecacheBusParameters();
+    // Where the bus has moved on to a generation the snapshot is not of, rebuilds the snapshot without raising the
+    // subject: the notification of the change still comes, and raises it. Whether it had moved on.
+    bool RefreshIfMovedOn();
     UInt32 isChangedTopologyMap();
     OSStatus ChangeBandwidthAvailable(SInt32 delta, UInt32 generation) const;
     // What the bus told this computer in the current generation (ROM images, resource-register values);
@@ -153,6 +156,9 @@ private:
     private:
         [[maybe_unused]] C1394Bus* m_bus;
     };
+
+    // Forgets what the bus told in the generation that has passed and takes the topology snapshot again.
+    void refreshBusParameters();
 
     struct ResourceRegister;
     // The resource manager's node id and the current generation.

@@ -34,6 +34,11 @@ public:
     // Every device of the bus managers (the computer's own stream device and placeholders aside), each asked once,
     // in the bus managers' order. Never throws: a device that throws while it is asked did not answer.
     static NetworkSending read(const std::vector<ITarnBusManager*>& busManagers);
+    // The same, read again where a device did not answer while the bus changed unheard, once the change is heard
+    // (BusChanges.h): a device that left is no longer read, and one that the bus reset kept from answering is asked
+    // again once it is claimed in the new generation, so that only a device that does not answer is said to be
+    // silent. At most three readings; never throws.
+    static NetworkSending readAsTheBusIs(const std::vector<ITarnBusManager*>& busManagers);
 
     const std::vector<DeviceSaid>& devices() const { return m_devices; }
     // What the reading has of that device: nothing where it was not read.

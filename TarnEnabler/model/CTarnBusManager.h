@@ -109,6 +109,11 @@ public:
 
     void busReset();
     void updateDeviceMap();
+    // A bus change not heard yet (the bus moved on to another generation while its notification waits on a run
+    // loop that has not run, such as the enabler's thread's while a worker holds the objects on loan) is heard now:
+    // the device map is brought up to date as at a bus reset. The notification still comes, and tells the
+    // program's own observers of the bus change. Whether there was one.
+    bool hearBusChangeNotHeard();
     // Claims again, without a bus reset, every device left unavailable because a stop of it failed while it did not
     // answer (it is not driven until it is claimed again): one that answers now is driven again, with what its
     // transporter still holds for it; one that does not stays listed and unavailable. A failure is traced.

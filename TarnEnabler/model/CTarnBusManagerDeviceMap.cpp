@@ -48,6 +48,13 @@ void CTarnBusManager::busReset() {
     updateDeviceMap();
 }
 
+bool CTarnBusManager::hearBusChangeNotHeard() {
+    if (!m_bus.RefreshIfMovedOn()) return false;
+    m_speedLimits.clear();
+    busReset();
+    return true;
+}
+
 CTarnBusManager::DeviceData* CTarnBusManager::buildTransporterAndDeviceDataObject(
     IEEE1394DeviceObject* deviceObject) {
     auto* device = new CTarnTransporter(&m_bus, deviceObject, m_bus.GetPlugInManager(), this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BusChanges.h"
 #include "DeviceRunning.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -11,6 +12,8 @@ namespace VelmorTarn {
 namespace {
 
 constexpr bool kOutput = false;
+// A reading and the readings again after bus changes heard meanwhile.
+constexpr int kReadings = 3;
 
 DeviceSays askedOnce(ITarnDevice& device) {
     bool running = false;
@@ -38,6 +41,15 @@ NetworkSending NetworkSending::read(const std::vector<ITarnBusManager*>& busMana
                 // A device that went away while it was asked has said nothing of itself, not even its GUID.
             }
         }
+    }
+    return reading;
+}
+
+NetworkSending NetworkSending::readAsTheBusIs(const std::vector<ITarnBusManager*>& busManagers) {
+    NetworkSending reading = read(busManagers);
+    for (int again = 1; again < kReadings && !reading.silent().empty() && busChangeNotHeard(busManagers); ++again) {
+        hearBusChanges(busManagers);
+        reading = read(busManagers);
     }
     return reading;
 }

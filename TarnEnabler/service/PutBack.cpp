@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CFRunLoop.h"
+#include "BusChanges.h"
 #include "CTarnBus.h"
 #include "CTarnBusManager.h"
 #include "ConfigurationIntake.h"
@@ -150,9 +150,15 @@ std::vector<DeviceNotPutBack> placeholdersLeft(ItCMS& service, const std::map<UI
     return left;
 }
 
-// The bus-change notifications are delivered on this thread's run loop, and a load that failed because a device
-// left may not have let them run: one pass hears them, so that the bus manager lists the devices on the bus now.
-void hearPendingBusChanges() { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false); }
+// A load that failed because a device left, or a bus reset, may not have let the bus managers hear the change: once
+// heard, they list the devices on the bus now, each claimed in the new generation.
+void hearPendingBusChanges(ItCMS& service) {
+    try {
+        hearBusChanges(busManagersOf(service));
+    } catch (...) {
+        TarnTrace("putNetworkBack(): the bus managers could not be listed to hear the bus change\n");
+    }
+}
 
 // What every device on the bus says of its output now, each asked once. Never throws.
 NetworkSending sendingNow(ItCMS& service) {
@@ -395,7 +401,7 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
     bool triedAgainBlind = false;
     for (int attempt = 1;; ++attempt) {
         const bool last = attempt == kAttempts;
-        hearPendingBusChanges();
+        hearPendingBusChanges(service);
         lookAgainForSilentDevices(service, keptDevices, setAside);
         const std::optional<UInt32> generation = generationOf(service);
         ETarnCode failure = kTarnUnknownException;
@@ -441,7 +447,7 @@ PutBack restoreKept(ItCMS& service, const std::string& kept) {
             failure = code;
         } catch (...) {
         }
-        hearPendingBusChanges();
+        hearPendingBusChanges(service);
         const bool busChanged = generationOf(service) != generation;
         std::map<UInt64, std::string> newlySetAside;
         if (!busChanged && !last) newlySetAside = culprits(service, failure, setAside, keptDevices);
@@ -473,7 +479,7 @@ std::string keepNetwork(ItCMS& service) {
             return kept;
         } catch (...) {
         }
-        hearPendingBusChanges();
+        hearPendingBusChanges(service);
     }
     TarnTrace("keepNetwork(): the network cannot be read, and will not be put back\n");
     return {};

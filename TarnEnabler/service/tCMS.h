@@ -106,7 +106,7 @@ private:
     // go, is traced and left as it is, and the others go on; the devices of leftAsTheyAre (by GUID) are not asked
     // to stop at all. Never throws.
     void disconnectEachDevice(const std::set<UInt64>& leftAsTheyAre);
-    // Runs the bus-change handling that a bus reset left pending on this thread's run loop.
+    // Has the bus managers hear the bus change a bus reset left pending (BusChanges.h).
     void handlePendingBusChange();
 
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;  // not owned

@@ -16,7 +16,7 @@
 #include <QFileInfoList>
 #include <QString>
 
-#include "CFRunLoop.h"
+#include "BusChanges.h"
 #include "ConfigurationIntake.h"
 #include "ETarnException.h"
 #include "ITarnBusManager.h"
@@ -168,10 +168,7 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
 
 std::vector<VelmorTarn::ShortenedNickname> tCMS::getShortenedNicknames() { return m_shortenedNicknames; }
 
-void tCMS::handlePendingBusChange() {
-    // The bus-change notifications are delivered on this thread's run loop; one pass handles what is pending.
-    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
-}
+void tCMS::handlePendingBusChange() { VelmorTarn::hearBusChanges(m_busManagers); }
 
 void tCMS::disconnectAfterFailedRestore(const std::set<UInt64>* putBackSetAside) {
     // The restore's failure is the one to report. A device that cannot even be stopped is left as it is, and costs

@@ -99,8 +99,9 @@ typedef struct WrapDeviceReading {
     uint32_t says; /* kWrapDeviceSends, kWrapDeviceStopped or kWrapDeviceSilent */
     bool othersLeftIt;
 } WrapDeviceReading;
-/* Reads every device of the network once, in the bus managers' order, writes at most capacity of them and answers
- * how many there are (none before WrapMyExternal). The reading is kept for the WrapDisconnectAll, or the
+/* Reads every device of the network once, in the bus managers' order (again where a bus change kept devices from
+ * answering, once it is heard), writes at most capacity of them and answers how many there are (none before
+ * WrapMyExternal). The reading is kept for the WrapDisconnectAll, or the
  * WrapLoadConfiguration where none came before it, that follows in the same bus generation: it tells what other
  * programs left sending from this reading, with no second word to any device. That call uses it up; a bus reset
  * since, a reading taken across one, or a new reading leaves it unused, and the call reads the devices itself. */

@@ -9,6 +9,7 @@
 
 #include "WrapNetworkFixture.h"
 #include "fwsim/bus/Faults.h"
+#include "fwsim/devices/hb7/WV9BoardRegisterMap.h"
 #include "fwsim/testing/SimNetwork.h"
 
 using namespace fwsim;
@@ -52,6 +53,15 @@ const Family kFamilies[] = {
 
 class WrapNetworkSending : public WrapNetworkFixture, public testing::WithParamInterface<Family> {
 protected:
+    // What reached the device from the library: a WV9's polling thread asks its host-reset monitor on a clock of its
+    // own, whenever it is due, and is left out.
+    TransactionLog asked() {
+        TransactionLog log = net().node(kDeviceNode).log();
+        std::erase_if(log, [](const LoggedTransaction& t) {
+            return t.offset == wv9dev::coreAddress(wv9dev::kHostResetMonitor);
+        });
+        return log;
+    }
     static std::vector<WrapDeviceReading> Read() {
         std::vector<WrapDeviceReading> said(8);
         said.resize(WrapReadNetworkSending(said.data(), static_cast<uint32_t>(said.size())));
@@ -81,15 +91,16 @@ TEST_P(WrapNetworkSending, TheDisconnectionThatFollowsAsksNoDeviceAgain) {
     ASSERT_EQ(failureOf([] { WrapDisconnectAll(); }), 0);
     node.clearLog();
     ASSERT_EQ(failureOf([] { WrapDisconnectAll(); }), 0);
-    const TransactionLog withoutAReading = node.log();
+    const TransactionLog withoutAReading = asked();
 
     node.clearLog();
     EXPECT_EQ(Read(), (std::vector<WrapDeviceReading>{{kGuidA, kWrapDeviceStopped, false}}));
-    TransactionLog readFirst = node.log();
+    TransactionLog readFirst = asked();
     ASSERT_FALSE(readFirst.empty()) << "the device was not asked";
     node.clearLog();
     ASSERT_EQ(failureOf([] { WrapDisconnectAll(); }), 0);
-    readFirst.insert(readFirst.end(), node.log().begin(), node.log().end());
+    const TransactionLog disconnection = asked();
+    readFirst.insert(readFirst.end(), disconnection.begin(), disconnection.end());
     EXPECT_EQ(withoutAReading, readFirst) << "the disconnection asked the device again";
 }
 
@@ -98,15 +109,15 @@ TEST_P(WrapNetworkSending, AfterABusResetTheDisconnectionReadsTheDevicesAnew) {
     Node& node = net().node(kDeviceNode);
     node.clearLog();
     ASSERT_EQ(Read().size(), 1u);
-    const TransactionLog asked = node.log();
+    const TransactionLog reading = asked();
     net().resetBus();
     pump();
 
     node.clearLog();
     ASSERT_EQ(failureOf([] { WrapDisconnectAll(); }), 0);
-    const TransactionLog& seen = node.log();
-    ASSERT_GE(seen.size(), asked.size());
-    EXPECT_EQ(TransactionLog(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(asked.size())), asked)
+    const TransactionLog seen = asked();
+    ASSERT_GE(seen.size(), reading.size());
+    EXPECT_EQ(TransactionLog(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(reading.size())), reading)
         << "the reading of an earlier bus generation was used";
 }
 

@@ -17,7 +17,6 @@
 //   - the manager settles: no load left running, no bus change left unlooked at, an alert it raised on screen.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +30,6 @@
 #include "CTarnCMApp.h"
 #include "CTarnCMAppCtrl.h"
 #include "CTarnCMBusContainer.h"
-#include "CTarnPreference.h"
 #include "BidiIsolation.h"
 #include "BusView.h"
 #include "HeardLinks.h"
@@ -39,7 +37,6 @@
 #include "ManagerOnStudioFixture.h"
 #include "NSApplication.h"
 #include "NSPanel.h"
-#include "NSUserDefaults.h"
 #include "PutBackSweep.h"
 #include "ResourcesHeld.h"
 
@@ -115,45 +112,10 @@ Said saidBy(CTarnCMAppCtrl& manager) {
     return said;
 }
 
-// What a case is judged by.
-enum Invariant : UInt32 {
-    kResourcesAsTheyRun = 1,  // the resource manager holds what runs, and what the other client took
-    kTrueWords = 2,           // what the manager says of the network is true of it
-};
-
-// What the manager does not tell truly yet, by phase and fault, each a known fault listed so the sweep keeps every
-// other invariant: the manager loads on a worker thread, and the bus managers hear a bus reset on the enabler's own
-// thread (its notifications are dispatched on that thread's run loop), only once the load has ended. The RJ6 leaving
-// during a change of rate leaves every device waiting to be claimed again meanwhile, and the check of the load that
-// puts the previous rate back names devices that answer as not answering.
-struct KnownGap {
-    Phase phase;
-    const char* fault;
-    UInt32 invariants;
-};
-const KnownGap kKnownGaps[] = {
-    {Phase::RateChange, "Leave", kTrueWords},
-};
-
-UInt32 knownGaps(Phase phase, const PutBackFault& fault) {
-    UInt32 gaps = 0;
-    for (const KnownGap& gap : kKnownGaps)
-        if (gap.phase == phase && std::string(gap.fault) == fault.name) gaps |= gap.invariants;
-    return gaps;
-}
-
 class LoadFaultSweep : public ManagerOnStudioFixture {
 protected:
     // A manager of its own on a new built-in studio, with the choices of a new person who connects automatically.
-    void startStudio(CTarnCMAppCtrl& manager) {
-        std::error_code ignored;
-        std::filesystem::remove_all(home() + "/.config/Tarn", ignored);
-        NSUserDefaults::resetStandardUserDefaults();
-        CTarnPreference::resetSharedPreference();
-        NSApp->reset();
-        startNetwork(fwsim::SimNetwork::defaultStudio());
-        ASSERT_NO_FATAL_FAILURE(startHolding(manager));
-    }
+    void startStudio(CTarnCMAppCtrl& manager) { startAfresh(manager, fwsim::SimNetwork::defaultStudio()); }
     // The manager connected, before the phase of a rate change: its first load done, and nothing on screen.
     void connect(CTarnCMAppCtrl& manager) {
         ASSERT_TRUE(settle(manager));
@@ -320,16 +282,11 @@ TEST_F(LoadFaultSweep, AFaultAtEveryTransactionOfALoadARateChangeAndAPutBackLeav
         if (HasFatalFailure()) return;
 
         const Said said = saidBy(manager);
-        const UInt32 gaps = knownGaps(c.phase->phase, *c.fault);
         const std::string resources = resourcesAmiss(
             net(), took->now(net()), c.fault->fallsSilent ? SilentDevice::MayHoldMore : SilentDevice::None);
-        if ((gaps & kResourcesAsTheyRun) == 0) {
-            EXPECT_EQ(resources, "") << said.words << "\n" << testing::PrintToString(busViewOf(net()));
-        }
-        if ((gaps & kTrueWords) == 0) {
-            for (const std::string& wrong : wordsAmiss(said, c, before, heard(manager)))
-                ADD_FAILURE() << wrong << "\n" << said.words;
-        }
+        EXPECT_EQ(resources, "") << said.words << "\n" << testing::PrintToString(busViewOf(net()));
+        for (const std::string& wrong : wordsAmiss(said, c, before, heard(manager)))
+            ADD_FAILURE() << wrong << "\n" << said.words;
         NSApp->setDelegate(nullptr);
         if (HasFailure()) return;
     }

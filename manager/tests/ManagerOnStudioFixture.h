@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "BidiIsolation.h"
@@ -35,6 +38,17 @@ protected:
         NSApp->setDelegate(&manager);
         ASSERT_NE(manager.core(), nullptr);
         ASSERT_TRUE(runUntil(*manager.core(), [&manager] { return manager.core()->m_busContainer != nullptr; }));
+    }
+    // A manager of its own started so on a new studio, nothing kept of an earlier one in the test: the choices of a
+    // new person (its preferences and user defaults) and the application's state.
+    void startAfresh(CTarnCMAppCtrl& manager, fwsim::SimNetwork network) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home() + "/.config/Tarn", ignored);
+        NSUserDefaults::resetStandardUserDefaults();
+        CTarnPreference::resetSharedPreference();
+        NSApp->reset();
+        startNetwork(std::move(network));
+        ASSERT_NO_FATAL_FAILURE(startHolding(manager));
     }
     // The same, its first load done and shown.
     void startManager() {

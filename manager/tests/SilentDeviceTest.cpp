@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -106,6 +107,74 @@ TEST_P(SilentDevice, ADeviceThatDoesNotAnswerRefusesTheLoadBeforeAnythingChanges
         EXPECT_EQ(saved("SamplingRate"), "48000");
         click(manager.core()->m_fsWindow->window(), "cancel");
         ASSERT_TRUE(settle(manager));
+    }
+}
+
+// A bus reset as a change of rate begins (a cable plugged in, or the RJ6 leaving) keeps every device from answering
+// until it is claimed again in the new generation, and the load runs on a worker while the bus's notifications wait
+// for the main thread: the manager hears the change from the bus before it blames a device, so that no device that
+// answers is said not to, and the change is made on the devices on the bus. Whether the main thread waits for the
+// worker or keeps running its loop meanwhile (as the application does; the notifications then wait for the load's
+// end instead of changing the enabler's objects under the worker).
+class BusResetAtARateChange : public ManagerOnStudioFixture {
+protected:
+    // A manager of its own on a new built-in studio, as a new person starts it, connected at 48 kHz.
+    void startConnected(CTarnCMAppCtrl& manager) {
+        ASSERT_NO_FATAL_FAILURE(startAfresh(manager, fwsim::SimNetwork::defaultStudio()));
+        ASSERT_TRUE(settle(manager));
+        ASSERT_EQ(manager.alertPanel(), nullptr);
+        ASSERT_EQ(saved("SamplingRate"), "48000");
+    }
+    // Runs the main thread's loop, without letting time pass, until the loading worker has ended.
+    static void keepRunningWhileTheWorkerLoads(CTarnCMApp& core) {
+        ASSERT_TRUE(runUntil(core, [&core] { return core.loading(); }));
+        while (workerRuns(core)) run(0);
+    }
+    static bool workerRuns(CTarnCMApp& core) {
+        std::lock_guard lock(core.loadState().mutex);
+        return core.loadState().workerRunning;
+    }
+};
+
+TEST_F(BusResetAtARateChange, NoDeviceThatAnswersIsSaidNotToAndTheDevicesOnTheBusTakeTheRate) {
+    struct ResetCase {
+        const char* name;
+        fwsim::FaultRule rule;
+        bool mainLoopRuns;
+    };
+    const ResetCase cases[] = {
+        {"a bus reset before the RJ6 answers", fwsim::FaultRule::resetBefore(), false},
+        {"the RJ6 leaves", fwsim::FaultRule::leave(), false},
+        {"a bus reset before the RJ6 answers, the main loop running", fwsim::FaultRule::resetBefore(), true},
+        {"the RJ6 leaves, the main loop running", fwsim::FaultRule::leave(), true},
+    };
+    for (const ResetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTarnCMAppCtrl manager;
+        ASSERT_NO_FATAL_FAILURE(startConnected(manager));
+        {
+            std::lock_guard lock(net().bus().mutex());
+            fwsim::FaultRule rule = c.rule;
+            net().faults().add(rule.onNode(kRJ6).repeat(1).onlyWhile([&manager] { return manager.core()->loading(); }));
+        }
+        WindowRef window = chooseRate(manager, 0);  // 44.1 kHz
+        ASSERT_NE(window, nullptr);
+        click(window, "appy");
+        if (c.mainLoopRuns) {
+            ASSERT_NO_FATAL_FAILURE(keepRunningWhileTheWorkerLoads(*manager.core()));
+        }
+        ASSERT_TRUE(settle(manager));
+
+        NSPanel* panel = manager.alertPanel();
+        const std::string told = panel == nullptr ? "" : platform::WithoutIsolation(panel->message());
+        EXPECT_EQ(told.find("did not answer"), std::string::npos) << told;
+        for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net())) EXPECT_EQ(rate, 44100u) << std::hex << guid;
+        EXPECT_TRUE(manager.core()->m_busContainer->isConnected());
+        {
+            std::lock_guard lock(net().bus().mutex());
+            net().faults().clear();
+        }
+        NSApp->setDelegate(nullptr);
     }
 }
 

@@ -2,14 +2,17 @@
 // devices that stay, leave, come back or are taken by another computer.
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BusManagerFixture.h"
 #include "DeviceOrder.h"
+#include "EnablerLoan.h"
 #include "MacErrors.h"
 #include "TarnOpaqueMetadataContainer.h"
 #include "TarnPlaceholderDevice.h"
@@ -230,6 +233,51 @@ TEST_F(BusManagerDeviceMap, TheUpdateRunsBeforeTheApplicationsObserversOfTheBusC
     net().bus().setPresent(kGuidLow, false);
     reset();
     EXPECT_EQ(counter.seen, 1u);
+}
+
+// The bus change is delivered on this thread's run loop: while a worker holds the enabler's objects on loan, it
+// waits for the loan's end instead of changing the device map under the worker. A change the worker must know of,
+// it hears from the bus; the notification still comes once the loan ends, and the program's observers hear it.
+TEST_F(BusManagerDeviceMap, WhileAWorkerHoldsTheObjectsABusChangeWaitsAndTheWorkerCanHearItFromTheBus) {
+    startWithTwoDevices();
+    struct Counter : VelmorTarn::Observer {
+        explicit Counter(VelmorTarn::Subject* subject) : Observer(subject, true) {}
+        void event() override { ++events; }
+        int events = 0;
+    } observer(busManager().getBusChangeSubject());
+    std::promise<void> lent;
+    std::promise<void> hear;
+    std::promise<bool> heard;
+    std::promise<void> giveBack;
+    std::thread worker([&] {
+        const VelmorTarn::EnablerLoan loan;
+        lent.set_value();
+        hear.get_future().wait();
+        heard.set_value(busManager().hearBusChangeNotHeard());
+        giveBack.get_future().wait();
+    });
+    lent.get_future().wait();
+    net().bus().setPresent(kGuidLow, false);
+    net().resetBus();
+    pump();
+    EXPECT_EQ(guidsInMap(), (std::vector<UInt64>{kGuidLow, kGuidHigh}));
+    EXPECT_EQ(testNode(kGuidHigh).enablerAddress(), CTransporter::kFreeAddress);
+    EXPECT_EQ(observer.events, 0);
+
+    hear.set_value();
+    std::future<bool> heardNow = heard.get_future();
+    EXPECT_TRUE(heardNow.get());
+    EXPECT_EQ(guidsInMap(), std::vector<UInt64>{kGuidHigh});
+    EXPECT_NE(testNode(kGuidHigh).enablerAddress(), CTransporter::kFreeAddress);
+    EXPECT_FALSE(busManager().hearBusChangeNotHeard()) << "a change heard is not heard again";
+    EXPECT_EQ(observer.events, 0);
+
+    giveBack.set_value();
+    worker.join();
+    pump();
+    EXPECT_GT(observer.events, 0);
+    EXPECT_EQ(guidsInMap(), std::vector<UInt64>{kGuidHigh});
+    EXPECT_NE(testNode(kGuidHigh).enablerAddress(), CTransporter::kFreeAddress);
 }
 
 TEST_F(BusManagerDeviceMap, ClearUnconnectedDevicesKeepsConnectedOnesAndTheNextResetBringsTheRestBack) {

@@ -2,9 +2,11 @@
 // other programs left sending is told from that one reading with no further word to any device. Whether a device
 // sends and which transactions it saw are read off the simulated bus.
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "DeviceFamilies.h"
+#include "EnablerLoan.h"
 #include "LeftSending.h"
 #include "NetworkSending.h"
 #include "fwsim/bus/Faults.h"
@@ -39,6 +41,17 @@ protected:
     void clearLogs() {
         for (Node* node : net().bus().nodes()) node->clearLog();
     }
+    // The reading as a worker that holds the enabler's objects on loan takes it (the connection manager loads on
+    // one): the bus's notifications wait on this thread's run loop, which does not run meanwhile.
+    std::vector<DeviceSaid> readOnAWorker() {
+        VelmorTarn::NetworkSending reading;
+        std::thread worker([&] {
+            const VelmorTarn::EnablerLoan loan;
+            reading = VelmorTarn::NetworkSending::readAsTheBusIs({&busManager()});
+        });
+        worker.join();
+        return reading.devices();
+    }
 };
 
 TEST_P(NetworkSendingOfEachFamily, EachDeviceSaysWhetherItSendsAndOneThatDoesNotAnswerIsSilent) {
@@ -54,6 +67,20 @@ TEST_P(NetworkSendingOfEachFamily, EachDeviceSaysWhetherItSendsAndOneThatDoesNot
         const UInt64 other = silent == kGuidA ? kGuidB : kGuidA;
         EXPECT_EQ(reading.of(other), other == kGuidA ? DeviceSays::Sends : DeviceSays::Stopped);
     }
+}
+
+// A bus reset that overtakes the reading makes every device wait to be claimed again, and its notification waits
+// on a run loop that does not run: the reading hears the change from the bus and asks again, so that a device the
+// reset kept from answering is not said to be silent, and one that left is not read.
+TEST_P(NetworkSendingOfEachFamily, AReadingOvertakenByABusResetTellsWhatTheDevicesOnTheBusSay) {
+    net().faults().add(FaultRule::resetBefore().onNode(kGuidA).repeat(1));
+    EXPECT_EQ(readOnAWorker(), (std::vector<DeviceSaid>{{kGuidA, DeviceSays::Sends}, {kGuidB, DeviceSays::Stopped}}));
+    EXPECT_TRUE(sends(kGuidA));
+}
+
+TEST_P(NetworkSendingOfEachFamily, ADeviceThatLeavesDuringTheReadingIsNotReadAndTheOthersAnswer) {
+    net().faults().add(FaultRule::leave().onNode(kGuidA).repeat(1));
+    EXPECT_EQ(readOnAWorker(), (std::vector<DeviceSaid>{{kGuidB, DeviceSays::Stopped}}));
 }
 
 // What other programs left sending is told from the reading: no device is asked a second time.
