@@ -60,6 +60,8 @@ TEST_F(PatchbayPairs, OpensAnUnchangedUntitledDocumentAndSavesIt) {
     ASSERT_TRUE(person().save(first())) << "Ctrl+S wrote no document:\n" << person().windowList();
     s_byColour = PatchbayPerson::devicesByColour(first());
     ASSERT_EQ(s_byColour.size(), person().m_studio.size() + 1) << "the devices do not each have a colour of their own";
+    // The window takes the file's name once the file is written, as the X server then shows it.
+    person().x().waitUntil([&] { return person().mainWindow().title == "pairs.tnc"; }, kApplyMs);
     EXPECT_EQ(person().mainWindow().title, "pairs.tnc");
     shot("saved");
 }
