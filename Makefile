@@ -54,11 +54,12 @@ studio:
 screenshots: configure
 	cmake --build $(BUILD) -j $(JOBS) --target screenshots
 
-# Address and undefined-behaviour sanitizers over the whole suite.
+# Address and undefined-behaviour sanitizers over the whole suite; leaks inside system libraries are left out
+# (tools/sanitizers/lsan.supp).
 asan: deps
 	@[ -f $(SAN_BUILD)/build.ninja ] || cmake -S . -B $(SAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SAN_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizers/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 # The thread sanitizer over the tests whose threads hand work to each other (TSAN_TESTS, a ctest name pattern):
 # the connection manager's core, its controller, its loading worker on fakes and on simulated studios (where the
