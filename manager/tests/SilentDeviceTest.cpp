@@ -169,7 +169,14 @@ TEST_F(BusResetAtARateChange, NoDeviceThatAnswersIsSaidNotToAndTheDevicesOnTheBu
         const std::string told = panel == nullptr ? "" : platform::WithoutIsolation(panel->message());
         EXPECT_EQ(told.find("did not answer"), std::string::npos) << told;
         for (const auto& [guid, rate] : tarn_test::ratesOnTheDevices(net())) EXPECT_EQ(rate, 44100u) << std::hex << guid;
-        EXPECT_TRUE(manager.core()->m_busContainer->isConnected());
+        // The computer hears a device: one of its input streams is on a channel a device sends on.
+        const BusView after = busViewOf(net());
+        bool computerHears = false;
+        for (const auto& [input, channel] : after.computerStreams) {
+            for (const auto& [guid, channels] : after.sent)
+                for (const UInt8 sent : channels) computerHears |= input && sent == channel;
+        }
+        EXPECT_TRUE(computerHears) << testing::PrintToString(after);
         {
             std::lock_guard lock(net().bus().mutex());
             net().faults().clear();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -247,13 +248,14 @@ TEST_F(BusManagerDeviceMap, WhileAWorkerHoldsTheObjectsABusChangeWaitsAndTheWork
     } observer(busManager().getBusChangeSubject());
     std::promise<void> lent;
     std::promise<void> hear;
-    std::promise<bool> heard;
+    std::promise<std::pair<bool, bool>> heard;  // the change heard, and heard a second time
     std::promise<void> giveBack;
     std::thread worker([&] {
         const VelmorTarn::EnablerLoan loan;
         lent.set_value();
         hear.get_future().wait();
-        heard.set_value(busManager().hearBusChangeNotHeard());
+        const bool first = busManager().hearBusChangeNotHeard();
+        heard.set_value({first, busManager().hearBusChangeNotHeard()});
         giveBack.get_future().wait();
     });
     lent.get_future().wait();
@@ -265,11 +267,11 @@ TEST_F(BusManagerDeviceMap, WhileAWorkerHoldsTheObjectsABusChangeWaitsAndTheWork
     EXPECT_EQ(observer.events, 0);
 
     hear.set_value();
-    std::future<bool> heardNow = heard.get_future();
-    EXPECT_TRUE(heardNow.get());
+    const auto [heardFirst, heardAgain] = heard.get_future().get();
+    EXPECT_TRUE(heardFirst);
+    EXPECT_FALSE(heardAgain) << "a change heard is not heard again";
     EXPECT_EQ(guidsInMap(), std::vector<UInt64>{kGuidHigh});
     EXPECT_NE(testNode(kGuidHigh).enablerAddress(), CTransporter::kFreeAddress);
-    EXPECT_FALSE(busManager().hearBusChangeNotHeard()) << "a change heard is not heard again";
     EXPECT_EQ(observer.events, 0);
 
     giveBack.set_value();
