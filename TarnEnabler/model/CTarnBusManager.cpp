@@ -218,7 +218,12 @@ void CTarnBusManager::calcAndSetBusSpeed() {
                 device->setBusSpeed(std::min(speed, speedLimitOf(device)));
             }
         } catch (ETarnCode code) {
-            if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) putBackBusSpeed(told);
+            if (code == VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) {
+                // The device told last is the one whose streams found no room at the slower speed: named for the
+                // failure, as a device whose start finds none is.
+                setIDeviceObject(told.back());
+                putBackBusSpeed(told);
+            }
             throw;
         }
         m_busSpeed = speed;

@@ -354,10 +354,11 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
 // The fixed seeds and, beside them, 23, 181 and 635: tight buses whose patch stopped at a computer stream that found no
 // room (23 and 635 with a slower device that has the computer's streams run at S200), which left the fixed list for a
 // fault of the manager's first load on them that no test recorded; the manager connects them, or says why not, as it
-// does every studio.
+// does every studio. And 562: another client leaves 650 units, and a MIDI link to the RJ6 slows the bus to S200,
+// where the RJ6, already running, needs 926: the load was refused without naming the device that found no room.
 std::vector<std::uint64_t> ManagerSeeds() {
     std::vector<std::uint64_t> seeds = fixedSeeds();
-    seeds.insert(seeds.end(), {23, 181, 635});
+    seeds.insert(seeds.end(), {23, 181, 635, 562});
     return seeds;
 }
 
