@@ -201,6 +201,7 @@ unsigned ConnectionMenu::getConnectedItems() {
 
 void ConnectionMenu::disconnectAll() {
     m_busContainer->disconnectAll();
+    m_busContainer->personDisconnected();
     emit disconnectedAll();
 }
 
