@@ -296,7 +296,8 @@ TEST_F(FileCommands, AFailedWriteSaysItsCauseAndLeavesTheDiskAsItWas) {
         {"a new file on a full disk", Fault::FullDisk, false, "The disk is full."},
         {"a new file on a read-only disk", Fault::ReadOnlyDisk, false, "Its folder is read-only."},
         {"over a file on a read-only disk", Fault::ReadOnlyDisk, true, "Its folder is read-only."},
-        {"into a folder that is gone", Fault::FolderGone, false, "Its folder no longer exists."},
+        // A folder that never was: nothing says it once was.
+        {"into a folder that is not there", Fault::FolderGone, false, "Its folder does not exist."},
     };
     constexpr std::size_t kVolumeBytes = 1 << 20;
     int volumes = 0;
