@@ -19,6 +19,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "MarkPlacementQt.h"
 #include "MenuTypeSelect.h"
@@ -50,6 +51,22 @@ private:
     const void* m_key;
 };
 
+// The windows of the person's questions open now, innermost last (the GUI thread's only), so that they can be closed
+// as their close boxes close them (closeOpenQuestions).
+std::vector<QPointer<QWidget>>& openQuestionWindows() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Keeps a question's window in that list while it is open.
+class OpenQuestionWindow {
+public:
+    explicit OpenQuestionWindow(QWidget* window) { openQuestionWindows().emplace_back(window); }
+    ~OpenQuestionWindow() { openQuestionWindows().pop_back(); }
+    OpenQuestionWindow(const OpenQuestionWindow&) = delete;
+    OpenQuestionWindow& operator=(const OpenQuestionWindow&) = delete;
+};
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QMessageBox::Icon iconOf(AlertIcon icon) {
@@ -76,6 +93,7 @@ Answer askAlert(const Question& q) {
     if (valid(q.defaultChoice)) box.setDefaultButton(buttons[std::size_t(q.defaultChoice)]);
     if (valid(q.cancelChoice)) box.setEscapeButton(buttons[std::size_t(q.cancelChoice)]);
     if (q.x > 0 && q.y > 0) box.move(q.x, q.y);
+    const OpenQuestionWindow open(&box);
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return Answer::button(q.choices.empty() ? 0 : static_cast<int>(i));
@@ -101,6 +119,7 @@ Answer askMenu(const Question& q) {
     const QPoint where = (q.x > 0 || q.y > 0) ? QPoint(q.x, q.y) : QCursor::pos();
     EnableMenuTypeSelect(&menu);
     const OpenMenu open(q.menu, &menu);
+    const OpenQuestionWindow openWindow(&menu);
     QAction* chosen = menu.exec(where, under);
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (chosen == actions[i]) return Answer::button(static_cast<int>(i));
@@ -180,6 +199,7 @@ Answer askFile(const Question& q) {
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    const OpenQuestionWindow open(&dialog);
     dialog.exec();
     const QString chosen = dialog.chosen();
     return chosen.isEmpty() ? Answer::cancelled() : Answer::file(chosen.toStdString());
@@ -223,6 +243,20 @@ void dismissPersonMenu(const void* key) {
         QMetaObject::invokeMethod(menu, [menu] {
             if (menu) menu->close();
         });
+    }
+}
+
+void closePersonQuestions() {
+    // Innermost first: each ends its own loop, and the code that asked it goes on with the answer as the window's
+    // close box gives it (an alert's cancel choice, no menu item, no file).
+    const std::vector<QPointer<QWidget>> open = openQuestionWindows();
+    for (auto window = open.rbegin(); window != open.rend(); ++window) {
+        if (*window == nullptr || !(*window)->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window->data())) {
+            dialog->reject();
+        } else {
+            (*window)->close();
+        }
     }
 }
 

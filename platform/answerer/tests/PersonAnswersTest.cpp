@@ -396,4 +396,21 @@ TEST_F(PersonAnswers, WorkAfterTheOpenQuestionsWaitsForTheAnswerAndTheCodeThatAs
     EXPECT_EQ(order, (std::vector<std::string>{"the asking code goes on", "after the answers"}));
 }
 
+// A quit the system asks for is held up by no question: the questions open (an alert asked from inside a menu's
+// choice here) are closed as their close boxes close them, innermost first, each asking code goes on with that answer
+// (the alert its cancel choice, the menu nothing), and the quit runs after them, from the event loop.
+TEST_F(PersonAnswers, ClosingTheOpenQuestionsAnswersEachAsItsCloseBoxAndTheQuitRunsAfter) {
+    std::vector<std::string> order;
+    whenShown([&order](QWidget*) {
+        whenShown([&order](QWidget*) {
+            platform::CloseTheOpenQuestionsThen([&order] { order.push_back("quit"); });
+            EXPECT_EQ(order, std::vector<std::string>{}) << "the quit ran under the questions";
+        });
+        order.push_back("alert answered " + std::to_string(Ask(saveChanges()).choice));
+    });
+    order.push_back("menu answered " + std::to_string(Ask(panelMenu()).choice));
+    QApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"alert answered 1", "menu answered -1", "quit"}));
+}
+
 }  // namespace
