@@ -3,22 +3,18 @@
 #include <memory>
 #include <vector>
 
-#include <QCoreApplication>
-
-#include "Answerer.h"
-#include "EndSignals.h"
 #include "LWindow.h"
 #include "QDCursors.h"
 #include "QDOffscreen.h"
 #include "QDScreen.h"
-#include "TarnRunLoopQtBridge.h"
-#include "detail/HeldWindowEvents.h"
+#include "detail/KeysForBlockedWindows.h"
 
 namespace {
 
 LWindow* gDeactivated = nullptr;
-// One hold of the windows' commands for each alert up (alerts may come one inside another).
-std::vector<std::unique_ptr<detail::StCommandsHeld>> gHeldForAlerts;
+// What keeps the keys typed to the windows an alert blocks, one for each alert up (alerts may come one inside
+// another).
+std::vector<std::unique_ptr<detail::StKeysForBlockedWindowsKept>> gKeptForAlerts;
 
 Boolean passEvery(DialogRef, EventRecord*, DialogItemIndex*) { return false; }
 
@@ -37,17 +33,7 @@ void UCursor::SetCursorID(SInt16 id) {
 }
 
 void UDesktop::Deactivate() {
-    gHeldForAlerts.push_back(std::make_unique<detail::StCommandsHeld>());
-    // Only a person gives input the program has not taken in yet.
-    if (QCoreApplication::instance() != nullptr && platform::answerer::mode() == platform::answerer::Mode::Person) {
-        // Every window event is held while the queue is emptied, so that nothing of the program runs here, under the
-        // code that shows the alert: keys and menu choices wait for the alert's answer, the rest for this moment.
-        // An end signal is heard once the alert shows, which it then closes (EndSignals.h).
-        const TarnCFRunLoopQtTurnsHeld runLoopWaits;
-        const detail::StWindowEventsHeld windowEventsWait;
-        const platform::StEndSignalsWait endSignalsWait;
-        QCoreApplication::processEvents();
-    }
+    gKeptForAlerts.push_back(std::make_unique<detail::StKeysForBlockedWindowsKept>());
     gDeactivated = LWindow::FetchFrontWindow();
     if (gDeactivated != nullptr) {
         gDeactivated->Deactivate();
@@ -55,8 +41,9 @@ void UDesktop::Deactivate() {
 }
 
 void UDesktop::Activate() {
-    // What waited is handed to the program from the event loop, after the code that showed the alert has gone on.
-    if (!gHeldForAlerts.empty()) gHeldForAlerts.pop_back();
+    // The keys kept go to their windows again, reaching the program from the event loop after the code that showed
+    // the alert has gone on.
+    if (!gKeptForAlerts.empty()) gKeptForAlerts.pop_back();
     LWindow* front = LWindow::FetchFrontWindow();
     if (front != nullptr && front == gDeactivated) {
         front->Activate();

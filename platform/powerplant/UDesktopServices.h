@@ -17,10 +17,10 @@ public:
 
 class UDesktop {
 public:
-    // Before a modal alert the front window is deactivated; after it, activated again. What the person typed or
-    // clicked while the program was busy and the windows have not taken in yet (Ctrl+Q pressed while Apply waited on
-    // the network) is taken in before the alert and waits until it is answered, as the Mac takes it from its queue
-    // then: the alert would block those windows, and what a blocked window is given is lost.
+    // Before a modal alert the front window is deactivated; after it, activated again. Keys the person typed to a
+    // window the alert blocks (pressed while the program was busy, Ctrl+Q while Apply waited on the network) are kept
+    // meanwhile and given to their windows after it, as the Mac takes them from its queue then: Qt drops what a
+    // blocked window is given (detail/KeysForBlockedWindows.h).
     static void Deactivate();
     static void Activate();
 };

@@ -367,11 +367,8 @@ bool PressCommandKeyOnScreen(Qt::Key letter) {
 // takes the keyboard until its button is clicked, and the front window is activated again.
 void AlertAnsweredByAPerson() {
     platform::answerer::setMode(platform::answerer::Mode::Person);
-    // Clicked from the alert's own loop, once it is asked: the desktop takes in what waits for the windows first.
-    platform::answerer::whenAsked([](const platform::Question&) {
-        QTimer::singleShot(0, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->buttons().at(0)->click();
-        });
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->buttons().at(0)->click();
     });
     UDesktop::Deactivate();
     const LStr255 text("File refused");
@@ -379,7 +376,6 @@ void AlertAnsweredByAPerson() {
     SInt16 hit = 0;
     StandardAlert(kAlertNoteAlert, text, none, nullptr, &hit);
     UDesktop::Activate();
-    platform::answerer::whenAsked(nullptr);
     platform::answerer::setMode(platform::answerer::Mode::Scripted);
 }
 
