@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 
+#include "BidiIsolation.h"
 #include "MarkPlacementQt.h"
 #include "MenuTypeSelect.h"
 
@@ -60,8 +61,9 @@ QMessageBox::Icon iconOf(AlertIcon icon) {
 }
 
 Answer askAlert(const Question& q) {
-    QMessageBox box(iconOf(q.icon), qs(q.caption), qs(q.text));
-    if (!q.detail.empty()) box.setInformativeText(qs(q.detail));
+    // Each line in the direction of its own words, a name at its start isolated as it is in the line.
+    QMessageBox box(iconOf(q.icon), qs(q.caption), qs(WithLinesInTheirOwnDirection(q.text)));
+    if (!q.detail.empty()) box.setInformativeText(qs(WithLinesInTheirOwnDirection(q.detail)));
     // Each text in the font that stands its marks on their letters.
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (!label->text().isEmpty()) label->setFont(FontPlacingMarks(label->font(), label->text()));
