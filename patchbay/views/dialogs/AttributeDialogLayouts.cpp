@@ -63,9 +63,16 @@ void Value(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width = 25
 }
 
 // Nickname fields take the printable single-byte characters of the fonts' script, and keep a name beyond it whole.
+// A field is as tall as a name's marks need: those stacked above a letter (a Vietnamese capital's circumflex and
+// tone, a Thai consonant's vowel and tone mark in a Thai font) reach well above the line the font's ascent gives,
+// and a field of a row's 20 pixels, whose text shows 2 pixels inside its frame, cut them off. It grows about its
+// row, as much above as below.
+constexpr SInt16 kNicknameFieldHeight = 28;
+constexpr SInt16 kRowHeight = 20;
+
 void NicknameField(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, MessageT message = 0) {
     LStream& s = l.Object(CSingleByteTextEdit::class_ID);
-    WritePaneInfo(s, At(id, left, top, 240, 20));
+    WritePaneInfo(s, At(id, left, top - (kNicknameFieldHeight - kRowHeight) / 2, 240, kNicknameFieldHeight));
     s << message;
     s.WritePString("");
     s << kNicknameChars << false;
