@@ -10,6 +10,7 @@
 #include "CNodeAdditionDlog.h"
 #include "CPlugAttrDlogs.h"
 #include "CSingleByteTextEdit.h"
+#include "LTabGroup.h"
 #include "LWindow.h"
 #include "PPobLayout.h"
 #include "PatchbayResourceIds.h"
@@ -144,10 +145,18 @@ void PlugAndLookRows(PPobLayout& l, const NodeAttrPanes::Ids& ids, ResIDT menus,
     OKAndCancel(l, kAttrWidth, top + 138);
 }
 
+// The node dialogs' panes lie inside a tab group, so that Tab moves the keyboard between their two nickname fields
+// (the node's and the chosen plug's), shift-Tab back. Made first in the window, it holds what follows until EndSubs.
+void BeginTabGroup(PPobLayout& l) {
+    l.Object(LTabGroup::class_ID);
+    l.BeginSubs();
+}
+
 void BuildAudioAttrDialog(PPobLayout& l) {
     using D = CAudioAttrDlog;
     DialogWindow(l, D::class_ID, Ids().PPob_AudioAttributesDlg, "Audio Node Attributes", kAttrWidth, 470);
     l.BeginSubs();
+    BeginTabGroup(l);
     IdentityRows(l, D::kPaneIds);
     RateCapabilities(l, 170);
     Label(l, 226, "Sample rate:");
@@ -159,18 +168,21 @@ void BuildAudioAttrDialog(PPobLayout& l) {
     Value(l, D::kComputerOutputChannels, 424, 254, 80);
     PlugAndLookRows(l, D::kPaneIds, kAudioMenus + 2, 288);
     l.EndSubs();
+    l.EndSubs();
 }
 
 void BuildMIDIAttrDialog(PPobLayout& l) {
     using D = CMIDIAttrDlog;
     DialogWindow(l, D::class_ID, Ids().PPob_MIDIAttributesDlg, "MIDI Node Attributes", kAttrWidth, 370);
     l.BeginSubs();
+    BeginTabGroup(l);
     IdentityRows(l, D::kPaneIds);
     Label(l, 166, "MIDI inputs:");
     Value(l, D::kInputCount, 140, 166, 60);
     Label(l, 166, "MIDI outputs:", 0, 300, 120);
     Value(l, D::kOutputCount, 424, 166, 60);
     PlugAndLookRows(l, D::kPaneIds, kMIDIMenus, 194);
+    l.EndSubs();
     l.EndSubs();
 }
 

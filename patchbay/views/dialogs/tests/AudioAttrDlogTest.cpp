@@ -2,7 +2,9 @@
 // written for the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <Qt>
 
@@ -224,6 +226,35 @@ TEST_F(AudioAttrDlogTest, TheNicknameFieldShowsTheMarksStackedAboveItsLetters) {
     ample.setText(shown->text());
     ample.resize(shown->width(), 3 * shown->height());
     EXPECT_EQ(inkRows(*shown), inkRows(ample));
+}
+
+// Tab moves the keyboard between the dialog's two fields, the node's nickname and the plug's, and shift-Tab back,
+// as a person presses it in the field that has the keyboard.
+TEST_F(AudioAttrDlogTest, TabMovesTheKeyboardBetweenTheNicknameFields) {
+    D* dialog = Open(Build({}));
+    ASSERT_NE(dialog, nullptr);
+    const auto field = [&](PaneIDT id) { return dynamic_cast<LCommander*>(dialog->FindPaneByID(id)); };
+    Rect frame;
+    dialog->FindPaneByID(D::kNickname)->CalcPortFrameRect(frame);
+    pptest::PostClick(dialog, static_cast<SInt16>(frame.left + 5), static_cast<SInt16>(frame.top + 5));
+    handler->DoDialog();
+    ASSERT_EQ(LCommander::GetTarget(), field(D::kNickname));
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        PaneIDT field;
+    } steps[] = {{Qt::NoModifier, D::kPlugNickname}, {Qt::NoModifier, D::kNickname}, {Qt::ShiftModifier, D::kPlugNickname}};
+    for (const auto& step : steps) {
+        // To the widget with Qt's keyboard focus, as the window system delivers a key.
+        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dialog->GetWidget();
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, step.modifiers == Qt::NoModifier
+                                                                                ? Qt::Key_Tab
+                                                                                : Qt::Key_Backtab,
+                                                         step.modifiers, QStringLiteral("\t")));
+        EXPECT_EQ(handler->DoDialog(), msg_Nothing);
+        EXPECT_EQ(LCommander::GetTarget(), field(step.field)) << step.field;
+    }
+    EXPECT_EQ(TextOf(dialog, D::kNickname), "Stage box");
+    EXPECT_EQ(TextOf(dialog, D::kPlugNickname), "Mic 1");
 }
 
 // Escape in the dialog is its Cancel button, also while the nickname field has the keyboard.
