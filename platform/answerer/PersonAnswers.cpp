@@ -19,6 +19,7 @@
 
 #include "BidiIsolation.h"
 #include "MarkPlacementQt.h"
+#include "MenuEntryText.h"
 #include "MenuTypeSelect.h"
 
 namespace platform::detail {
@@ -85,7 +86,8 @@ Answer askMenu(const Question& q) {
     QMenu menu;
     std::vector<QAction*> actions;
     for (const Choice& c : q.choices) {
-        QAction* action = c.separator ? menu.addSeparator() : menu.addAction(qs(c.text));
+        // A Mac menu's item text is its text: an "&" in a name is no mnemonic there.
+        QAction* action = c.separator ? menu.addSeparator() : menu.addAction(MenuEntryText(qs(c.text)));
         if (!c.separator) action->setFont(FontPlacingMarks(menu.font(), action->text()));
         action->setEnabled(c.enabled && !c.separator);
         if (c.checked) {

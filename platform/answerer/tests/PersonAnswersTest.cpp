@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -234,6 +235,27 @@ TEST_F(PersonAnswers, AMenuShowsItsItemsAndAnswersTheOneChosenByKeys) {
         press(menu, Qt::Key_Return);
     });
     EXPECT_EQ(Ask(panelMenu()).choice, 4);
+}
+
+// A menu item's text is drawn as it is: a plug named "Kick & Snare" keeps its "&", which is no mnemonic, and a tab in
+// a name starts no shortcut column.
+TEST_F(PersonAnswers, AMenuItemShowsAnAmpersandAndATabAsTheyAre) {
+    Question menu;
+    menu.kind = QuestionKind::Menu;
+    menu.choices = {{"Kick & Snare"}, {"Room\tMic"}};
+    menu.x = 40;
+    menu.y = 60;
+    whenShown([&](QWidget* shown) {
+        auto* popup = qobject_cast<QMenu*>(shown);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->actions().size(), 2);
+        for (QAction* action : popup->actions()) {
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+            EXPECT_FALSE(action->text().contains(u'\t')) << action->text().toStdString();
+        }
+        press(shown, Qt::Key_Escape);
+    });
+    Ask(menu);
 }
 
 TEST_F(PersonAnswers, EscapeOnAMenuChoosesNothing) {
