@@ -17,6 +17,7 @@
 #include "FireWireInterfaces.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
+#include "NamesReadAlike.h"
 #include "SlowChain.h"
 #include "WarningDialogImplementation.h"
 
@@ -85,7 +86,8 @@ QStringList labelsAmong(const std::vector<VelmorTarn::ITarnDevice*>& named,
     for (VelmorTarn::ITarnDevice* device : named) {
         const QString label = deviceLabel(*device);
         const bool alike = std::any_of(listed.begin(), listed.end(), [&](VelmorTarn::ITarnDevice* other) {
-            return other != device && !other->isStreamingDriver() && deviceLabel(*other) == label;
+            return other != device && !other->isStreamingDriver() &&
+                   platform::NamesReadAlike(deviceLabel(*other).toStdString(), label.toStdString());
         });
         labels << labelAmongOthers(label, alike, device->getGUID());
     }
