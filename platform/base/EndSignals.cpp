@@ -63,7 +63,13 @@ void HearEndSignals(std::function<void()> heard) {
     sigemptyset(&action.sa_mask);
     // A system call the signal interrupts goes on: the program's own code never sees EINTR for it.
     action.sa_flags = SA_RESTART;
-    for (const int signal : kEndSignals) sigaction(signal, &action, nullptr);
+    for (const int signal : kEndSignals) {
+        // A signal the program was started ignoring stays ignored (`nohup`, a shell's background job): whoever
+        // started it chose so.
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 StEndSignalsWait::StEndSignalsWait() {

@@ -9,7 +9,8 @@
 namespace platform {
 
 // From now on SIGTERM, SIGINT and SIGHUP call `heard` on the event loop of the calling thread (the GUI thread, once
-// its QCoreApplication exists), once for the signals that arrived since the loop last heard them. The handler only
+// its QCoreApplication exists), once for the signals that arrived since the loop last heard them; one the program
+// was started ignoring (`nohup`, a shell's background job) stays ignored. The handler only
 // writes a byte to a pipe, which is safe in a signal handler; the loop reads the pipe and calls `heard`, which asks
 // the program's own Quit. A later call replaces `heard`.
 void HearEndSignals(std::function<void()> heard);

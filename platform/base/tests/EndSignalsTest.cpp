@@ -63,4 +63,21 @@ TEST(EndSignals, ASignalThatComesWhileTheyWaitIsHeardOnceTheWaitEnds) {
     platform::HearEndSignals(nullptr);
 }
 
+// A signal the program was started ignoring (`nohup` ignores SIGHUP) stays ignored: it neither ends the program nor
+// asks for its quit.
+TEST(EndSignals, OneTheProgramWasStartedIgnoringStaysIgnored) {
+    platform::HearEndSignals(nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction was {};
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &was), 0);
+    int heard = 0;
+    platform::HearEndSignals([&heard] { ++heard; });
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    passes();
+    EXPECT_EQ(heard, 0);
+    ASSERT_EQ(sigaction(SIGHUP, &was, nullptr), 0);
+    platform::HearEndSignals(nullptr);
+}
+
 }  // namespace
