@@ -27,7 +27,6 @@
 
 #include <ctime>
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -48,10 +47,8 @@
 #include "ItCMS.h"
 #include "PlatformClock.h"
 #include "TarnSentinels.h"
+#include "FamilyPairs.h"
 #include "TarnTestRoot.h"
-#include "fwsim/devices/hb7/HB7Device.h"
-#include "fwsim/devices/ksv/KsvDevice.h"
-#include "fwsim/devices/vtr08/VTR08Device.h"
 #include "fwsim/testing/SimNetwork.h"
 
 namespace {
@@ -67,36 +64,6 @@ constexpr UInt32 kOtherUnits = 300;
 // sequence at S400.
 constexpr UInt32 kChannel0 = 0x80000000u;
 constexpr UInt32 kStreamUnits = 187;
-
-template <class Device>
-Device withGuid(Device device, UInt64 guid) {
-    device.guid = guid;
-    return device;
-}
-
-template <class Device>
-fwsim::SimNetwork twoOf(const Device& device) {
-    return fwsim::SimNetwork::withComputerAnd(withGuid(device, kFirst), withGuid(device, kSecond));
-}
-
-struct Family {
-    const char* name;
-    std::function<fwsim::SimNetwork()> network;
-};
-
-const Family kFamilies[] = {
-    // The second KSV ships its outputs on channels of their own.
-    {"KSV",
-     [] {
-         return fwsim::SimNetwork::withComputerAnd(fwsim::KsvDevice{.guid = kFirst},
-                                                   fwsim::KsvDevice{.guid = kSecond, .firstOutputChannel = 0x38});
-     }},
-    {"QD4", [] { return twoOf(fwsim::HB7Device::qd4()); }},
-    {"RJ6", [] { return twoOf(fwsim::HB7Device::rj6()); }},
-    {"ZK16", [] { return twoOf(fwsim::HB7Device::zk16()); }},
-    {"WV9", [] { return twoOf(fwsim::HB7Device::wv9()); }},
-    {"VTR08", [] { return twoOf(fwsim::VTR08Device{.speed = fwsim::Speed::S200}); }},
-};
 
 double threadCpuSeconds() {
     timespec now{};
@@ -192,12 +159,12 @@ VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt3
 // A system root with the staged bundles, HOME, the family's studio, the service and its bus manager, the ring.
 class Studio {
 public:
-    explicit Studio(const Family& family) {
+    explicit Studio(const tarn_test::FamilyPair& family) {
         // Console output off, as the service starts by default: trace lines are dropped before they are made.
         m_root.writeApplicationProperties({{"EnableConsoleDebugOutput", "0"}});
         m_root.installStagedBundles("/Library/Application Support/Tarn/HAL");
         m_root.installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
-        m_net = std::make_unique<fwsim::SimNetwork>(family.network());
+        m_net = std::make_unique<fwsim::SimNetwork>(family.network(kFirst, kSecond));
         m_net->irm().setPreallocated({kOtherChannel}, kOtherUnits);
         m_service = VelmorTarn::createtCMS();
         m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
@@ -262,7 +229,7 @@ private:
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
 };
 
-void BM_RetakeAfterReset(benchmark::State& state, const Family& family) {
+void BM_RetakeAfterReset(benchmark::State& state, const tarn_test::FamilyPair& family) {
     Studio studio(family);
     const UInt32 held = studio.unitsTaken();
     const std::size_t streams = studio.streams();
@@ -303,8 +270,8 @@ void BM_RetakeAfterReset(benchmark::State& state, const Family& family) {
 int main(int argc, char** argv) {
     // The minimum first: the families' ratios stand against it.
     benchmark::RegisterBenchmark("BM_Minimum", BM_Minimum);
-    for (const Family& family : kFamilies)
-        benchmark::RegisterBenchmark((std::string("BM_RetakeAfterReset/") + family.name).c_str(),
+    for (const tarn_test::FamilyPair& family : tarn_test::kFamilyPairs)
+        benchmark::RegisterBenchmark((std::string("BM_RetakeAfterReset/") + family.model).c_str(),
                                      [&family](benchmark::State& state) { BM_RetakeAfterReset(state, family); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
