@@ -23,6 +23,7 @@
 #include "MacTypes.h"
 #include "RestorableBusManager.h"
 #include "Subject.h"
+#include "TarnSentinels.h"
 #include "WritableBusManager.h"
 
 class CPlugInManager;
@@ -108,6 +109,10 @@ public:
     OSStatus getBusGeneration(UInt32* generation) override;
 
     void busReset();
+    // The bus-change subject was raised: the device map is brought up to date (busReset), unless the bus is still in
+    // the generation a change heard ahead of its notification (hearBusChangeNotHeard) was handled in: each bus
+    // generation is handled once.
+    void busChangeNotified();
     void updateDeviceMap();
     // A bus change not heard yet (the bus moved on to another generation while its notification waits on a run
     // loop that has not run, such as the enabler's thread's while a worker holds the objects on loan) is heard now:
@@ -153,6 +158,8 @@ private:
 
     // Erases the entry and deletes its device and record.
     void eraseEntry(std::map<UInt64, DeviceData*>::iterator entry);
+    // A device about to be deleted is no longer the one a failure named.
+    void forgetIfNamed(VelmorTarn::ITarnDevice* device);
     // Tells the devices a refused speed reached the bus's speed again.
     void putBackBusSpeed(const std::vector<CTarnDevice*>& told);
     // The fastest the device's streams can run: its own maximum speed and, unless it is the computer's, that of
@@ -181,6 +188,8 @@ private:
     // The speed limits asked so far, valid while the bus-change subject's event count is the one noted.
     std::unordered_map<const CTarnDevice*, UInt32> m_speedLimits;
     UInt32 m_speedLimitsAtBusEvent = 0;
+    // The bus generation a change heard ahead of its notification was handled in.
+    UInt32 m_generationHeardAhead = VelmorTarn::kNoGeneration;
 };
 
 std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);

@@ -51,7 +51,10 @@ void CTarnBusManager::busReset() {
 bool CTarnBusManager::hearBusChangeNotHeard() {
     if (!m_bus.RefreshIfMovedOn()) return false;
     m_speedLimits.clear();
+    UInt32 generation = VelmorTarn::kNoGeneration;
+    if (m_bus.GetBusGeneration(&generation) != noErr) generation = VelmorTarn::kNoGeneration;
     busReset();
+    m_generationHeardAhead = generation;
     return true;
 }
 
