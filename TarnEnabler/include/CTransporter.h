@@ -172,7 +172,8 @@ public:
     // After a bus reset: takes again in the current generation, in one allocation, what the streams held in
     // earlier ones. When the resource manager has too little left (another client took it meanwhile) the output
     // stops (Stop(false)) rather than transmit on bandwidth nobody holds: kIOReturnNoBandwidth, or the bus's
-    // status on any other failure.
+    // status on any other failure. A bus reset during the allocation stops nothing: the bus's status, for the
+    // caller to take the bandwidth again in the new generation.
     OSStatus TakeOutputBandwidthAgain();
 
     // Write handlers of the two pseudo address spaces; the refcon is the transporter.

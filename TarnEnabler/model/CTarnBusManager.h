@@ -142,6 +142,10 @@ public:
     // RestorableBusManager: takes ownership; the order held before is deleted.
     void setDeviceOrder(DeviceOrder* order) override;
 
+    // The channels the outputs that have connections are on, the computer's among them, one bit per channel as in
+    // the resource manager's registers: their listeners listen there, whether the output runs now or not.
+    UInt64 channelsConnectionsUse();
+
     // For the FireWire operations of the service and for tests.
     CTarnBus* getBus() { return &m_bus; }
     CTarnInterface* getInterface() { return &m_interface; }
@@ -151,6 +155,8 @@ public:
 private:
     // Stops a device's output that runs with no output connection (after a bus change).
     static void stopUnusedOutput(CTarnDevice* device);
+    // Stops a device's input that runs with no input connection (after a bus change).
+    static void stopUnusedInput(CTarnDevice* device);
     // Claims a known device again; on success it is available and reads its plugs again. False, with its claim
     // cleared, when it does not take the claim.
     static bool claimAgain(CTarnTransporter* device);

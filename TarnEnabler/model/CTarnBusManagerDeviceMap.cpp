@@ -178,10 +178,11 @@ void CTarnBusManager::updateDeviceMap() {
     for (const auto& [guid, data] : m_deviceMap) {
         CTarnDevice* device = data->getDevice();
         dropFailure([device] { stopUnusedOutput(device); });
+        dropFailure([device] { stopUnusedInput(device); });
         if (!device->isConnected()) continue;
         restart(device, [device] {
-            if (device->m_srcConnectionCount != 0) device->start(false);
-            device->start(true);
+            if (device->m_srcConnectionCount != 0) device->startAfterBusChange(false);
+            device->startAfterBusChange(true);
         });
     }
 }

@@ -85,22 +85,38 @@ bool CTarnTransporter::canCreatePlugsOnDemand() const { return false; }
 
 bool CTarnTransporter::isStreamingDriver() const { return false; }
 
-void CTarnTransporter::start(bool isDst) {
+void CTarnTransporter::start(bool isDst) { startDirection(isDst, false); }
+
+void CTarnTransporter::startAfterBusChange(bool isDst) { startDirection(isDst, true); }
+
+void CTarnTransporter::startDirection(bool isDst, bool afterBusChange) {
     TarnTrace("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
     requireTransporter();
     TarnTrace("CTarnTransporter::start() start process\n");
-    if (isDst || m_autoAllocateIsochChannels == 0) {
-        CTarnDevice::start(isDst);
-        return;
-    }
     try {
-        // After a bus reset a running output takes again what it held: allocateIsochChannels its channels, the
-        // transporter its bandwidth.
-        allocateIsochChannels();
-        takeOutputBandwidthAgain();
+        if (isDst || m_autoAllocateIsochChannels == 0) {
+            CTarnDevice::start(isDst);
+        } else {
+            startOutput(afterBusChange);
+        }
+    } catch (...) {
+        if (!afterBusChange || m_deviceTransporter->IsUnderControl()) throw;
+        // Another bus reset came since the device was claimed again for this bus change, and took the claim with
+        // it: the failure is the bus's, not the device's nor the room's. The device is left as it is, streams
+        // running on, for the handling of that reset to claim it and start it again in the new generation.
+        TarnTrace("CTarnTransporter::start() a bus reset came before '%s' could be started again: left to its "
+                  "handling\n",
+                  traceName().c_str());
+    }
+}
+
+void CTarnTransporter::startOutput(bool afterBusChange) {
+    try {
+        // After a bus reset a running output takes again what it held: its channels and its bandwidth.
+        takeOutputResources();
         CTarnDevice::start(false);
     } catch (...) {
-        abandonOutput();
+        if (!afterBusChange || m_deviceTransporter->IsUnderControl()) abandonOutput();
         throw;
     }
 }

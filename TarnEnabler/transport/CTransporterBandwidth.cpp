@@ -54,6 +54,10 @@ OSStatus CTransporter::TakeOutputBandwidthAgain() {
         for (auto& [stream, held] : m_outputBandwidth) held.generation = now;
         return noErr;
     }
+    // A bus reset since the generation was read says nothing of the room: the output runs on, for its bandwidth to
+    // be taken in the new generation.
+    UInt32 after = now;
+    if (m_bus->GetBusGeneration(&after) == noErr && after != now) return status;
     // What the streams held before the reset is held by nobody now, so the stop gives none of it back.
     TarnTrace("CTransporter::TakeOutputBandwidthAgain - no room for the output's %u units after the bus reset (%x), "
               "stopping it\n",
