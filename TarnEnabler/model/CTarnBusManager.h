@@ -9,6 +9,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "CTarnBus.h"
 #include "CTarnInterface.h"
 #include "CTarnPCDevice.h"
+#include "HeldForSilentDevices.h"
 #include "IEEE1394Objects.h"
 #include "ITarnBusManager.h"
 #include "MacTypes.h"
@@ -157,9 +159,16 @@ private:
     static void stopUnusedOutput(CTarnDevice* device);
     // Stops a device's input that runs with no input connection (after a bus change).
     static void stopUnusedInput(CTarnDevice* device);
-    // Claims a known device again; on success it is available and reads its plugs again. False, with its claim
-    // cleared, when it does not take the claim.
-    static bool claimAgain(CTarnTransporter* device);
+    // Claims a known device again; on success (0) it is available and reads its plugs again. The claim's status,
+    // with its claim cleared, when it does not take it (kTarnDeviceNotOurs: another computer holds it).
+    static OSStatus claimAgain(CTarnTransporter* device);
+    // A device the map lets go of while it does not answer: what its output may still send on stays taken
+    // (HeldForSilentDevices), from now on for as long as the device is on the bus and does not answer.
+    void keepWhatItMaySend(UInt64 guid, CTarnDevice* device);
+    // Before the devices start again after a bus change: what devices that may send and do not answer hold is
+    // taken again in the new generation, those the map let go of (on the bus still) and those it lists whose stop
+    // is owed, so that no stream of this computer's is put on it.
+    void holdWhatSilentDevicesMaySend(const std::set<UInt64>& onTheBus);
     friend std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);
 
     // Erases the entry and deletes its device and record.
@@ -194,6 +203,7 @@ private:
     // The speed limits asked so far, valid while the bus-change subject's event count is the one noted.
     std::unordered_map<const CTarnDevice*, UInt32> m_speedLimits;
     UInt32 m_speedLimitsAtBusEvent = 0;
+    HeldForSilentDevices m_heldForSilent;
     // The bus generation a change heard ahead of its notification was handled in.
     UInt32 m_generationHeardAhead = VelmorTarn::kNoGeneration;
 };

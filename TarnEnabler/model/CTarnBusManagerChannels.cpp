@@ -1,9 +1,10 @@
-// The channels this network's streams are on, and the inputs no connection uses, as the bus manager keeps them
-// across bus resets.
+// The channels this network's streams are on, and what devices that may still send and do not answer hold, as the
+// bus manager keeps them across bus resets.
 #include <vector>
 
 #include "CTarnBusManager.h"
 #include "CTarnDevice.h"
+#include "CTarnTransporter.h"
 #include "ITarnPlug.h"
 #include "IsochChannelMask.h"
 #include "CMetaTransporter.h"
@@ -36,6 +37,20 @@ UInt64 CTarnBusManager::channelsConnectionsUse() {
         }
     }
     return channels;
+}
+
+void CTarnBusManager::keepWhatItMaySend(UInt64 guid, CTarnDevice* device) {
+    auto* transporter = dynamic_cast<CTarnTransporter*>(device);
+    if (transporter == nullptr || !transporter->outputMayStillTransmit()) return;
+    m_heldForSilent.keep(m_bus, guid, transporter->giveUpHoldings());
+}
+
+void CTarnBusManager::holdWhatSilentDevicesMaySend(const std::set<UInt64>& onTheBus) {
+    m_heldForSilent.takeAgain(m_bus, onTheBus);
+    for (const auto& [guid, data] : m_deviceMap) {
+        if (auto* transporter = dynamic_cast<CTarnTransporter*>(data->getDevice()))
+            transporter->holdAgainWhileStopOwed();
+    }
 }
 
 void CTarnBusManager::stopUnusedInput(CTarnDevice* device) {

@@ -41,13 +41,19 @@ CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceOb
 
 CTarnTransporter::~CTarnTransporter() {
     // A connection outlives the program that made it: the channels the node's output still transmits on stay
-    // taken, for the next program to find the output running and take them over. Channels nothing transmits on
-    // go back (a node that left the bus or that another computer took is unavailable), or they would stay taken
-    // on the bus until the next bus reset. Asked before the node is released.
+    // taken, for the next program to find the output running and take them over. So do those of an output that
+    // may transmit for all the enabler can tell (its stop went unanswered): given back, they would go to the next
+    // client that asks while the device sends on them. Channels nothing transmits on go back (a node that left the
+    // bus or that another computer took is unavailable), or they would stay taken on the bus until the next bus
+    // reset. Asked before the node is released.
     bool transmitting = false;
     try {
-        if (m_unavailable != 0 || !isOpen() || m_deviceTransporter->IsRunning(false, &transmitting) != noErr)
+        if (outputMayStillTransmit()) {
+            transmitting = true;
+        } else if (m_unavailable != 0 || !isOpen() ||
+                   m_deviceTransporter->IsRunning(false, &transmitting) != noErr) {
             transmitting = false;
+        }
     } catch (...) {
         transmitting = false;
     }

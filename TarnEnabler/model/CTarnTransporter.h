@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CTarnDevice.h"
+#include "HeldForSilentDevices.h"
 #include "IEEE1394Objects.h"
 #include "MacTypes.h"
 #include "RestorableDevice.h"
@@ -67,6 +68,18 @@ public:
     // The plug-in's transporter, through which the bus manager claims the node; the device owns it.
     CTransporter* deviceTransporter() const { return m_deviceTransporter; }
 
+    // What the output holds at the resource manager where it cannot be stopped (CTarnTransporterHoldings.cpp).
+    // Whether the output may transmit on what its start took (DeviceRunning's rule).
+    bool outputMayStillTransmit();
+    // Its channels and units, for the bus manager to keep taken once this device goes: the device forgets them, so
+    // that neither a stop nor its destruction gives any back.
+    OutputHoldings giveUpHoldings();
+    // After a bus reset, while a stop of the output that no connection uses is owed: the device, claimed again, is
+    // told to stop; what it holds is taken again in the new generation while it still does not stop.
+    void holdAgainWhileStopOwed();
+    // A device made for a node that answers again takes over what was kept for it: held as its running output's,
+    // to go back when the output stops; given back at once where the output no longer runs.
+    void takeOverHoldings(const OutputHoldings& held);
 
 private:
     // Gives back the channels held when they were taken in this generation; a bus reset frees every channel, so
@@ -91,6 +104,8 @@ private:
     void stopOutputLeftRunning();
     // The node's output channels as it reports them now, taken to be held (a device found streaming).
     void adoptRunningChannels();
+    // What the holdings hold in the current generation becomes the output's own.
+    void adoptHoldings(const OutputHoldings& held);
 
     UInt32 m_isochChannelsAllocated = 0;
     CTransporter* m_deviceTransporter = nullptr;
