@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -172,6 +173,17 @@ UInt32 WrapGetUnmanagedDevices(WrapUnmanagedDevice* devices, UInt32 capacity) {
         copyWrapName(found[i].model, devices[i].model);
     }
     return static_cast<UInt32>(found.size());
+}
+
+bool WrapGetUnlistedNode(UInt32 physicalID, WrapUnmanagedDevice* node) {
+    ITarnBusManager* managed = wrapState().firstBusManager();
+    if (managed == nullptr || node == nullptr) return false;
+    const std::optional<VelmorTarn::UnmanagedDevice> found =
+        VelmorTarn::nodeOfTheManagedBus(managed->getConnectionManagerDevice()->getGUID(), physicalID);
+    if (!found) return false;
+    node->guid = found->guid;
+    copyWrapName(found->model, node->model);
+    return true;
 }
 
 void WrapSetClkMaster(bool streamingDeviceIsClockMaster) {

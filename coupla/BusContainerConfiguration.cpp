@@ -110,6 +110,7 @@ void CTarnBusContainer::handingOffAfter(Load load) {
 }
 
 void CTarnBusContainer::tookLoadedNetwork(const std::string& configuration, bool substitute) {
+    m_emptiedByThePerson = false;
     // The clock source is the one the load left, read from the bus, whether or not the Preferences were filled.
     getClockMaster();
     if (m_connectionMenu == nullptr) return;
@@ -125,7 +126,6 @@ void CTarnBusContainer::loadLastConfiguration() {
             // everything: the restore's put-back tells what of it stays stopped. Nothing is asked again.
             m_leftSending = std::exchange(m_leftSendingAtStart, {});
             withdrawingPresetOnFailure([&] { m_cms->loadLastConfiguration(); });
-            m_heldLastConfiguration = true;
             m_kept.reset();
             m_leftSending = {};
             // The service keeps the last configuration as it writes the live one: the live one now lists the

@@ -292,6 +292,7 @@ void CTarnBusContainer::connectDeviceToStreamingDriver(ITarnDevice* device, ITar
         streamingDriver->start(true);
         streamingDriver->start(false);
         m_cms->adjustInputPhase();
+        m_emptiedByThePerson = false;
     } catch (ETarnCode code) {
         TarnTrace("<connectionLogic> connectDeviceToStreamingDriver caught exception \n");
         // The bus had no room for what the device asked (its streams, or the speed it has the bus run at) unless

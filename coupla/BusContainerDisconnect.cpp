@@ -116,6 +116,15 @@ void CTarnBusContainer::disconnectAll() {
     SaveConfigurationForExtensions();
 }
 
+void CTarnBusContainer::personDisconnected() {
+    try {
+        m_emptiedByThePerson = !m_streamingDriver->isConnected();
+    } catch (...) {
+        // What the computer holds cannot be told: the choice stands as it was.
+        TarnTrace("CTarnBusContainer::personDisconnected: the computer's connections could not be read\n");
+    }
+}
+
 void CTarnBusContainer::restoreDevicesInitialSelChannels() {
     if (m_busManagers.empty()) return;
     std::vector<ITarnDevice*> devices;

@@ -85,11 +85,11 @@ CTarnBusContainer::~CTarnBusContainer() noexcept {
                 if (m_streamingDriver->isConnected()) {
                     clearUnconnectedDevices();
                     m_cms->saveLastConfiguration();
-                } else if (m_heldLastConfiguration && networkPresent()) {
+                } else if (m_emptiedByThePerson) {
                     m_cms->discardLastConfiguration();
                 } else {
-                    // The person's last configuration was never this session's to drop: its restore failed or never
-                    // ran (or the network went, and what it holds cannot be told), so the next start restores it.
+                    // Nothing is connected, but not by the person's choice: a failure left it so (a load or the
+                    // restore found no room, a device left), or the restore never ran. The next start restores it.
                     TarnTrace("CTarnBusContainer::~CTarnBusContainer: the last configuration is kept as it was\n");
                 }
             }

@@ -140,6 +140,9 @@ public:
     // Never fails over the service's disconnect; afterwards the preset is withdrawn, the Devices menu shows every
     // device disconnected and the hand-off file is written.
     void disconnectAll();
+    // The person's own disconnection is done (Devices > Disconnect all, a device's Disconnect): where it left the
+    // computer with nothing connected, the end drops the last configuration, unless something is connected again.
+    void personDisconnected();
     void restoreDevicesInitialSelChannels();
 
     // Configurations: the last one (at start), a file or template (the File menu, the presets), a file saved.
@@ -325,9 +328,11 @@ private:
     MetadataHelper m_metadataHelper;
     bool m_loading = false;
     bool m_networkGone = false;
-    // Whether this session held the network the person left: the restore of the last configuration succeeded. Only
-    // then may an end with nothing connected drop the last configuration.
-    bool m_heldLastConfiguration = false;
+    // Whether the computer holds nothing because the person disconnected it (Devices > Disconnect all, or the last
+    // connected device's Disconnect), with nothing connected since. Only then does an end with nothing connected drop
+    // the last configuration: a failure that leaves nothing connected (a load whose put-back found no room, a restore
+    // that failed, a device that left the bus) is no choice of the person's, and the next start restores it.
+    bool m_emptiedByThePerson = false;
     BusEventObserver m_busEventObserver;
     std::unique_ptr<NetworkEnd> m_networkEnd;  // made once the bus managers are, gone before them
     std::map<std::pair<bool, unsigned int>, UInt32> m_driverStreams;

@@ -204,6 +204,7 @@ unsigned ConnectionMenu::getConnectedItems() {
 
 void ConnectionMenu::disconnectAll() {
     m_busContainer->disconnectAll();
+    m_busContainer->personDisconnected();
     emit disconnectedAll();
 }
 

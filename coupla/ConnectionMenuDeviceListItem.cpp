@@ -97,7 +97,7 @@ ConnectionMenuDeviceListItem::ConnectionMenuDeviceListItem(VelmorTarn::ITarnDevi
         return menuids::itemId(action);
     };
     m_connectItemId = addEntry(tr("Connect to Mac"), &ConnectionMenuDeviceListItem::connectDevice);
-    m_disconnectItemId = addEntry(tr("Disconnect"), &ConnectionMenuDeviceListItem::disconnectDevice);
+    m_disconnectItemId = addEntry(tr("Disconnect"), &ConnectionMenuDeviceListItem::disconnectByThePerson);
     // A device without a property dialog has nothing to show there.
     if (hasPropertyDialog(m_guiPlugInManager, m_device))
         m_propertiesItemId = addEntry(tr("Properties"), &ConnectionMenuDeviceListItem::openDeviecConfiguration);
@@ -254,6 +254,11 @@ void ConnectionMenuDeviceListItem::disconnectDevice() {
         reportingFailures(tr("Clock Warning"), tr("Unknown error."), VelmorTarn::translateException,
                           [&] { std::rethrow_exception(loss.cause); }, lost);
     }
+}
+
+void ConnectionMenuDeviceListItem::disconnectByThePerson() {
+    disconnectDevice();
+    m_busContainer->personDisconnected();
 }
 
 void ConnectionMenuDeviceListItem::afterDisconnect() {

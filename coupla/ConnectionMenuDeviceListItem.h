@@ -90,6 +90,9 @@ public:
 public slots:
     void connectDevice();
     void disconnectDevice();
+    // The entry's Disconnect, as the person chooses it: the person's own disconnection (CTarnBusContainer::
+    // personDisconnected), where a change of the rate or the clock source disconnects the device only for a moment.
+    void disconnectByThePerson();
     void openDeviecConfiguration();
     void setUpMenuItems();
     void setDialogAndDeviceName();

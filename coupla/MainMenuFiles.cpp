@@ -213,8 +213,8 @@ QString MainMenu::failureCause(std::exception_ptr failure) {
 }
 
 void MainMenu::tellShortenedNames() {
-    const QString note = shortenedNamesNote(m_cms->getShortenedNicknames(), *m_connectionMenu);
-    if (!note.isEmpty()) showWarning(tr("Names shortened"), note);
+    const NamesNote note = shortenedNamesNote(m_cms->getShortenedNicknames(), *m_connectionMenu);
+    if (!note.text.isEmpty()) showWarning(note.caption, note.text);
 }
 
 CTarnBusContainer::AfterFailedLoad MainMenu::putNetworkBack() {

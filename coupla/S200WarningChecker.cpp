@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include "BidiIsolation.h"
 #include "CTarnBusContainer.h"
 #include "DeviceLabel.h"
 #include "ErrorTexts.h"
+#include "FireWireInterfaces.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "NamesReadAlike.h"
@@ -27,20 +29,34 @@ constexpr UInt16 kPhysicalIDMask = 0x3F;
 // The speed the message names when nothing slower is found: the text as it has always read.
 constexpr std::uint32_t kNamedSpeed = 200;
 
+// A node that slows others but no plug-in drives, so that the Devices menu does not list it (an AP2 host board): by
+// the model its configuration ROM gives, and its GUID, which it is found by on the bus; by its place on the chain
+// where the computer's registry does not tell it.
+QString unlistedNodeLabel(UInt64 computer, unsigned physicalID) {
+    const std::optional<VelmorTarn::UnmanagedDevice> node = VelmorTarn::nodeOfTheManagedBus(computer, physicalID);
+    if (!node) return QObject::tr("Device (node %1)").arg(physicalID);
+    const QString model = node->model.empty() ? QObject::tr("Device")
+                                              : QString::fromStdString(platform::IsolatedName(node->model));
+    return labelAmongOthers(model, true, node->guid);
+}
+
 // One bus's devices as the speed judgement reads them, and what it found: the devices that slow others (added to
-// `slowing`), and the slowest speed a slowed device is reached at, which is the speed of the slowest device on its
-// path (lowered, never raised, in `slowest`). A failing speed or node-id query escapes, ending the check.
+// `slowing`, and the nodes no plug-in drives that do to `unlisted`), and the slowest speed a slowed device is reached
+// at, which is the speed of the slowest device on its path (lowered, never raised, in `slowest`). A failing speed or
+// node-id query escapes, ending the check.
 slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& devices,
-                                 std::vector<VelmorTarn::ITarnDevice*>& slowing,
+                                 std::vector<VelmorTarn::ITarnDevice*>& slowing, QStringList& unlisted,
                                  std::optional<std::uint32_t>& slowest) {
     std::uint32_t computerSpeed = 0;
     bool computerFound = false;
+    std::optional<UInt64> computer;
     std::vector<slow_chain::ChainDevice> nodes;
     std::vector<VelmorTarn::ITarnDevice*> listed;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) {
             computerSpeed = device->getMaxBusSpeed();
             computerFound = true;
+            computer = device->getGUID();
             continue;
         }
         UInt32 generation = 0;
@@ -54,6 +70,7 @@ slow_chain::SlowDevices judgeBus(const std::vector<VelmorTarn::ITarnDevice*>& de
     }
     const slow_chain::SlowDevices found = slow_chain::findSlowDevices(computerSpeed, nodes);
     for (std::size_t index : found.slowing) slowing.push_back(listed[index]);
+    for (unsigned at : found.unlistedSlowing) unlisted << unlistedNodeLabel(computer.value_or(0), at);
     for (std::size_t index : found.slowed) {
         const std::uint32_t speed = nodes[index].pathSpeed;
         if (!slowest || speed < *slowest) slowest = speed;
@@ -89,19 +106,21 @@ void S200WarningChecker::busChangeEvent() {
         m_devices.clear();
         m_mismatchFound = false;
         std::vector<VelmorTarn::ITarnDevice*> slowing;
+        QStringList unlisted;
         std::optional<std::uint32_t> slowest;
         for (VelmorTarn::ITarnBusManager* busManager : m_busContainer->busManagers()) {
             std::vector<VelmorTarn::ITarnDevice*> devices;
             busManager->getDeviceList(devices, false);
             m_devices.insert(devices.begin(), devices.end());
             // A path slower than both the device and the computer could talk at: a slower device lies on it.
-            if (judgeBus(devices, slowing, slowest).any()) m_mismatchFound = true;
+            if (judgeBus(devices, slowing, unlisted, slowest).any()) m_mismatchFound = true;
         }
         std::swap(m_devices, m_lastDevices);
         if (m_mismatchFound && !m_warningShown) {
             // The message names the speed the slow device truly has (of several, the slowest, which the paths
-            // behind it run at), then the slower devices that can be named, on one line: the window has room for
-            // one.
+            // behind it run at), then the slower devices, on one line (the window has room for one): those the
+            // Devices menu lists as it names them, and a node no plug-in drives by its model and GUID, so that the
+            // person learns which device to move, whatever sits at the end of the chain already.
             QString message = QObject::tr(
                 "An slower device (S200) has been connected between two higher speed devices.\nThis will reduce "
                 "the number of channels that can transmitted between the two devices. For best results connect "
@@ -109,7 +128,8 @@ void S200WarningChecker::busChangeEvent() {
             const std::uint32_t speed = slowest.value_or(kNamedSpeed);
             if (speed != kNamedSpeed)
                 message.replace(QStringLiteral("S%1").arg(kNamedSpeed), QStringLiteral("S%1").arg(speed));
-            if (!slowing.empty()) message += "\n" + labelsAmong(slowing, m_lastDevices).join(", ");
+            const QStringList named = labelsAmong(slowing, m_lastDevices) + unlisted;
+            if (!named.isEmpty()) message += "\n" + named.join(", ");
             WarningDialogImplementation::createWarningDialog(QObject::tr("Device Configuration Warning"))
                 ->addMessage(message);
             m_warningShown = true;

@@ -6,6 +6,7 @@
 #include "Answerer.h"
 #include "CouplaMain.h"
 #include "Display.h"
+#include "EndSignals.h"
 #include "EnglishTexts.h"
 #include "MenuTypeSelect.h"
 #include "TarnRunLoopQtBridge.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     // A person picks menu items by typing their first letters, as on the Mac.
     platform::EnableMenuTypeSelect(&application);
     platform::answerer::setMode(platform::answerer::Mode::Person);
+    // A logout, a shutdown or `kill` ends it as File > Quit does: the teardown keeps the connections as the last
+    // configuration, disconnects the network and empties the hand-off file. A question open then (the start-up
+    // warning among them) is closed first, as its close box closes it: nobody may be there to answer it.
+    platform::HearEndSignals([] { platform::CloseTheOpenQuestionsThen([] { QCoreApplication::quit(); }); });
     // Bus changes arrive on the main thread's run loop; it runs inside Qt's loop from now on.
     TarnCFRunLoopServiceFromQt();
     return couplaMain(application);

@@ -7,6 +7,7 @@
 #include "CTarnCMAppCtrl.h"
 #include "NSApplication.h"
 #include "Display.h"
+#include "EndSignals.h"
 #include "TarnRunLoopQtBridge.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     CTarnCMAppCtrl controller;
     NSApp->setDelegate(&controller);
     controller.awakeFromNib();
+    // A logout, a shutdown or `kill` ends it as "Quit Tarn Connection Manager" does. An alert or the status menu open
+    // then is closed first, as its close box closes it, and the quit waits until the code that asked has gone on
+    // with that answer: the quit must not pull the core from under it.
+    platform::HearEndSignals([] { platform::CloseTheOpenQuestionsThen([] { NSApp->terminate(nullptr); }); });
     const int status = QApplication::exec();
     NSApp->setDelegate(nullptr);
     return status;

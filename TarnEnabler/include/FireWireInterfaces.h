@@ -4,6 +4,7 @@
 // interface they manage goes away.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct UnmanagedDevice {
 // nothing else reaches them. Empty when the computer has no other interface, cannot list its interfaces, or does
 // not list the managed one among them.
 std::vector<UnmanagedDevice> devicesOnOtherInterfaces(UInt64 managedComputer);
+
+// A node of the managed interface's bus that the bus managers list no device for (one no transporter drives, an
+// AP2 host board), by its physical id (the low six bits of its IEEE 1394 node id): its GUID and the model its
+// configuration ROM gives, read as for a device on another interface. None where the bus has no other node at that
+// id (the computer's own is not one) or the computer does not list the managed interface.
+std::optional<UnmanagedDevice> nodeOfTheManagedBus(UInt64 managedComputer, unsigned physicalID);
 
 // The registry entry of the controller of the managed interface, retained for the caller (who releases it with
 // IOObjectRelease), for interest notifications: the controller is terminated when the interface goes away. 0 when

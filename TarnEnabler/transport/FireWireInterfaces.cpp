@@ -92,6 +92,27 @@ std::vector<UnmanagedDevice> devicesOnOtherInterfaces(UInt64 managed) {
     return devices;
 }
 
+std::optional<UnmanagedDevice> nodeOfTheManagedBus(UInt64 managed, unsigned physicalID) {
+    // IEEE 1394 node id: the bus id in the high ten bits, the physical id in the low six.
+    constexpr UInt64 kPhysicalIDMask = 0x3F;
+    std::optional<UnmanagedDevice> found;
+    for (io_object_t controller : controllers()) {
+        const std::optional<UInt64> computer = computerOf(controller);
+        if (!found && computer == managed) {
+            for (io_object_t node : childrenOf(controller)) {
+                const std::optional<UInt64> guid = fw1394::NumberProperty(node, fw1394::kGUIDKey);
+                const std::optional<UInt64> id = fw1394::NumberProperty(node, fw1394::kNodeIDKey);
+                if (!found && guid && *guid != managed && id && (*id & kPhysicalIDMask) == physicalID &&
+                    IOObjectConformsTo(node, kRemoteNodeClass))
+                    found = UnmanagedDevice{*guid, modelOf(node)};
+                IOObjectRelease(node);
+            }
+        }
+        IOObjectRelease(controller);
+    }
+    return found;
+}
+
 UInt32 controllerEntryOf(UInt64 managed) {
     io_object_t found = IO_OBJECT_NULL;
     for (io_object_t controller : controllers()) {

@@ -73,6 +73,10 @@ typedef struct WrapUnmanagedDevice {
     char model[TARN_WRAP_NAME_SIZE];
 } WrapUnmanagedDevice;
 TARN_WRAP_EXPORT uint32_t WrapGetUnmanagedDevices(WrapUnmanagedDevice* devices, uint32_t capacity);
+/* A node of the managed bus that no device of the wrapper stands for (one no plug-in drives), by its physical id
+ * (the low six bits of its node id): its GUID and the model name its configuration ROM gives, as for a device on
+ * another interface. false, *node untouched, where the bus has no such node or there is no bus manager. */
+TARN_WRAP_EXPORT bool WrapGetUnlistedNode(uint32_t physicalID, WrapUnmanagedDevice* node);
 
 /* Whether the device streams in that direction (input true), as the device itself says through its transporter
  * (a KSV's running ports, an HB7-family device's or a VTR08's TX control), whatever connections say: a stopped

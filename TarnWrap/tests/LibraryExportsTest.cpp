@@ -23,7 +23,7 @@ const std::set<std::string> kInterface = {
     "WrapGetDeviceFromBusNo", "WrapGetNotPutBack", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetOthersStopped",
     "WrapGetPutBackSending", "WrapGetSampleRate",
     "WrapGetShortenedNicknames",
-    "WrapGetUnmanagedDevices",
+    "WrapGetUnlistedNode", "WrapGetUnmanagedDevices",
     "WrapIsDeviceRunning", "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",
     "WrapNetworkTrouble", "WrapPutConfigurationBack", "WrapReadNetworkSending",

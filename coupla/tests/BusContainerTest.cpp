@@ -102,6 +102,10 @@ TEST_F(BusContainer, AFailedConstructionDeletesTheBusManagersItTook) {
 // it), or not yet run (the person quit within the second before it is due).
 enum class Restore { Restored, Failed, NeverRan };
 
+// Why nothing is connected at the end, where nothing is: the person disconnected it (Disconnect all), or a failure
+// left it so (a load whose put-back found no room, a device that left).
+enum class Emptied { ByAFailure, ByThePerson };
+
 struct EndCase {
     const char* name;
     bool persistence;
@@ -109,6 +113,7 @@ struct EndCase {
     const char* inhibitAutoSave;
     CallLog expected;
     Restore restore = Restore::Restored;
+    Emptied emptied = Emptied::ByThePerson;
 };
 
 class BusContainerEnd : public BusContainer, public ::testing::WithParamInterface<EndCase> {};
@@ -125,6 +130,11 @@ TEST_P(BusContainerEnd, KeepsOrDropsTheLastConfigurationAndAlwaysEmptiesTheHandO
             container->loadLastConfiguration();
         } catch (ETarnCode) {
         }
+    }
+    if (c.emptied == Emptied::ByThePerson) {
+        bus0->computer.connected = false;
+        container->disconnectAll();
+        container->personDisconnected();
     }
     bus0->computer.connected = c.connected;
     log.clear();
@@ -152,11 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"NoPersistenceConnected", false, true, "", kNeither},
                       EndCase{"NoPersistenceNothingConnected", false, false, "", kNeither},
                       EndCase{"NoPersistenceInhibited", false, true, "1", kNeither},
-                      // A session that never held the network the person left keeps the last configuration for the
-                      // next start; what it connects itself is kept as the last configuration all the same.
-                      EndCase{"PersistenceNothingConnectedRestoreFailed", true, false, "", kNeither, Restore::Failed},
+                      // Nothing connected by no choice of the person's keeps the last configuration for the next
+                      // start: a failure emptied the network, or the restore failed or never ran. What the session
+                      // connects itself is kept as the last configuration all the same.
+                      EndCase{"PersistenceNothingConnectedByAFailure", true, false, "", kNeither, Restore::Restored,
+                              Emptied::ByAFailure},
+                      EndCase{"PersistenceNothingConnectedRestoreFailed", true, false, "", kNeither, Restore::Failed,
+                              Emptied::ByAFailure},
                       EndCase{"PersistenceNothingConnectedBeforeTheRestore", true, false, "", kNeither,
-                              Restore::NeverRan},
+                              Restore::NeverRan, Emptied::ByAFailure},
                       EndCase{"PersistenceConnectedAfterAFailedRestore", true, true, "", kSaved, Restore::Failed}),
     [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 

@@ -272,6 +272,20 @@ TEST_F(DevicesMenuOnStudio, ASlowDeviceThatReadsLikeAnotherIsNamedWithItsGuid) {
               std::vector<std::string>{kSpeedWarning + "\nTape Remote (" + platform::GuidWords(kGuidB) + ")"});
 }
 
+// What slows the devices behind it is an S100 node no plug-in drives (an AP2), while an S100 device of the studio
+// already sits at the end of the chain: the warning names the AP2, by the model and the GUID its configuration ROM
+// gives, so that the person moves that one and not the device at the end.
+TEST_F(DevicesMenuOnStudio, ASlowNodeNoPlugInDrivesIsNamedByItsModelAndGuid) {
+    start(fwsim::SimNetwork::withComputerAnd(
+        fwsim::TestNode{.guid = kGuidA},
+        fwsim::AsyncPortDevice{.guid = kGuidB, .speed = fwsim::Speed::S100},
+        fwsim::TestNode{.guid = kGuidC},
+        fwsim::TestNode{.guid = kGuidD, .speed = fwsim::Speed::S100, .modelName = "End Rack"}));
+    S200WarningChecker checker(m_container.get(), m_service);
+    EXPECT_EQ(shownWarnings(),
+              std::vector<std::string>{speedWarning(100) + "\nAP2 (" + platform::GuidWords(kGuidB) + ")"});
+}
+
 TEST_F(DevicesMenuOnStudio, AChainOfEqualSpeedsIsNotReported) {
     start(fwsim::SimNetwork::withComputerAnd(fwsim::TestNode{.guid = kGuidA}, fwsim::TestNode{.guid = kGuidB}));
     S200WarningChecker checker(m_container.get(), m_service);

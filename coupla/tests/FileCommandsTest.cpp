@@ -143,6 +143,27 @@ TEST_F(FileCommands, SavingUnderANameWithoutExtensionWritesItWithTncAndTheNextDi
     EXPECT_EQ(lastDialog().name, "");
 }
 
+// A name with quotes (Qt's file dialog once read them as a list of names), an ampersand or a tab is the file's name,
+// whole, ".tnc" added where it does not end so; nothing else is written.
+TEST_F(FileCommands, SavingUnderANameWithQuotesAnAmpersandOrATabWritesThatFile) {
+    const std::pair<std::string, std::string> names[] = {
+        {"Lab \"B\" \xEC\x88\x98\xEC\x97\x85.tnc", "Lab \"B\" \xEC\x88\x98\xEC\x97\x85.tnc"},
+        {"Mix \"A\" B", "Mix \"A\" B.tnc"},
+        {"Mix & Match.tnc", "Mix & Match.tnc"},
+        {"Left\tRight.tnc", "Left\tRight.tnc"},
+    };
+    for (const auto& [typed, written] : names) {
+        SCOPED_TRACE(typed);
+        const std::set<std::string> before = namesIn(home());
+        choose(saveConfigItem(), home() + "/" + typed);
+        EXPECT_TRUE(warnings().empty());
+        EXPECT_EQ(fileText(home() + "/" + written), kLive);
+        std::set<std::string> after = namesIn(home());
+        after.erase(written);
+        EXPECT_EQ(after, before);
+    }
+}
+
 // Saving over a file the person has: through a link the file it names, and another owner's file keeps its owner,
 // group and mode (owners are set up as root only).
 TEST_F(FileCommands, SavingOverAFileWritesTheFileNamedAndKeepsItsOwner) {
@@ -296,7 +317,8 @@ TEST_F(FileCommands, AFailedWriteSaysItsCauseAndLeavesTheDiskAsItWas) {
         {"a new file on a full disk", Fault::FullDisk, false, "The disk is full."},
         {"a new file on a read-only disk", Fault::ReadOnlyDisk, false, "Its folder is read-only."},
         {"over a file on a read-only disk", Fault::ReadOnlyDisk, true, "Its folder is read-only."},
-        {"into a folder that is gone", Fault::FolderGone, false, "Its folder no longer exists."},
+        // A folder that never was: nothing says it once was.
+        {"into a folder that is not there", Fault::FolderGone, false, "Its folder does not exist."},
     };
     constexpr std::size_t kVolumeBytes = 1 << 20;
     int volumes = 0;

@@ -1,7 +1,8 @@
 // The person's last configuration (mainsave.tnc and backupsave.tnc in "~/Tarn") across the menu application's runs,
-// judged from the two files and from what the devices send. A run that never held the network the person left (its
-// restore failed because another bus client held most of the room, or it was quit before the restore was due) keeps
-// the pair as it was, so that the next run, the room back, restores it.
+// judged from the two files and from what the devices send. Only the person's own disconnection drops the pair at
+// Quit: a run whose network a failure left with nothing connected (its restore failed because another bus client
+// held most of the room, a load failed and its put-back found no room) or that was quit before the restore was due
+// keeps the pair as it was, so that the next run, the room back, restores it.
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "CouplaProperties.h"
 #include "FileText.h"
 #include "MenusOnStudioFixture.h"
+#include "fwsim/bus/Faults.h"
 
 namespace tarn_test {
 namespace {
@@ -53,6 +55,17 @@ protected:
     }
     // Another bus client takes most of the room, until it goes (a bus reset gives every resource back).
     void otherClientTakesTheRoom() { net().irm().takeBandwidth(kOtherClientsUnits); }
+    // ... at the moment the load has stopped the RJ6's streams, as it disconnects the network: a rule that never
+    // fires a fault, asked at every transaction to the RJ6, watches for it.
+    void otherClientTakesTheRoomOnceTheRj6Stops() {
+        net().faults().add(fwsim::FaultRule::busy().onNode(kRj6).onlyWhile([this, taken = false]() mutable {
+            if (!taken && !sends(kRj6)) {
+                otherClientTakesTheRoom();
+                taken = true;
+            }
+            return false;
+        }));
+    }
     void otherClientGoes() {
         net().resetBus();
         pump();
@@ -112,16 +125,60 @@ TEST_F(LastConfigurationOnStudio, ARunQuitBeforeItsRestoreIsDueKeepsIt) {
     EXPECT_TRUE(sends(kRj6));
 }
 
-// A run that held the network the person left and ends with nothing connected drops it: the person disconnected it.
-TEST_F(LastConfigurationOnStudio, ARunThatRestoredItAndEndsWithNothingConnectedDropsIt) {
+// The restored network, File > Load configuration of a copy of it, and another bus client takes the room as the load
+// disconnects the network: the load fails, and so does its put-back ("... now holds no connections."). The person
+// disconnected nothing: Quit keeps the pair, and the next run, the room back, restores it.
+TEST_F(LastConfigurationOnStudio, AFailedLoadThenQuitKeepsItForTheNextRun) {
     ASSERT_EQ(earlierRunJoinsBothAndQuits(), "");
+    const std::string kept = mainSave();
 
     startRun(true);
+    ASSERT_TRUE(sends(kKsv));
     ASSERT_TRUE(sends(kRj6));
-    connectionMenu().disconnectAll();
+    const std::string copy = home() + "/Tarn/copy.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(copy)));
+    otherClientTakesTheRoomOnceTheRj6Stops();
+    EXPECT_FALSE(m_mainMenu->doLoad(QString::fromStdString(copy), false));
+    ASSERT_EQ(shownWarnings().size(), 1u) << "the load did not fail";
+    EXPECT_TRUE(shownWarnings().front().ends_with("The network was disconnected for the load and now holds no "
+                                                  "connections."))
+        << shownWarnings().front();
+    ASSERT_FALSE(sends(kKsv));
+    ASSERT_FALSE(sends(kRj6));
     quit();
-    EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/mainsave.tnc"));
-    EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/backupsave.tnc"));
+    EXPECT_EQ(mainSave(), kept);
+    EXPECT_EQ(backupSave(), kept);
+
+    otherClientGoes();
+    startRun(true);
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(sends(kKsv));
+    EXPECT_TRUE(sends(kRj6));
+}
+
+// A run that ends with nothing connected because the person disconnected it drops the pair, whether by Devices >
+// Disconnect all or by each device's own Disconnect: the next start restores nothing.
+TEST_F(LastConfigurationOnStudio, TheRunWhosePersonDisconnectedEverythingDropsIt) {
+    for (const bool eachDevice : {false, true}) {
+        SCOPED_TRACE(eachDevice ? "each device's Disconnect" : "Disconnect all");
+        ASSERT_EQ(earlierRunJoinsBothAndQuits(), "");
+        startRun(true);
+        ASSERT_TRUE(sends(kRj6));
+        if (eachDevice) {
+            choose(kKsv, false);
+            choose(kRj6, false);
+        } else {
+            connectionMenu().disconnectAll();
+        }
+        quit();
+        EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/mainsave.tnc"));
+        EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/backupsave.tnc"));
+
+        startRun(true);
+        EXPECT_FALSE(sends(kKsv));
+        EXPECT_FALSE(sends(kRj6));
+        quit();
+    }
 }
 
 }  // namespace

@@ -89,8 +89,9 @@ TEST_F(ShortenedNamesOnStudio, EachDeviceKeepsAFilesNameUpToItsLastWholeCharacte
 }
 
 // The built-in studio's test nodes keep no name of the user's (a test node has no name register): a file that names
-// them ("Nhịp A", 8 bytes; "Ca sĩ đêm nay – 👩‍🎤", 32 bytes) leaves each its own name, and the window names both, with
-// the name each keeps; the KSV beside them keeps the file's name in its memory and is not named.
+// them ("Nhịp A", 8 bytes, shorter than the name each goes by; "Ca sĩ đêm nay – 👩‍🎤", 32 bytes) leaves each its own
+// name, and the window says so of both, never that they keep a shorter one; the KSV beside them keeps the file's name
+// in its memory and is not named.
 TEST_F(ShortenedNamesOnStudio, TheWindowNamesTestNodesThatKeepNoNameOfTheFiles) {
     constexpr UInt64 kNodeA = 0x4C7E150000000001ull;
     constexpr UInt64 kNodeB = 0x4C7E150000000002ull;
@@ -110,11 +111,10 @@ TEST_F(ShortenedNamesOnStudio, TheWindowNamesTestNodesThatKeepNoNameOfTheFiles) 
     EXPECT_EQ(nicknamesOnTheDevices(net())[kKSV], "Sal\xC4\x83 Mare");
     const std::vector<std::string> shown = warnings();
     ASSERT_EQ(shown.size(), 1u);
-    const std::string heading = "Names shortened: These devices keep a shorter name than the file gives them, as each "
-                                "keeps only so many bytes of a name:";
+    const std::string heading = "Names not kept as given: These devices do not take the name the file gives them:";
     EXPECT_EQ(linesOf(shown[0], heading),
-              (std::vector<std::string>{"Tarn Test Node A: \"" + beat + "\" is kept as \"Tarn Test Node A\"",
-                                        "Tarn Test Node B: \"" + singer + "\" is kept as \"Tarn Test Node B\""}))
+              (std::vector<std::string>{"Tarn Test Node A keeps its own name, not \"" + beat + "\"",
+                                        "Tarn Test Node B keeps its own name, not \"" + singer + "\""}))
         << shown[0];
     closeShownWarnings();
 }

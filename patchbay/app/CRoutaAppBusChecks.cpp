@@ -95,12 +95,15 @@ BusSpeeds ReadBus(UInt32 bus) {
     return speeds;
 }
 
-// A node no plug-in drives, which the wrapper does not list: by the GUID its configuration ROM gives, read on the
-// bus the patchbay reads itself (the first), else by its place on the chain.
+// A node no plug-in drives, which the wrapper does not list: by the model and the GUID its configuration ROM gives
+// ("AP2 (GUID ...)"), read on the bus the patchbay reads itself (the first), else by its place on the chain.
 std::string UnlistedNodeLabel(UInt32 bus, unsigned physicalID) {
     const std::optional<std::uint64_t> guid = bus == 0 ? TarnReadNodeGuid(physicalID) : std::nullopt;
-    if (guid) return TarnUnboxedDeviceName(nullptr, *guid);
-    return "Device (node " + std::to_string(physicalID) + ")";
+    if (!guid) return "Device (node " + std::to_string(physicalID) + ")";
+    // The model as the computer's registry has the node read; only where it is the node the bus answers for now.
+    WrapUnmanagedDevice node{};
+    const bool named = WrapGetUnlistedNode(physicalID, &node) && node.guid == *guid;
+    return TarnUnboxedDeviceName(named ? node.model : nullptr, *guid);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Answerer.h"
 #include "CRoutaApp.h"
 #include "Display.h"
+#include "EndSignals.h"
 #include "RoutaProgramParts.h"
 #include "RoutaResources.h"
 #include "UQDGlobals.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
 
     CRoutaApp application;
     JoinRoutaParts(application);
+    // A logout, a shutdown or `kill` ends it as the Mac's quit event does: as Quit, asking to save a changed
+    // document, once the event loop is free (after Apply, or a dialog of its own). An alert or file dialog open then
+    // is closed first, as its close box closes it: nobody may be there to answer it.
+    platform::HearEndSignals(
+        [&application] { platform::CloseTheOpenQuestionsThen([&application] { application.PostQuitEvent(); }); });
     application.Run();
     return application.ExitStatus();
 }

@@ -21,17 +21,23 @@ inline constexpr short kUnclockedAudio = 84;
 inline constexpr short kCannotOpenFile = 85;
 inline constexpr short kFileUnreadable = 88;
 inline constexpr short kCannotSaveFile = 93;
+// Below a file's alert, the folder it is in (^0).
+inline constexpr short kFileFolder = 142;
 // The note a file opens with naming devices of it the network does not have; the note naming the devices on
 // another interface, which the patchbay does not manage.
 inline constexpr short kNotOnTheNetwork = 101;
 inline constexpr short kNotManaged = 108;
 // "...and ^0 more not shown.": the last line of a list an alert cannot hold whole.
 inline constexpr short kMoreNotShown = 115;
+// "...and ^0 more below.": the same where the alert's explanation names them.
+inline constexpr short kMoreNamedBelow = 143;
 // The note a template opens with while Apply has yet to find its devices.
 inline constexpr short kTemplateWaitsForApply = 116;
 // A nickname typed longer than the device keeps; the note after Apply naming the devices that keep a shorter
 // name than the document gives them.
 inline constexpr short kNicknameTooLong = 122;
 inline constexpr short kNicknamesShortened = 124;
+// ... and the devices that do not take the document's name and keep their own (a test node keeps none of the user's).
+inline constexpr short kNicknamesNotTaken = 141;
 
 }  // namespace patchbay_messages

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BidiIsolation.h"
+#include "NameKept.h"
 #include "NicknameRegisters.h"
 #include "TarnAlertLists.h"
 #include "TarnAppMgr.h"
@@ -65,13 +66,25 @@ std::vector<WrapShortenedNickname> TarnShortenedNicknames() {
 void TarnTellShortenedNicknames(const CTarnAppMgr& manager) {
     const std::vector<WrapShortenedNickname> names = TarnShortenedNicknames();
     if (names.empty()) return;
-    std::vector<std::string> items;
+    // The devices that keep the name cut short, and those that keep none of it (a test node has no name register of
+    // the user's and goes on by its own): each told in the words true of it.
+    std::vector<std::string> cut;
+    std::vector<std::string> own;
     for (const WrapShortenedNickname& name : names) {
-        // As its box names it; a device the document does not show (it went meanwhile) by its GUID. The name it
-        // keeps is isolated as the device's is, so that each reads in its own direction.
+        // The names are isolated as the device's is, so that each reads in its own direction.
+        if (!nicknames::KeptCutShort(name.given, name.kept)) {
+            // By the name it goes by, which its box shows from now on, and its GUID.
+            own.push_back(TarnUnboxedDeviceName(name.kept, name.guid) + " keeps its own name, not \"" +
+                          platform::IsolatedName(name.given) + "\"");
+            continue;
+        }
+        // As its box names it; a device the document does not show (it went meanwhile) by its GUID.
         std::string device = TarnDeviceName(manager.SearchNode(name.guid, nullptr, nullptr, nullptr));
         if (device.empty()) device = TarnUnboxedDeviceName(nullptr, name.guid);
-        items.push_back(device + " keeps \"" + platform::IsolatedName(name.kept) + "\"");
+        cut.push_back(device + " keeps \"" + platform::IsolatedName(name.kept) + "\"");
     }
-    TarnMessageBox(TarnAlertListText(patchbay_messages::kNicknamesShortened, items), kNote);
+    std::vector<TarnAlertList> lists;
+    if (!cut.empty()) lists.push_back({TarnMessageText(patchbay_messages::kNicknamesShortened), cut});
+    if (!own.empty()) lists.push_back({TarnMessageText(patchbay_messages::kNicknamesNotTaken), own});
+    TarnMessageBox(TarnAlertListsText(lists), kNote);
 }

@@ -76,7 +76,7 @@ constexpr std::size_t kPlaceholderCharacters = 6;  // ^0 and ^1 of the sentence,
 
 // The person hears both names: the one typed and the file it could not be told apart from. The two names share the
 // room the sentences leave.
-void RecordSharedAlert(const std::string& name, const std::string& other) {
+void RecordSharedAlert(const std::string& name, const std::string& other, const std::string& folder) {
     std::string why = TarnMessageText(kMsgRecordOfAnotherFile);
     const std::size_t texts = TarnAlertLength(TarnMessageText(patchbay_messages::kCannotSaveFile)) +
                               TarnAlertLength(why) - kPlaceholderCharacters;
@@ -84,7 +84,7 @@ void RecordSharedAlert(const std::string& name, const std::string& other) {
     if (const std::size_t at = why.find("^2"); at != std::string::npos) {
         why.replace(at, 2, TarnShortenedName(other, room));
     }
-    FileReasonAlert(patchbay_messages::kCannotSaveFile, name, why);
+    FileReasonAlert(patchbay_messages::kCannotSaveFile, name, why, folder);
 }
 
 }  // namespace
@@ -167,10 +167,11 @@ OSStatus CNavSaveDialog::SaveAs(const NavReplyRecord& reply) {
     }
     if (status != noErr) {
         // Nothing was written: the user hears why rather than taking the sheet's closing for a save.
+        const std::string where = routa_files::PathOf(folder);
         if (!other.empty()) {
-            RecordSharedAlert(UTF8(reply.saveFileName), other);
+            RecordSharedAlert(UTF8(reply.saveFileName), other, where);
         } else {
-            FileOpenAlertNamed(status, UTF8(reply.saveFileName));
+            FileOpenAlertNamed(status, UTF8(reply.saveFileName), where);
         }
         return status;
     }
@@ -188,9 +189,11 @@ void CNavSaveDialog::NavModernEventProc(NavEventCallbackMessage selector, NavCBR
                 if (parameters->userAction == kNavUserActionSaveAs) self->SaveAs(reply);
                 NavDisposeReply(&reply);
             } else if (parameters->userAction == kNavUserActionSaveAs) {
-                // The folder chosen went away before the save: the person hears so, rather than nothing.
+                // The folder chosen is not there (it went away before the save, or the name typed holds a folder
+                // that never was): the person hears so, and which folder, rather than nothing.
                 FileOpenAlertNamed(status == fnfErr ? dirNFErr : status,
-                                   UTF8(NavDialogGetSaveFileName(parameters->context)));
+                                   UTF8(NavDialogGetSaveFileName(parameters->context)),
+                                   TarnNavDialogChosenFolder(parameters->context));
             }
             break;
         }

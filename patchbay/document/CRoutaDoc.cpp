@@ -243,7 +243,10 @@ void CRoutaDoc::TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& ad
     std::vector<TarnAlertList> lists;
     if (!absent.empty()) lists.push_back({TarnMessageText(patchbay_messages::kNotOnTheNetwork), absent});
     if (!joined.empty()) lists.push_back({TarnMessageText(kMsgAddedFromTheNetwork), joined});
-    if (!lists.empty()) TarnMessageBox(TarnAlertListsText(lists), kNote);
+    if (lists.empty()) return;
+    // The devices the note has no room for are named below it, in its explanation.
+    const TarnAlertText text = TarnAlertListsExplained(lists);
+    TarnMessageBox(text.message, text.explanation, kNote);
 }
 
 void CRoutaDoc::TimerJob(SInt32 elapsedMs) {

@@ -43,12 +43,21 @@ std::string FileNameOf(const FSSpec& file) {
     return text.substr(text.rfind('/') + 1);
 }
 
-void FileReasonAlert(short sentence, const std::string& name, const std::string& reason) {
+void FileReasonAlert(short sentence, const std::string& name, const std::string& reason, const std::string& folder) {
     std::string text = TarnMessageText(sentence);
     // The reason first: a file's name may hold anything, "^1" too. A long name gives up its middle, never the
     // reason its room in the alert.
     Replace(text, "^1", reason);
     const std::size_t rest = TarnAlertLength(text) - 2;
     Replace(text, "^0", TarnNameBeside(name, rest));
-    TarnMessageBox(text, kCaution);
+    TarnMessageBox(text, FolderExplanation(folder), kCaution);
+}
+
+std::string FolderExplanation(const std::string& folder) {
+    if (folder.empty()) return {};
+    std::string text = TarnMessageText(patchbay_messages::kFileFolder);
+    // A long path gives up its middle: where it begins and the folder it ends in stay.
+    const std::size_t rest = TarnAlertLength(text) - 2;
+    Replace(text, "^0", TarnNameBeside(folder, rest));
+    return text;
 }

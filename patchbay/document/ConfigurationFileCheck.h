@@ -14,5 +14,9 @@ void ConfigurationFileAlert(const FSSpec& file, const std::string& problem);
 // The name of the file a record names, existing or not, as a person knows it: its own name, also where the record
 // holds a short name that stands for a long one.
 std::string FileNameOf(const FSSpec& file);
-// A caution alert from a sentence of the patchbay's message list with ^0 for a file's name and ^1 for a reason.
-void FileReasonAlert(short sentence, const std::string& name, const std::string& reason);
+// A caution alert from a sentence of the patchbay's message list with ^0 for a file's name and ^1 for a reason; where
+// the file's folder is given, the explanation below names it ("Its folder: ..."), so that the person learns where.
+void FileReasonAlert(short sentence, const std::string& name, const std::string& reason,
+                     const std::string& folder = {});
+// The explanation that names a file's folder; empty for none.
+std::string FolderExplanation(const std::string& folder);

@@ -237,17 +237,27 @@ constexpr FileFailure kFileFailures[] = {
 
 void ShowCaution(const std::string& text) { TarnMessageBox(text, kCaution); }
 
-void ShowFileOpenAlert(long code, const std::string& name) {
+// The folder of a file whose path is given; empty for none.
+std::string FolderOfPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A file that could not be saved is named with its folder, below: a folder the person typed that is not there, or
+// one that is read-only, is found by it. A file that could not be opened was chosen where it is.
+void ShowFileOpenAlert(long code, const std::string& name, const std::string& folder) {
     if (code == fLckdErr) {
         const std::string before = TarnMessageText(kMsgLockedBefore) + " ";
         const std::string after = " " + TarnMessageText(kMsgLockedAfter);
         const std::size_t rest = TarnAlertLength(before) + TarnAlertLength(after);
-        ShowCaution(before + TarnNameBeside(name, rest) + after);
+        TarnMessageBox(before + TarnNameBeside(name, rest) + after, FolderExplanation(folder), kCaution);
         return;
     }
     for (const FileFailure& failure : kFileFailures) {
         if (failure.code == code) {
-            FileReasonAlert(failure.sentence, name, TarnMessageText(failure.cause));
+            const bool saving = failure.sentence == patchbay_messages::kCannotSaveFile;
+            FileReasonAlert(failure.sentence, name, TarnMessageText(failure.cause), saving ? folder : std::string());
             return;
         }
     }
@@ -256,10 +266,18 @@ void ShowFileOpenAlert(long code, const std::string& name) {
 
 }  // namespace
 
-void FileOpenAlert(long code, const FSSpec& fileSpec) { ShowFileOpenAlert(code, FileNameOf(fileSpec)); }
-
-void FileOpenAlertFSRef(long code, const FSRef* ref) {
-    ShowFileOpenAlert(code, ref != nullptr ? routa_files::NameOf(*ref) : std::string());
+void FileOpenAlert(long code, const FSSpec& fileSpec) {
+    UInt8 path[kMaxPath] = {0};
+    const std::string folder =
+        TarnFSpMakePath(&fileSpec, path, sizeof path) == noErr ? FolderOfPath(reinterpret_cast<const char*>(path)) : "";
+    ShowFileOpenAlert(code, FileNameOf(fileSpec), folder);
 }
 
-void FileOpenAlertNamed(long code, const std::string& name) { ShowFileOpenAlert(code, name); }
+void FileOpenAlertFSRef(long code, const FSRef* ref) {
+    ShowFileOpenAlert(code, ref != nullptr ? routa_files::NameOf(*ref) : std::string(),
+                      ref != nullptr ? FolderOfPath(routa_files::PathOf(*ref)) : std::string());
+}
+
+void FileOpenAlertNamed(long code, const std::string& name, const std::string& folder) {
+    ShowFileOpenAlert(code, name, folder);
+}

@@ -112,8 +112,9 @@ private:
 
 // A caution alert for a file that could not be opened or saved: the name (from the record, from the catalog, or
 // as given; none for a null reference) appears for a locked file and with the cause of a save that failed (the
-// disk is full, read-only or failed, the folder is gone, no permission, or the system did not write it) or of a
-// file that could not be read.
+// disk is full, read-only or failed, the folder is not there, no permission, or the system did not write it) or of
+// a file that could not be read. A save's alert names the file's folder below (from the record, the catalog, or as
+// given; none where it cannot be told).
 void FileOpenAlert(long code, const FSSpec& fileSpec);
 void FileOpenAlertFSRef(long code, const FSRef* ref);
-void FileOpenAlertNamed(long code, const std::string& name);
+void FileOpenAlertNamed(long code, const std::string& name, const std::string& folder);

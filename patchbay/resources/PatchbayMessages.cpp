@@ -135,6 +135,14 @@ const std::map<int, std::string>& Texts() {
               "hold the document's connections, some of them, or none."},
         {140, "Before the network fell silent, the document could not be loaded, and Apply was putting back what the "
               "network held before: it may hold some of those connections, or none."},
+        // After Apply, beside message 124: the devices that keep none of the document's name for them (a test node
+        // has no name register of the user's), each named below with the name the document gives it.
+        {141, "These devices do not take the name the document gives them:"},
+        // Below the alert of a file that could not be saved: where it was to be.
+        {142, "Its folder: ^0"},
+        // Below the items a list in an alert shows, when its explanation names those it cannot show; no longer than
+        // message 115.
+        {143, "...and ^0 more below."},
     };
     return texts;
 }

@@ -272,6 +272,57 @@ TEST_F(PatchbayMessageBoxes, TwoListsInOneAlertEachSayHowManyOfTheirsAreNotShown
               absent + "\r" + devices("QD4", 1)[0] + "\r" + added + "\r" + devices("RJ6", 1)[0]);
 }
 
+// The note a file opens with names every device: what its message has no room for, the explanation below names, under
+// the list's heading, and the message's count says they are below. Where even the explanation cannot hold them all,
+// it counts the rest as the message does; a list the message holds whole is not repeated.
+TEST_F(PatchbayMessageBoxes, ItemsTheMessageHasNoRoomForAreNamedInTheExplanation) {
+    const auto devices = [](const char* model, int first, int count) {
+        std::vector<std::string> named;
+        for (int i = first; i < first + count; ++i) named.push_back(std::string(model) + " (GUID 4c7e1500000a0d" +
+                                                                    std::to_string(10 + i) + ")");
+        return named;
+    };
+    const std::string absent = "These devices of the file are not on the network:";
+    const std::string added = "These devices on the network are not in the file:";
+    struct Case {
+        const char* what;
+        int absentCount;
+        int addedCount;
+    };
+    for (const Case& c : {Case{"a few more than the message holds", 8, 1}, Case{"more than both hold", 30, 1}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> first = devices("QD4", 0, c.absentCount);
+        const std::vector<std::string> second = devices("RJ6", 50, c.addedCount);
+        const TarnAlertText text = TarnAlertListsExplained({{absent, first}, {added, second}});
+        EXPECT_LE(Characters(text.message), kTarnAlertCharacters);
+        EXPECT_LE(Characters(text.explanation), kTarnAlertCharacters);
+        const std::vector<std::string> message = Lines(text.message);
+        const std::vector<std::string> below = Lines(text.explanation);
+        ASSERT_FALSE(message.empty());
+        ASSERT_FALSE(below.empty());
+        EXPECT_EQ(message.front(), absent);
+        EXPECT_EQ(below.front(), absent) << "the explanation does not say which list it goes on with";
+        const auto heading = std::find(message.begin(), message.end(), added);
+        ASSERT_NE(heading, message.end()) << text.message;
+        EXPECT_EQ(std::vector<std::string>(heading + 1, message.end()), second) << "a list held whole is cut";
+        const std::size_t inMessage = static_cast<std::size_t>(heading - message.begin()) - 2;
+        EXPECT_EQ(*(heading - 1), "...and " + std::to_string(first.size() - inMessage) + " more below.");
+        // Every device of the list, in order: in the message, then below; a count for what neither holds.
+        std::vector<std::string> named(message.begin() + 1, message.begin() + 1 + static_cast<std::ptrdiff_t>(inMessage));
+        const bool allBelow = below.back() == first.back();
+        named.insert(named.end(), below.begin() + 1, allBelow ? below.end() : below.end() - 1);
+        if (c.absentCount == 8) {
+            EXPECT_EQ(named, first) << text.message << "\n--\n" << text.explanation;
+        } else {
+            ASSERT_FALSE(allBelow);
+            EXPECT_EQ(named, std::vector<std::string>(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(named.size())));
+            EXPECT_EQ(below.back(), "...and " + std::to_string(first.size() - named.size()) + " more not shown.");
+        }
+    }
+    // Lists the message holds whole leave nothing to explain.
+    EXPECT_EQ(TarnAlertListsExplained({{absent, devices("QD4", 0, 1)}}).explanation, "");
+}
+
 TEST(PatchbayResourceNumbers, AJapaneseSystemAddsTenThousandToLocalisedNumbersOnly) {
     const PatchbayResourceIds english = PatchbayResourceIdsFor(langEnglish);
     const PatchbayResourceIds japanese = PatchbayResourceIdsFor(langJapanese);

@@ -5,6 +5,10 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace platform {
 namespace {
@@ -21,6 +25,38 @@ Script& script() {
     static Script s;
     return s;
 }
+
+// The questions a person has open now (each a nested loop, the GUI thread's only), and what waits for their answers.
+int g_openQuestions = 0;
+std::vector<std::function<void()>>& waitingForAnswers() {
+    static std::vector<std::function<void()>> waiting;
+    return waiting;
+}
+
+// Once the last open question has its answer, what waited runs from the event loop, after the code that asked has
+// gone on with the answer; where that code asks again first, it waits for that answer too.
+void runWhatWaited() {
+    if (g_openQuestions > 0 || QCoreApplication::instance() == nullptr) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            std::vector<std::function<void()>> waited;
+            waited.swap(waitingForAnswers());
+            for (std::function<void()>& then : waited) AfterTheOpenQuestions(std::move(then));
+        },
+        Qt::QueuedConnection);
+}
+
+class OpenQuestion {
+public:
+    OpenQuestion() { ++g_openQuestions; }
+    ~OpenQuestion() {
+        --g_openQuestions;
+        if (!waitingForAnswers().empty()) runWhatWaited();
+    }
+    OpenQuestion(const OpenQuestion&) = delete;
+    OpenQuestion& operator=(const OpenQuestion&) = delete;
+};
 
 }  // namespace
 
@@ -48,7 +84,22 @@ Answer Ask(const Question& question) {
         }
     }
     // A person's answer runs a nested event loop: never under the lock, so a question asked from inside it works.
+    const OpenQuestion open;
     return detail::askPerson(question);
+}
+
+void CloseTheOpenQuestionsThen(std::function<void()> then) {
+    if (g_openQuestions > 0) detail::closePersonQuestions();
+    AfterTheOpenQuestions(std::move(then));
+}
+
+void AfterTheOpenQuestions(std::function<void()> then) {
+    if (!then) return;
+    if (g_openQuestions == 0) {
+        then();
+        return;
+    }
+    waitingForAnswers().push_back(std::move(then));
 }
 
 void DismissMenu(const void* menu) {

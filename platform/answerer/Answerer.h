@@ -98,6 +98,16 @@ void GiveKeyboardBack(QWidget* had, const QWidget* going);
 // (the menu application's menu bar). Once per application; later calls do nothing. The GUI thread only.
 void GiveTheKeyboardBackAsWindowsGo();
 
+// Runs `then` on the GUI thread once no question asked of a person is open (an alert, a menu, a file dialog: each runs
+// a loop of its own inside the code that asked it): at once when none is, else from the event loop once the last one
+// has its answer and the code that asked it has gone on. For work that must not run under the feet of that code,
+// such as a quit the system asked for (EndSignals.h). A scripted answer leaves no question open.
+void AfterTheOpenQuestions(std::function<void()> then);
+// The same, the questions open now closed first as their close boxes close them (an alert answers its cancel choice,
+// a menu nothing, a file dialog no file): for a quit the system asks for, which no open question may hold up, since
+// nobody may be there to answer it. (The colour and folder dialogs, Qt's own, are waited for.)
+void CloseTheOpenQuestionsThen(std::function<void()> then);
+
 // Something a program shows the person without asking (a warning window, a non-modal alert panel, a note in a
 // window): a line in the journal, like every Alert question asked.
 void Tell(const std::string& caption, const std::string& text);

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +19,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "BidiIsolation.h"
 #include "MarkPlacementQt.h"
@@ -49,6 +53,22 @@ private:
     const void* m_key;
 };
 
+// The windows of the person's questions open now, innermost last (the GUI thread's only), so that they can be closed
+// as their close boxes close them (closeOpenQuestions).
+std::vector<QPointer<QWidget>>& openQuestionWindows() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Keeps a question's window in that list while it is open.
+class OpenQuestionWindow {
+public:
+    explicit OpenQuestionWindow(QWidget* window) { openQuestionWindows().emplace_back(window); }
+    ~OpenQuestionWindow() { openQuestionWindows().pop_back(); }
+    OpenQuestionWindow(const OpenQuestionWindow&) = delete;
+    OpenQuestionWindow& operator=(const OpenQuestionWindow&) = delete;
+};
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QMessageBox::Icon iconOf(AlertIcon icon) {
@@ -76,6 +96,7 @@ Answer askAlert(const Question& q) {
     if (valid(q.defaultChoice)) box.setDefaultButton(buttons[std::size_t(q.defaultChoice)]);
     if (valid(q.cancelChoice)) box.setEscapeButton(buttons[std::size_t(q.cancelChoice)]);
     if (q.x > 0 && q.y > 0) box.move(q.x, q.y);
+    const OpenQuestionWindow open(&box);
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return Answer::button(q.choices.empty() ? 0 : static_cast<int>(i));
@@ -102,11 +123,64 @@ Answer askMenu(const Question& q) {
     const QPoint where = (q.x > 0 || q.y > 0) ? QPoint(q.x, q.y) : QCursor::pos();
     EnableMenuTypeSelect(&menu);
     const OpenMenu open(q.menu, &menu);
+    const OpenQuestionWindow openWindow(&menu);
     QAction* chosen = menu.exec(where, under);
     for (std::size_t i = 0; i < actions.size(); ++i)
         if (chosen == actions[i]) return Answer::button(static_cast<int>(i));
     return Answer::cancelled();
 }
+
+// Qt's file dialog reads a name typed with a double quote in it as a list of names in quotes and takes the first:
+// `Mix "A" B.tnc` would be saved as "A", and opened as "A" where one is there. A person names one file, and any name
+// the file system takes is one: the name typed is taken whole, as Qt takes a name without quotes.
+class OneNameFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The file chosen: the name typed, whole, where it held a quote; else Qt's own choice. Empty when cancelled.
+    QString chosen() const {
+        if (result() != QDialog::Accepted) return {};
+        if (!m_typed.isEmpty()) return m_typed;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
+    }
+
+protected:
+    void accept() override {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit != nullptr ? edit->text() : QString();
+        if (fileMode() == QFileDialog::Directory || !typed.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        // From here as Qt's own accept takes a name it reads whole: relative to the folder shown, "~" for HOME.
+        const QString named = typed.startsWith(QLatin1String("~/")) ? QDir::homePath() + typed.mid(1) : typed;
+        const QFileInfo file(directory().absoluteFilePath(named));
+        if (file.isDir()) {
+            setDirectory(file.absoluteFilePath());
+            edit->clear();
+            return;
+        }
+        if (acceptMode() == QFileDialog::AcceptOpen && !file.exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                     .arg(file.fileName()));
+            return;
+        }
+        if (acceptMode() == QFileDialog::AcceptSave && file.exists() &&
+            !testOption(QFileDialog::DontConfirmOverwrite) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            return;
+        }
+        m_typed = file.absoluteFilePath();
+        QDialog::accept();
+    }
+
+private:
+    QString m_typed;
+};
 
 Answer askFile(const Question& q) {
     const QString filter = qs([&] {
@@ -114,15 +188,24 @@ Answer askFile(const Question& q) {
         for (const std::string& f : q.filters) joined += (joined.empty() ? "" : ";;") + f;
         return joined;
     }());
-    const QString start = q.name.empty() ? qs(q.folder) : qs(q.folder + "/" + q.name);
     // The window's title; a question without one is titled by its prompt.
     const QString title = qs(q.caption.empty() ? q.text : q.caption);
-    QString chosen;
-    switch (q.kind) {
-        case QuestionKind::OpenFile: chosen = QFileDialog::getOpenFileName(nullptr, title, start, filter); break;
-        case QuestionKind::SaveFile: chosen = QFileDialog::getSaveFileName(nullptr, title, start, filter); break;
-        default: chosen = QFileDialog::getExistingDirectory(nullptr, title, qs(q.folder)); break;
+    if (q.kind == QuestionKind::ChooseFolder) {
+        const QString chosen = QFileDialog::getExistingDirectory(nullptr, title, qs(q.folder));
+        return chosen.isEmpty() ? Answer::cancelled() : Answer::file(chosen.toStdString());
     }
+    // As QFileDialog's getOpenFileName and getSaveFileName make theirs: in the folder, with the proposed name.
+    const QString start = q.name.empty() ? qs(q.folder) : qs(q.folder + "/" + q.name);
+    OneNameFileDialog dialog(nullptr, title, start, filter);
+    if (q.kind == QuestionKind::SaveFile) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    const OpenQuestionWindow open(&dialog);
+    dialog.exec();
+    const QString chosen = dialog.chosen();
     return chosen.isEmpty() ? Answer::cancelled() : Answer::file(chosen.toStdString());
 }
 
@@ -164,6 +247,20 @@ void dismissPersonMenu(const void* key) {
         QMetaObject::invokeMethod(menu, [menu] {
             if (menu) menu->close();
         });
+    }
+}
+
+void closePersonQuestions() {
+    // Innermost first: each ends its own loop, and the code that asked it goes on with the answer as the window's
+    // close box gives it (an alert's cancel choice, no menu item, no file).
+    const std::vector<QPointer<QWidget>> open = openQuestionWindows();
+    for (auto window = open.rbegin(); window != open.rend(); ++window) {
+        if (*window == nullptr || !(*window)->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window->data())) {
+            dialog->reject();
+        } else {
+            (*window)->close();
+        }
     }
 }
 

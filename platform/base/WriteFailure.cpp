@@ -29,7 +29,8 @@ constexpr CauseWords kCauseWords[] = {
     {WriteFailure::DiskFull, "the disk is full."},
     {WriteFailure::ReadOnlyDisk, "its folder is read-only."},
     {WriteFailure::NoPermission, "you do not have permission to write to it or to its folder."},
-    {WriteFailure::FolderGone, "its folder no longer exists."},
+    // True of a folder removed since it was chosen and of one that never was (a path typed into the file dialog).
+    {WriteFailure::FolderGone, "its folder does not exist."},
     {WriteFailure::DiskError, "the disk reported an error while it was written."},
     {WriteFailure::NameRefused,
      "the file system does not take its name: it is too long or holds a character no file name can have."},

@@ -262,6 +262,11 @@ CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog) {
     return inPutFileDialog->saveFileName;
 }
 
+std::string TarnNavDialogChosenFolder(NavDialogRef inPutFileDialog) {
+    if (inPutFileDialog == nullptr || !live(inPutFileDialog) || inPutFileDialog->chosenPath.empty()) return {};
+    return std::filesystem::path(inPutFileDialog->chosenPath).parent_path().string();
+}
+
 OSStatus NavCustomControl(NavDialogRef inDialog, NavCustomControlMessage inSelector, void*) {
     if (inDialog == nullptr || !live(inDialog)) return paramErr;
     if (inSelector != kNavCtlTerminate && inSelector != kNavCtlCancel) return paramErr;

@@ -4,6 +4,8 @@
 // user's action, then kNavCBTerminate, after which the callback may dispose of the dialog.
 #pragma once
 
+#include <string>
+
 #include "AppleEvents.h"
 #include "CFArray.h"
 #include "CFString.h"
@@ -126,6 +128,9 @@ OSStatus NavDisposeReply(NavReplyRecord* inReply);
 OSStatus NavDialogSetSaveFileName(NavDialogRef inPutFileDialog, CFStringRef inFileName);
 // The name in a put-file dialog: the one proposed, or once answered the one chosen; not retained (null: none).
 CFStringRef NavDialogGetSaveFileName(NavDialogRef inPutFileDialog);
+// Not the Mac's: the folder path of the file the person chose in a put-file dialog, also where it is not there (a
+// folder typed that does not exist, which no FSRef can name); empty before a choice.
+std::string TarnNavDialogChosenFolder(NavDialogRef inPutFileDialog);
 // kNavCtlTerminate and kNavCtlCancel end a dialog that is running (its callback gets kNavCBTerminate);
 // other messages are not offered (paramErr).
 OSStatus NavCustomControl(NavDialogRef inDialog, NavCustomControlMessage inSelector, void* ioParms);

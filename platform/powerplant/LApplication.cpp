@@ -1,5 +1,7 @@
 #include "LApplication.h"
 
+#include <utility>
+
 #include "Files.h"
 #include "LMenu.h"
 #include "TarnRunLoopQtBridge.h"
@@ -44,6 +46,9 @@ void LApplication::Run() {
 void LApplication::ProcessNextEvent() {
     try {
         TarnPPEventPass();
+        if (std::exchange(mQuitEventPosted, false)) {
+            DoQuit(kAEAsk);
+        }
     } catch (const LException& e) {
         CatchException(e);
     }

@@ -39,6 +39,11 @@ public:
     virtual void ShowAboutBox() {}
     // Quit asks about each modified document unless told otherwise, as the system's quit event does.
     virtual void DoQuit(SInt32 saveOption = kAEAsk);
+    // The system's quit event, which the Mac sends at logout and shutdown (here an end signal, EndSignals.h): taken
+    // once the pass of the event loop it came in is over, as an Apple event is, so never inside a dialog's own loop
+    // or a command still at work (Apply waiting on the network); it quits as Quit does, asking about each modified
+    // document. Several before that pass are one.
+    void PostQuitEvent() { mQuitEventPosted = true; }
     // A framework exception that escaped an event; the default does nothing more.
     virtual void CatchException(const LException& exception);
     // Sets each installed menu item's enabled state and mark from the target's FindCommandStatus.
@@ -50,6 +55,7 @@ public:
 protected:
     EProgramState mState = programState_StartingUp;
     LMenuBar* mMenuBar = nullptr;
+    bool mQuitEventPosted = false;
 };
 
 struct FSSpec;

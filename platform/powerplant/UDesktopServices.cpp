@@ -1,13 +1,20 @@
 #include "UDesktopServices.h"
 
+#include <memory>
+#include <vector>
+
 #include "LWindow.h"
 #include "QDCursors.h"
 #include "QDOffscreen.h"
 #include "QDScreen.h"
+#include "detail/KeysForBlockedWindows.h"
 
 namespace {
 
 LWindow* gDeactivated = nullptr;
+// What keeps the keys typed to the windows an alert blocks, one for each alert up (alerts may come one inside
+// another).
+std::vector<std::unique_ptr<detail::StKeysForBlockedWindowsKept>> gKeptForAlerts;
 
 Boolean passEvery(DialogRef, EventRecord*, DialogItemIndex*) { return false; }
 
@@ -26,6 +33,7 @@ void UCursor::SetCursorID(SInt16 id) {
 }
 
 void UDesktop::Deactivate() {
+    gKeptForAlerts.push_back(std::make_unique<detail::StKeysForBlockedWindowsKept>());
     gDeactivated = LWindow::FetchFrontWindow();
     if (gDeactivated != nullptr) {
         gDeactivated->Deactivate();
@@ -33,6 +41,9 @@ void UDesktop::Deactivate() {
 }
 
 void UDesktop::Activate() {
+    // The keys kept go to their windows again, reaching the program from the event loop after the code that showed
+    // the alert has gone on.
+    if (!gKeptForAlerts.empty()) gKeptForAlerts.pop_back();
     LWindow* front = LWindow::FetchFrontWindow();
     if (front != nullptr && front == gDeactivated) {
         front->Activate();

@@ -17,7 +17,10 @@ public:
 
 class UDesktop {
 public:
-    // Before a modal alert the front window is deactivated; after it, activated again.
+    // Before a modal alert the front window is deactivated; after it, activated again. Keys the person typed to a
+    // window the alert blocks (pressed while the program was busy, Ctrl+Q while Apply waited on the network) are kept
+    // meanwhile and given to their windows after it, as the Mac takes them from its queue then: Qt drops what a
+    // blocked window is given (detail/KeysForBlockedWindows.h).
     static void Deactivate();
     static void Activate();
 };

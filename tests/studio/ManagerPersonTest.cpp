@@ -7,6 +7,8 @@
 // same HOME, the sample-rate window) taking the keyboard as it comes: Return answers it, without a click first.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -48,6 +50,30 @@ TEST_F(ManagerStatusMenu, AChoiceRightAfterABusResetWaitsForTheManagersCheckAndC
         << "\"Change Sampling Rate...\" opened no sample-rate window:\n"
         << windowList();
     EXPECT_EQ(failuresToldBy(manager), std::vector<std::string>{});
+}
+
+// The connection manager with its studio restored, ended as a logout, a shutdown or `kill` ends a program (SIGTERM):
+// it ends as "Quit Tarn Connection Manager" ends it, with status 0, its preferences kept as it goes, and the daemon
+// sees its client go.
+class ManagerEndedBySignal : public StudioFixture {
+protected:
+    ManagerEndedBySignal() : StudioFixture(std::string(TARN_STUDIO_ARTIFACTS) + "-ended-by-signal"), m_person(*this) {}
+
+    ManagerPerson m_person;
+};
+
+TEST_F(ManagerEndedBySignal, EndsAsItsQuitDoes) {
+    ASSERT_EQ(m_person.startDaemon(), "");
+    ASSERT_EQ(m_person.prepareUser(), "");
+    ASSERT_EQ(m_person.startManager(), "");
+    ASSERT_EQ(m_person.restoredAtStart(), "");
+    const pid_t manager = m_person.manager().pid();
+    const std::size_t before = writesSoFar();
+    ASSERT_EQ(kill(manager, SIGTERM), 0);
+    EXPECT_EQ(m_person.manager().waitForExit(kStartMs), 0) << "SIGTERM did not end the manager as its Quit does";
+    EXPECT_TRUE(daemonSawGo(manager, kStartMs)) << "the daemon did not see the manager go";
+    EXPECT_TRUE(writtenSince(home() + "/.config/Tarn/TarnManager.ini", before))
+        << "the manager did not keep its preferences as it ended";
 }
 
 class ManagerOnAFullBus : public StudioFixture {

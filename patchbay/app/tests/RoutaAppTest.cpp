@@ -517,15 +517,16 @@ TEST_F(RoutaApp, ASlowTestDeviceBetweenTwoFastOnesIsNamed) {
 }
 
 // What slows the devices behind it is a node no plug-in drives, which the wrapper does not list: the refusal still
-// names it first, by the GUID its configuration ROM gives, then the devices it slows down, each by name and GUID.
-TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesItByItsGuidFirst) {
+// names it first, by the model and the GUID its configuration ROM gives ("AP2"), then the devices it slows down, each
+// by name and GUID.
+TEST_F(RoutaApp, WhenWhatSlowsThemIsANodeNoPlugInDrivesTheRefusalNamesItByItsModelAndGuidFirst) {
     startNetwork(fwsim::SimNetwork::withComputerAnd(
         fwsim::TestNode{.guid = kGuidA, .modelName = "Front Rack"},
         fwsim::AsyncPortDevice{.guid = kGuidB, .speed = fwsim::Speed::S200},
         fwsim::TestNode{.guid = kGuidC, .modelName = "Back Rack"}));
     app = NewApp();
     Idle();
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rDevice (GUID 4c7e150000000002)"}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(72) + "\rAP2 (GUID 4c7e150000000002)"}));
     EXPECT_EQ(Details(), (std::vector<std::string>{Message(100) + "\rBack Rack (GUID 4c7e150000000003)"}));
     EXPECT_EQ(app->ExitStatus(), kRoutaRefusedExitStatus);
     EXPECT_TRUE(MadeDocuments().empty());

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "Answerer.h"
+#include "BidiIsolation.h"
 #include "CRoutaApp.h"
 #include "DocumentClosing.h"
 #include "DocumentStudio.h"
@@ -233,14 +235,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, SavingIntoABrokenDisk,
                                     NameOf(std::get<1>(param.param));
                          });
 
-// The folder chosen in the sheet is gone by the time the save is made: the person hears so, nothing is made.
-TEST_F(FailedSave, ASaveAsIntoAFolderThatIsGoneSaysSo) {
+// The explanations below the alerts asked, where the file's folder is named.
+std::vector<std::string> Explanations() {
+    std::vector<std::string> texts;
+    for (const platform::Question& q : platform::answerer::asked()) {
+        if (q.kind == platform::QuestionKind::Alert) texts.push_back(platform::WithoutIsolation(q.detail));
+    }
+    return texts;
+}
+
+// The folder typed in the sheet is not there (it never was, or is gone by the time the save is made): the person
+// hears so, and which folder, with no word that it once was; nothing is made.
+TEST_F(FailedSave, ASaveAsIntoAFolderThatIsNotThereSaysSoAndWhichFolder) {
     CRoutaDoc* document = Open();
     document->SetModified(true);
     platform::answerer::reset();
     SaveAs(*document, home() + "/Gone/Studio.tnc");
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The file \"Studio.tnc\" could not be saved: its folder no longer "
-                                                  "exists. The document keeps its changes."}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The file \"Studio.tnc\" could not be saved: its folder does not exist. "
+                                                  "The document keeps its changes."}));
+    EXPECT_EQ(Explanations(), std::vector<std::string>{"Its folder: " + home() + "/Gone"});
     EXPECT_FALSE(std::filesystem::exists(home() + "/Gone"));
     EXPECT_TRUE(document->IsModified());
     EXPECT_FALSE(document->IsSpecified());
@@ -256,8 +269,9 @@ TEST_F(FailedSave, ASaveInPlaceIntoAFolderThatIsGoneSaysSo) {
     document->SetModified(true);
     platform::answerer::reset();
     document->ObeyCommand(cmd_Save, nullptr);
-    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The file \"Studio.tnc\" could not be saved: its folder no longer "
-                                                  "exists. The document keeps its changes."}));
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"The file \"Studio.tnc\" could not be saved: its folder does not exist. "
+                                                  "The document keeps its changes."}));
+    EXPECT_EQ(Explanations(), std::vector<std::string>{"Its folder: " + home() + "/Folder"});
     EXPECT_FALSE(std::filesystem::exists(home() + "/Folder"));
     EXPECT_TRUE(document->IsModified());
 }

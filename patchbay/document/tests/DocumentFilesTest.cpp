@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "The file \"Studio.tnc\" could not be saved: the disk is full. The document keeps "
                                 "its changes."},
                       AlertCase{"FolderGone", -120,
-                                "The file \"Studio.tnc\" could not be saved: its folder no longer exists. The "
+                                "The file \"Studio.tnc\" could not be saved: its folder does not exist. The "
                                 "document keeps its changes."},
                       AlertCase{"DiskError", -36,
                                 "The file \"Studio.tnc\" could not be saved: the disk reported an error while it "

@@ -177,6 +177,11 @@ TEST_F(DocumentFiles, ASaveAsUnderAnyNameTheFileSystemTakesWritesTheFileWhichOpe
         std::string(251, 'm') + ".tnc",
         "Studio \xe2\x9c\x93 \xe6\x97\xa5\xe6\x9c\xac.tnc",
         "Left: Rack.tnc",
+        // Quotes (Qt's file dialog once read them as a list of names), an ampersand and a tab.
+        "Mix \"A\" B.tnc",
+        "\xE2\x80\xA6 \"Q\" 'R'",
+        "Mix & Match.tnc",
+        "Left\tRight.tnc",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(std::to_string(name.size()) + " bytes: " + name);

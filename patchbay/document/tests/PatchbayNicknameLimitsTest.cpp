@@ -223,5 +223,38 @@ TEST_F(PatchbayNicknameLimits, AfterApplyTheBoxesShowTheNamesTheDevicesKeepAndTh
     EXPECT_EQ(ofTheThree(NamesInTheFile(fileText(home() + "/names.tnc"))), kept);
 }
 
+// The built-in studio's test nodes keep no name of the user's (a test node has no name register): a file that names
+// them, with a name shorter than the one each goes by ("Nhịp A") and a longer one, leaves each its own name, and
+// the note after Apply says so of both, never that they keep a shorter name; the KSV keeps the file's name and is not
+// named.
+class TestNodeNames : public PatchbayNicknameLimits {
+protected:
+    void StartStudio() override { start(fwsim::SimNetwork::defaultStudio()); }
+};
+
+TEST_F(TestNodeNames, TheNoteSaysATestNodeKeepsItsOwnNameAndNotThatItKeepsAShorterOne) {
+    constexpr UInt64 kStudioKSV = 0x4C7E15F000070001ull;
+    constexpr UInt64 kNodeA = 0x4C7E150000000001ull;
+    constexpr UInt64 kNodeB = 0x4C7E150000000002ull;
+    const std::string beat = "Nh\xE1\xBB\x8Bp A";
+    const std::string singer = "Ca s\xC4\xA9 \xC4\x91\xC3\xAAm nay \xE2\x80\x93 muon";
+    OpenInMainWindow();
+    MakeOnlyMaster(kStudioKSV);
+    document->Apply(1000);
+    ASSERT_EQ(Alerts(), std::vector<std::string>{});
+    const std::string saved = fileText(home() + "/Tarn/updatetemp.tnc");
+    FSSpec file = FileIn("names.tnc", tarn_test::renamed(saved, {{kNodeA, beat}, {kNodeB, singer},
+                                                                 {kStudioKSV, "Sal\xC4\x83 Mare"}}));
+    CRoutaDoc* opened = Open(&file);
+    ASSERT_NE(opened, nullptr);
+    platform::answerer::reset();
+    opened->Apply(1000);
+    EXPECT_EQ(NamesInTheDevices()[kStudioKSV], "Sal\xC4\x83 Mare");
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{Message(141) +
+                                                  "\rTarn Test Node A (GUID 4c7e150000000001) keeps its own name, not \"" +
+                                                  beat + "\"\rTarn Test Node B (GUID 4c7e150000000002) keeps its own "
+                                                  "name, not \"" + singer + "\""}));
+}
+
 }  // namespace
 }  // namespace document_test

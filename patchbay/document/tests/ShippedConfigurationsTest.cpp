@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BidiIsolation.h"
 #include "DemoRun.h"
 #include "DocumentStudio.h"
 #include "FileText.h"
@@ -145,17 +146,18 @@ std::set<UInt64> DeviceGuidsOf(const std::string& text) {
 }
 
 // The GUIDs the lines below an alert's first name ("... (GUID 4c7e15f000070001)"), and how many more it says it does
-// not show ("...and 2 more not shown.").
+// not show ("...and 2 more not shown."); those it says are below ("...and 2 more below.") are read from the
+// explanation, under the same heading.
 struct NamedInAlert {
     std::set<UInt64> guids;
     std::map<UInt64, std::string> lines;  // the line that names each
     std::size_t notShown = 0;
 };
-NamedInAlert NamedBelowTheHeading(const std::string& alert) {
+void ReadBelowTheHeading(const std::string& text, NamedInAlert& named) {
     static const std::regex guid(R"(GUID ([0-9a-f]{16})\)$)");
     static const std::regex more(R"(^\.\.\.and ([0-9]+) more not shown\.$)");
-    NamedInAlert named;
-    std::istringstream lines(alert);
+    static const std::regex below(R"(^\.\.\.and ([0-9]+) more below\.$)");
+    std::istringstream lines(text);
     std::string line;
     std::getline(lines, line, '\r');
     while (std::getline(lines, line, '\r')) {
@@ -165,9 +167,22 @@ NamedInAlert NamedBelowTheHeading(const std::string& alert) {
             named.lines[std::stoull(match[1].str(), nullptr, 16)] = line;
         }
         else if (std::regex_search(line, match, more)) named.notShown += std::stoul(match[1].str());
-        else ADD_FAILURE() << "a line that names no device: " << line;
+        else if (!std::regex_search(line, match, below)) ADD_FAILURE() << "a line that names no device: " << line;
     }
+}
+NamedInAlert NamedBelowTheHeading(const std::string& alert, const std::string& explanation = {}) {
+    NamedInAlert named;
+    ReadBelowTheHeading(alert, named);
+    if (!explanation.empty()) ReadBelowTheHeading(explanation, named);
     return named;
+}
+// The explanation below each alert asked.
+std::vector<std::string> Explanations() {
+    std::vector<std::string> texts;
+    for (const platform::Question& q : platform::answerer::asked()) {
+        if (q.kind == platform::QuestionKind::Alert) texts.push_back(platform::WithoutIsolation(q.detail));
+    }
+    return texts;
 }
 
 TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsAppliedOrRefusedNamingTheDevicesNotHere) {
@@ -194,6 +209,7 @@ TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsAppliedOrRefused
         platform::answerer::reset();
         CRoutaDoc* document = Open(&file, true);
         const std::vector<std::string> opened = Alerts();
+        const std::vector<std::string> openedBelow = Explanations();
         platform::answerer::reset();
         document->Apply(1000);
         const std::vector<std::string> alerts = Alerts();
@@ -204,14 +220,17 @@ TEST_P(ShippedConfigurations, EachPresetOfTheConnectionManagerIsAppliedOrRefused
             EXPECT_EQ(opened[0].rfind(Message(kNotOnTheNetworkMessage) + "\r", 0), 0u) << opened[0];
             ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
             EXPECT_EQ(alerts[0].rfind(Message(kDevicesNotFoundMessage) + "\r", 0), 0u) << alerts[0];
-            for (const std::string& alert : {opened[0], alerts[0]}) {
-                const NamedInAlert named = NamedBelowTheHeading(alert);
+            for (const NamedInAlert& named : {NamedBelowTheHeading(opened[0], openedBelow[0]),
+                                              NamedBelowTheHeading(alerts[0])}) {
                 EXPECT_TRUE(std::includes(absent.begin(), absent.end(), named.guids.begin(), named.guids.end()));
-                EXPECT_EQ(named.guids.size() + named.notShown, absent.size()) << alert;
+                EXPECT_EQ(named.guids.size() + named.notShown, absent.size());
             }
+            // The note the template opens with names every device, below it what it has no room for.
+            EXPECT_EQ(NamedBelowTheHeading(opened[0], openedBelow[0]).guids, absent)
+                << opened[0] << "\n--\n" << openedBelow[0];
             // A device is named one way in both: as its box names it, though Apply's look at the network numbered
             // the model names of the second device of a model meanwhile ("Tarn Test Node B 2").
-            const NamedInAlert atOpen = NamedBelowTheHeading(opened[0]);
+            const NamedInAlert atOpen = NamedBelowTheHeading(opened[0], openedBelow[0]);
             for (const auto& [guid, line] : NamedBelowTheHeading(alerts[0]).lines) {
                 if (atOpen.lines.count(guid) != 0) {
                     EXPECT_EQ(line, atOpen.lines.at(guid));

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -324,6 +325,64 @@ TEST_F(PersonAnswers, FileDialogsOpenInTheFolderWithTheFiltersAndAnswerThePathPi
     }
 }
 
+// A name typed into the file dialog is the file's name, whole, whatever it holds: Qt's dialog reads quoted text as a
+// list of names and keeps the first ("Mix \"A\" B.tnc" became "A", which the folder has, so the wrong file was a
+// real one). Ampersands, tabs and quotes without a closing one are names as well. Each typed into the name field, as
+// a person types it, and taken with Return.
+struct TypedCase {
+    const char* name;
+    QuestionKind kind;
+    const char* typed;
+};
+
+TEST_F(PersonAnswers, AFileDialogTakesTheNameTypedWhole) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const char* const there[] = {"A", "B", "B.tnc", "Q", "Lab \"B\" \xEC\x88\x98\xEC\x97\x85.tnc"};
+    for (const char* name : there) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    const TypedCase cases[] = {
+        {"quoted word", QuestionKind::SaveFile, "Mix \"A\" B.tnc"},
+        {"quoted Hangul", QuestionKind::SaveFile, "Studio \"B\" \xEC\x88\x98\xEC\x97\x85 2.tnc"},
+        {"two quoted", QuestionKind::SaveFile, "\xE2\x80\xA6 \"Q\" 'R'"},
+        {"one quote", QuestionKind::SaveFile, "Take \"1.tnc"},
+        {"ampersand", QuestionKind::SaveFile, "Mix & Match.tnc"},
+        {"tab", QuestionKind::SaveFile, "Left\tRight.tnc"},
+        {"opened", QuestionKind::OpenFile, "Lab \"B\" \xEC\x88\x98\xEC\x97\x85.tnc"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Question q;
+        q.kind = c.kind;
+        q.text = "Save configuration";
+        q.folder = folder.path().toStdString();
+        q.filters = {"Configurations (*.tnc)"};
+        whenShown([&c](QWidget* shown) {
+            auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            // The dialog has the keyboard and its name field the focus, as where a person types.
+            QApplication::setActiveWindow(shown);
+            edit->setFocus();
+            ASSERT_TRUE(edit->hasFocus());
+            edit->selectAll();
+            edit->insert(QString::fromUtf8(c.typed));
+            // A question the dialog asks of a name it took for another file's (replace it?) is a failure, closed.
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ADD_FAILURE() << "the dialog asked: " << box->text().toStdString();
+                    box->reject();
+                }
+            });
+            press(edit, Qt::Key_Return);
+        });
+        const Answer answer = Ask(q);
+        EXPECT_EQ(answer.choice, 0);
+        EXPECT_EQ(answer.path, folder.filePath(QString::fromUtf8(c.typed)).toStdString());
+    }
+}
+
 // After an alert or a file dialog the program's window has the keyboard again, so its command keys work without
 // a click first.
 TEST_F(PersonAnswers, TheWindowThatHadTheKeyboardHasItAgainAfterADialog) {
@@ -362,6 +421,51 @@ TEST_F(PersonAnswers, TheColourDialogStartsAtTheColourAndAnswersTheOnePickedIn16
 
     whenShown([](QWidget* shown) { qobject_cast<QDialog*>(shown)->reject(); });
     EXPECT_EQ(Ask(q).choice, -1);
+}
+
+// Work that must not run under the feet of the code that asked a question (a quit the system asked for) waits for
+// the person's answer: asked while an alert is open it runs only once the asking code has gone on with the answer,
+// from the event loop; asked with no question open it runs at once.
+TEST_F(PersonAnswers, WorkAfterTheOpenQuestionsWaitsForTheAnswerAndTheCodeThatAskedIt) {
+    std::vector<std::string> order;
+    platform::AfterTheOpenQuestions([&order] { order.push_back("none open"); });
+    ASSERT_EQ(order, std::vector<std::string>{"none open"});
+    order.clear();
+
+    whenShown([&order](QWidget* shown) {
+        platform::AfterTheOpenQuestions([&order] { order.push_back("after the answers"); });
+        QApplication::processEvents();
+        EXPECT_EQ(order, std::vector<std::string>{}) << "it ran while the alert was open";
+        press(shown, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Ask(saveChanges()).choice, 1);
+    order.push_back("the asking code goes on");
+    // A second question the asking code puts before it goes back to the loop: the work waits for its answer too.
+    whenShown([&order](QWidget* shown) {
+        QApplication::processEvents();
+        EXPECT_EQ(order, std::vector<std::string>{"the asking code goes on"}) << "it ran while the second was open";
+        press(shown, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Ask(saveChanges()).choice, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"the asking code goes on", "after the answers"}));
+}
+
+// A quit the system asks for is held up by no question: the questions open (an alert asked from inside a menu's
+// choice here) are closed as their close boxes close them, innermost first, each asking code goes on with that answer
+// (the alert its cancel choice, the menu nothing), and the quit runs after them, from the event loop.
+TEST_F(PersonAnswers, ClosingTheOpenQuestionsAnswersEachAsItsCloseBoxAndTheQuitRunsAfter) {
+    std::vector<std::string> order;
+    whenShown([&order](QWidget*) {
+        whenShown([&order](QWidget*) {
+            platform::CloseTheOpenQuestionsThen([&order] { order.push_back("quit"); });
+            EXPECT_EQ(order, std::vector<std::string>{}) << "the quit ran under the questions";
+        });
+        order.push_back("alert answered " + std::to_string(Ask(saveChanges()).choice));
+    });
+    order.push_back("menu answered " + std::to_string(Ask(panelMenu()).choice));
+    QApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"alert answered 1", "menu answered -1", "quit"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "EndSignals.h"
 #include "LCommander.h"
 #include "LMenu.h"
 #include "LWindow.h"
@@ -191,6 +192,8 @@ void WindowWidget::WaitUntilOnScreen() {
     }
     const TarnCFRunLoopQtTurnsHeld runLoopWaits;
     const StWindowEventsHeld windowEventsWait;
+    // An end signal too waits for the event loop, or for a question it can close (EndSignals.h).
+    const platform::StEndSignalsWait endSignalsWait;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(kOnScreenWaitMs);

@@ -10,6 +10,7 @@
 #include "LException.h"
 #include "LFile.h"
 #include "PPTestSupport.h"
+#include "UEventPass.h"
 
 namespace {
 
@@ -126,6 +127,32 @@ TEST_F(PPTest, TheQuitCommandAsksAboutAModifiedDocumentBeforeQuitting) {
     ASSERT_EQ(LDocument::sDocumentList.GetCount(), 1);
     platform::answerer::queue(platform::Answer::button(1));  // don't save: it quits without writing
     application.ObeyCommand(cmd_Quit, nullptr);
+    EXPECT_EQ(application.GetState(), programState_Quitting);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
+    EXPECT_EQ(platform::answerer::asked().size(), 2u);
+}
+
+// The system's quit event (an end signal) is taken once the pass of the event loop it came in is over: the passes
+// a dialog's own loop or a command at work makes leave it waiting; then it asks as Quit does.
+TEST_F(PPTest, TheSystemsQuitEventWaitsForTheEventLoopAndAsksAsQuitDoes) {
+    LApplication application;
+    int saves = 0;
+    auto* doc = new TestDoc(&application, true, &saves);
+    doc->SetModified(true);
+    application.PostQuitEvent();
+    TarnPPEventPass();  // as a dialog's loop passes
+    EXPECT_EQ(platform::answerer::asked().size(), 0u);
+    platform::answerer::queue(platform::Answer::button(2));  // cancel: the program goes on
+    application.ProcessNextEvent();
+    EXPECT_NE(application.GetState(), programState_Quitting);
+    EXPECT_EQ(platform::answerer::asked().size(), 1u);
+    application.ProcessNextEvent();
+    EXPECT_EQ(platform::answerer::asked().size(), 1u) << "one quit event was taken twice";
+    application.PostQuitEvent();
+    application.PostQuitEvent();
+    platform::answerer::queue(platform::Answer::button(1));  // don't save: it quits without writing
+    application.ProcessNextEvent();
     EXPECT_EQ(application.GetState(), programState_Quitting);
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(LDocument::sDocumentList.GetCount(), 0);
