@@ -16,7 +16,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,31 +50,37 @@ std::string section(const std::string& report, const std::string& start) {
     return report.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-// The devices the first summary of the report lists ("    <name> <GUID>  out: ..."), by GUID.
+// The devices the first summary of the report lists ("    <name> <GUID>  out: ..."), by GUID: each name read whole,
+// a line break or a tab in it too, up to the spaces that pad it to its column.
 std::map<std::string, std::string> listedDevices(const std::string& report) {
-    static const std::regex kDevice(R"(^    (.+?) +([0-9a-f]{16})  out: )");
+    static const std::regex kDevice(R"((?:^|\n)    ([\s\S]*?[^ ]) +([0-9a-f]{16})  out: )");
     std::map<std::string, std::string> devices;
-    std::istringstream lines(section(report, "  Devices ("));
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, kDevice)) devices[match[2]] = match[1];
-    }
+    const std::string listed = section(report, "  Devices (");
+    for (auto it = std::sregex_iterator(listed.begin(), listed.end(), kDevice); it != std::sregex_iterator(); ++it)
+        devices[(*it)[2]] = (*it)[1];
     return devices;
 }
 
-// The devices named at either end of the first summary's connections.
-std::set<std::string> connectedNames(const std::string& report) {
-    static const std::regex kConnection(R"(^    (audio|MIDI|midi|word clock) +(.+) out [0-9]+ ".*" +-> (.+) in [0-9]+ ")");
-    std::set<std::string> names;
-    std::istringstream lines(section(report, "  Connections ("));
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, kConnection)) {
-            names.insert(match[2]);
-            names.insert(match[3]);
-        }
+// The devices named at either end of each of the first summary's connections, each name whole, as the devices' list
+// reads them; and how many connections the summary says it lists.
+struct ConnectedNames {
+    std::vector<std::string> names;  // two for each connection read
+    std::size_t said = 0;
+};
+ConnectedNames connectedNames(const std::string& report) {
+    static const std::regex kCount(R"(^  Connections \(([0-9]+)\))");
+    static const std::regex kConnection(
+        R"((?:^|\n)    (?:audio|MIDI|midi|word clock) +([\s\S]*?[^ ]) out [0-9]+ "[^"]*" +-> ([\s\S]*?[^ ]) in [0-9]+ ")");
+    ConnectedNames connected;
+    const std::string connections = section(report, "  Connections (");
+    std::smatch count;
+    if (std::regex_search(connections, count, kCount)) connected.said = std::stoul(count[1]);
+    for (auto it = std::sregex_iterator(connections.begin(), connections.end(), kConnection);
+         it != std::sregex_iterator(); ++it) {
+        connected.names.push_back((*it)[1]);
+        connected.names.push_back((*it)[2]);
     }
-    return names;
+    return connected;
 }
 
 class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
@@ -156,7 +161,9 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     }
     std::set<std::string> names;
     for (const auto& [guid, name] : told) names.insert(name);
-    for (const std::string& name : connectedNames(report)) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
+    const ConnectedNames connected = connectedNames(report);
+    EXPECT_EQ(connected.names.size(), 2 * connected.said) << "a connection of the report was not read\n" << report;
+    for (const std::string& name : connected.names) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
 
     // The closing count says how many had no plug-in, not the devices left out for their bus.
     const std::size_t noPlugIn = withoutPlugIn.size();
