@@ -19,7 +19,9 @@
 #include "PropertyDialogLoader.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
+#include "MenuEntryText.h"
 #include "MenuItemIds.h"
+#include "NamesReadAlike.h"
 #include "WrappedEntries.h"
 
 namespace {
@@ -174,7 +176,8 @@ void ConnectionMenu::setDeviceNames() {
 QString ConnectionMenu::labelOf(const ConnectionMenuDeviceListItem& item) const {
     const QString& label = item.plainLabel();
     const bool alike = std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(), [&](const auto& entry) {
-        return entry.second != &item && entry.second->plainLabel() == label;
+        return entry.second != &item && platform::NamesReadAlike(entry.second->plainLabel().toStdString(),
+                                                                 label.toStdString());
     });
     return labelAmongOthers(label, alike, item.device()->getGUID());
 }
@@ -226,10 +229,12 @@ void ConnectionMenu::appendNotManaged() {
     }
     QStringList named;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const bool alike = std::count(labels.begin(), labels.end(), labels[i]) > 1 ||
-                           std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(), [&](const auto& entry) {
-                               return entry.second->plainLabel() == labels[i];
-                           });
+        const auto readsLike = [&](const QString& other) {
+            return platform::NamesReadAlike(other.toStdString(), labels[i].toStdString());
+        };
+        const bool alike = std::count_if(labels.begin(), labels.end(), readsLike) > 1 ||
+                           std::any_of(m_itemsByGUID.begin(), m_itemsByGUID.end(),
+                                       [&](const auto& entry) { return readsLike(entry.second->plainLabel()); });
         named << labelAmongOthers(labels[i], alike, m_notManaged[i].guid);
     }
     const QString lead = named.size() == 1 ? tr("The device on another FireWire interface is not managed: ")
@@ -250,7 +255,7 @@ void ConnectionMenu::appendNotManaged() {
         for (const QString& text : tries == 0 ? QStringList{whole} : wrappedEntries(lead, named, metrics, room)) {
             // Above the separator before Disconnect all, whose shortcut's column the menu's width includes.
             const int above = static_cast<int>(m_devicesMenu->actions().indexOf(&m_disconnectAllAction)) - 1;
-            entries.push_back(menuids::insertItem(m_devicesMenu, text, -1, above));
+            entries.push_back(menuids::insertItem(m_devicesMenu, platform::MenuEntryText(text), -1, above));
             entries.back()->setObjectName(QStringLiteral("NotManaged"));
             entries.back()->setEnabled(false);
         }

@@ -21,6 +21,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "MenuEntryText.h"
 #include "MenuItemIds.h"
 #include "NetworkPresence.h"
 #include "PropertyDialogLoader.h"
@@ -83,8 +84,9 @@ ConnectionMenuDeviceListItem::ConnectionMenuDeviceListItem(VelmorTarn::ITarnDevi
       m_cms(cms) {
     m_onlySingleDeviceConnect = m_cms->getApplicationProperties()->getValue("OnlySingleDeviceConnect") == "1";
 
-    QAction* entry = menuids::insertSubmenu(m_devicesMenu, QString::fromStdString(m_device->getNameString(kModelName)),
-                                            &m_deviceMenu);
+    QAction* entry = menuids::insertSubmenu(
+        m_devicesMenu, platform::MenuEntryText(QString::fromStdString(m_device->getNameString(kModelName))),
+        &m_deviceMenu);
     entry->setCheckable(true);
     m_deviceEntryId = menuids::itemId(entry);
 
@@ -268,7 +270,7 @@ void ConnectionMenuDeviceListItem::openDeviecConfiguration() {
 void ConnectionMenuDeviceListItem::setDialogAndDeviceName() {
     const QString text = label();
     setPropertyDialogCaption(m_guiPlugin, text.toStdString());
-    if (QAction* entry = deviceEntry()) entry->setText(text);
+    if (QAction* entry = deviceEntry()) entry->setText(platform::MenuEntryText(text));
 }
 
 void ConnectionMenuDeviceListItem::registerDump() {

@@ -15,6 +15,7 @@
 #include "ErrorTexts.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
+#include "NamesReadAlike.h"
 #include "SlowChain.h"
 #include "WarningDialogImplementation.h"
 
@@ -68,7 +69,8 @@ QStringList labelsAmong(const std::vector<VelmorTarn::ITarnDevice*>& named,
     for (VelmorTarn::ITarnDevice* device : named) {
         const QString label = deviceLabel(*device);
         const bool alike = std::any_of(listed.begin(), listed.end(), [&](VelmorTarn::ITarnDevice* other) {
-            return other != device && !other->isStreamingDriver() && deviceLabel(*other) == label;
+            return other != device && !other->isStreamingDriver() &&
+                   platform::NamesReadAlike(deviceLabel(*other).toStdString(), label.toStdString());
         });
         labels << labelAmongOthers(label, alike, device->getGUID());
     }

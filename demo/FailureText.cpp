@@ -4,6 +4,7 @@
 #include "EnablerExceptions.h"
 #include "ITarnDevice.h"
 #include "NetworkSummary.h"
+#include "ReportNames.h"
 #include "StatusCauses.h"
 
 namespace demo {
@@ -60,7 +61,7 @@ std::string describeFailure(long code, VelmorTarn::ITarnDevice* offendingDevice)
     if (const std::string enabler = enablerText(code, offendingDevice); !enabler.empty()) {
         for (const DeviceFailure& failure : kDeviceFailures) {
             if (failure.code != code || offendingDevice == nullptr) continue;
-            return number + " (" + enabler + " " + failure.before + deviceName(offendingDevice) + " (" +
+            return number + " (" + enabler + " " + failure.before + nameInReport(deviceName(offendingDevice)) + " (" +
                    hexGuid(offendingDevice->getGUID()) + ")" + failure.after + ")";
         }
         return number + " (" + enabler + ")";

@@ -4,6 +4,7 @@
 
 #include "ITarnDevice.h"
 #include "NetworkSummary.h"
+#include "ReportNames.h"
 #include "SharedNames.h"
 #include "StudioPatch.h"
 
@@ -26,7 +27,8 @@ std::vector<std::string> LeftRunning::stoppedSince(VelmorTarn::ITarnBusManager& 
     std::vector<std::string> named;
     for (std::size_t i = 0; i < devices.size(); ++i) {
         if (std::find(stopped.begin(), stopped.end(), devices[i]) == stopped.end()) continue;
-        named.push_back(shared[i] ? names[i] + " (" + hexGuid(devices[i]->getGUID()) + ")" : names[i]);
+        const std::string name = nameInReport(names[i]);
+        named.push_back(shared[i] ? name + " (" + hexGuid(devices[i]->getGUID()) + ")" : name);
     }
     return named;
 }

@@ -9,6 +9,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
+#include "ReportNames.h"
 #include "SharedNames.h"
 
 namespace demo {
@@ -107,7 +108,7 @@ std::string deviceName(VelmorTarn::ITarnDevice* device) {
 }
 
 std::string PlugEnd::text() const {
-    return device + " " + (input ? "in " : "out ") + std::to_string(number) + " \"" + name + "\"";
+    return device + " " + (input ? "in " : "out ") + std::to_string(number) + " " + quotedInReport(name);
 }
 
 NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
@@ -128,6 +129,7 @@ NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
         line.guid = devices[i]->getGUID();
         line.name = names[i];
         line.placeholder = devices[i]->isPlaceholder();
+        told[i] = nameInReport(names[i]);
         if (shared[i]) told[i] += " (" + hexGuid(line.guid) + ")";
         numberPlugs(devices[i], line, told[i], ends);
         summary.devices.push_back(line);
@@ -150,7 +152,7 @@ NetworkSummary NetworkSummary::of(VelmorTarn::ITarnBusManager& busManager) {
     const auto found = std::find(devices.begin(), devices.end(), master);
     summary.clockMaster = master == nullptr           ? "(none)"
                           : found != devices.end() ? told[static_cast<std::size_t>(found - devices.begin())]
-                                                   : deviceName(master);
+                                                   : nameInReport(deviceName(master));
     summary.sampleRate = busManager.getSampleRate();
     return summary;
 }
@@ -161,7 +163,7 @@ void NetworkSummary::print(std::FILE* out, const std::string& title) const {
     // Columns are padded by what a terminal shows: a name with letters beyond ASCII has more bytes than columns.
     for (const DeviceLine& d : devices) {
         std::fprintf(out, "    %s %s%s  out: %u audio, %u MIDI, %u clock  in: %u audio, %u MIDI, %u clock\n",
-                     platform::PaddedToWidth(d.name, kDeviceColumn).c_str(), hexGuid(d.guid).c_str(), d.placeholder ? " (missing)" : "", d.plugs[0][0],
+                     platform::PaddedToWidth(nameInReport(d.name), kDeviceColumn).c_str(), hexGuid(d.guid).c_str(), d.placeholder ? " (missing)" : "", d.plugs[0][0],
                      d.plugs[0][1], d.plugs[0][2], d.plugs[1][0], d.plugs[1][1], d.plugs[1][2]);
     }
     std::fprintf(out, "  Connections (%zu), each end as device, direction, number among the device's plugs of "
@@ -183,14 +185,14 @@ std::vector<std::string> NetworkSummary::differencesFrom(const NetworkSummary& o
     for (const DeviceLine& d : other.devices) {
         const auto mine = findDevice(devices, d);
         if (mine == devices.end()) {
-            differences.push_back("missing device: " + d.name + " " + hexGuid(d.guid));
+            differences.push_back("missing device: " + nameInReport(d.name) + " " + hexGuid(d.guid));
         } else if (!std::equal(&d.plugs[0][0], &d.plugs[0][0] + 2 * kPlugKinds, &mine->plugs[0][0])) {
-            differences.push_back("other plugs on " + d.name + " " + hexGuid(d.guid));
+            differences.push_back("other plugs on " + nameInReport(d.name) + " " + hexGuid(d.guid));
         }
     }
     for (const DeviceLine& d : devices) {
         if (findDevice(other.devices, d) == other.devices.end()) {
-            differences.push_back("extra device: " + d.name + " " + hexGuid(d.guid));
+            differences.push_back("extra device: " + nameInReport(d.name) + " " + hexGuid(d.guid));
         }
     }
     const auto missingFrom = [](const ConnectionLine& c, const std::vector<ConnectionLine>& list) {
@@ -223,7 +225,7 @@ std::vector<std::string> NetworkSummary::namesDifferingFrom(const NetworkSummary
     const auto compare = [&lines](const PlugEnd& mine, const PlugEnd& theirs) {
         if (mine.name == theirs.name) return;
         std::string line = mine.device + " " + (mine.input ? "in " : "out ") + std::to_string(mine.number) +
-                           " is named \"" + mine.name + "\", not \"" + theirs.name + "\"";
+                           " is named " + quotedInReport(mine.name) + ", not " + quotedInReport(theirs.name);
         if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
     };
     for (const ConnectionLine& c : connections) {

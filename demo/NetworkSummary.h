@@ -37,8 +37,9 @@ struct PlugEnd {
     PlugKind kind = PlugKind::Audio;
     bool input = false;
     unsigned number = 0;
-    std::string device;  // for people: the device's name, with its GUID where another device shows that name
-    std::string name;    // for people: the plug's own name, which need not be unique ("Clock Out1" per stream)
+    std::string device;  // for people: the device's name as the report writes it (ReportNames.h), with its GUID
+                         // where another device shows that name
+    std::string name;    // the plug's own name, which need not be unique ("Clock Out1" per stream)
 
     auto key() const { return std::tie(guid, kind, input, number); }
     std::string text() const;
@@ -46,7 +47,8 @@ struct PlugEnd {
 
 struct DeviceLine {
     UInt64 guid = 0;
-    std::string name;  // the device's name alone: the list shows its GUID beside it
+    std::string name;  // the device's name alone (the report writes it as ReportNames.h says): the list shows its
+                       // GUID beside it
     bool placeholder = false;
     unsigned plugs[2][kPlugKinds] = {};  // by direction (0 output, 1 input) and kind
 

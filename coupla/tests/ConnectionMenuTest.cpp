@@ -84,6 +84,26 @@ TEST_F(DevicesMenu, TellsDevicesThatReadAlikeApartByTheirGUIDs) {
                                                    "KSV Device (KSV)", "-", "Disconnect all (off)"}));
 }
 
+// A name is drawn as it is: an "&" is no mnemonic and a tab no shortcut column (it shows as the space it stands
+// for); and a word in conjoining jamo reads like the same word in precomposed Hangul, so both take their GUIDs.
+TEST_F(DevicesMenu, DrawsEachNameAsItIsAndTellsNamesThatReadAlikeApart) {
+    const std::string hangul = "\xEB\xA6\xAC\xEB\x93\xAC";  // "리듬"
+    const std::string jamo = "\xE1\x84\x85\xE1\x85\xB5\xE1\x84\x83\xE1\x85\xB3\xE1\x86\xB7";  // the same in jamo
+    bus0->devices.clear();
+    const struct {
+        UInt64 guid;
+        std::string userName;
+    } devices[] = {{0x11, "A&B"}, {0x12, "R&B " + hangul}, {0x13, "Tab\tName"}, {0x14, hangul}, {0x15, jamo}};
+    for (const auto& d : devices) bus0->addDevice("Mixer", d.guid).userName = d.userName;
+    attach();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Mixer (A&B)", "Mixer (R&B " + hangul + ")", "Mixer (Tab Name)",
+                                                   "Mixer (" + hangul + ") (GUID 0000000000000014)",
+                                                   "Mixer (" + jamo + ") (GUID 0000000000000015)", "-",
+                                                   "Disconnect all"}));
+    for (const QAction* action : menu->devicesMenu()->actions())
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+}
+
 // "Properties" is offered only to a device whose model has a property dialog: the staged model does, the other
 // does not (a KSV, a test device).
 TEST_F(DevicesMenu, OffersPropertiesOnlyWhereTheDevicesModelHasAPropertyDialog) {

@@ -65,6 +65,18 @@ protected:
 
     // The Devices menu as text as a person reads it (the isolation of names shows nothing): one line per entry, "-" for
     // the separator, "[x]" checked, "(off)" disabled.
+    // An entry's text as Qt draws it (QAction): up to a tab, which starts the shortcut column, with "&&" drawn as
+    // "&" and any other "&" drawn as nothing (it marks the next letter as the mnemonic).
+    static std::string drawn(const QString& text) {
+        const QString beforeTab = text.left(text.indexOf(u'\t'));
+        QString shown;
+        for (qsizetype i = 0; i < beforeTab.size(); ++i) {
+            if (beforeTab[i] == u'&' && i + 1 < beforeTab.size()) ++i;
+            shown += beforeTab[i];
+        }
+        return platform::WithoutIsolation(shown.toStdString());
+    }
+
     std::vector<std::string> entries() const {
         std::vector<std::string> lines;
         for (const QAction* action : menu->devicesMenu()->actions()) {
@@ -72,7 +84,7 @@ protected:
                 lines.emplace_back("-");
                 continue;
             }
-            std::string line = platform::WithoutIsolation(action->text().toStdString());
+            std::string line = drawn(action->text());
             if (action->isChecked()) line += " [x]";
             if (!action->isEnabled()) line += " (off)";
             lines.push_back(line);

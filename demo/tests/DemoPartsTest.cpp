@@ -10,8 +10,10 @@
 #include <QString>
 
 #include "DemoOptions.h"
+#include "DisplayWidth.h"
 #include "FailureText.h"
 #include "NetworkSummary.h"
+#include "ReportNames.h"
 
 namespace {
 
@@ -107,6 +109,62 @@ TEST(DemoReport, ColumnsLineUpInCharactersNotBytes) {
     for (std::size_t i = 1; i < std::size(names); ++i) {
         EXPECT_EQ(guidColumns[i], guidColumns[0]) << names[i] << "\n" << text;
         EXPECT_EQ(arrowColumns[i], arrowColumns[0]) << names[i] << "\n" << text;
+    }
+}
+
+// A name with a tab or a line break, or of spaces alone, stays on its line and in its column and can be read: it is
+// written in quotes with its characters escaped, a plug's name too; any other name is written as it is.
+TEST(DemoReport, NamesThatWouldBreakALineOrHideAreQuotedAndEscaped) {
+    const struct {
+        std::string name;
+        std::string written;
+    } cases[] = {
+        {"Mix\tBus", "\"Mix\\tBus\""},
+        {"Line\nTwo", "\"Line\\nTwo\""},
+        {"   ", "\"   \""},
+        {" Lead", "\" Lead\""},
+        {"Back\r", "\"Back\\r\""},
+        {"Stage \"A\" \\ 2", "Stage \"A\" \\ 2"},
+        {"R&B \xEB\xA6\xAC\xEB\x93\xAC", "R&B \xEB\xA6\xAC\xEB\x93\xAC"},
+        {"Bell\x07", "\"Bell\\x07\""},
+    };
+    demo::NetworkSummary summary;
+    UInt64 guid = 0x4C7E150000000001ull;
+    for (const auto& c : cases) {
+        EXPECT_EQ(demo::nameInReport(c.name), c.written) << c.name;
+        demo::DeviceLine line;
+        line.guid = guid++;
+        line.name = c.name;
+        summary.devices.push_back(line);
+        summary.connections.push_back({demo::PlugEnd{line.guid, demo::PlugKind::Audio, false, 1, "Dev", c.name},
+                                       demo::PlugEnd{0, demo::PlugKind::Audio, true, 1, "Computer", "In"}});
+    }
+    EXPECT_EQ(demo::quotedInReport("Stage \"A\" \\ 2"), "\"Stage \\\"A\\\" \\\\ 2\"");
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    summary.print(out, "Studio:");
+    std::fclose(out);
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+
+    // One line per device and per connection, each device's GUID in one column of a terminal, no tab anywhere.
+    std::vector<std::string> deviceLines, connectionLines;
+    std::istringstream lines(std::string(text, size));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+        if (line.find("4c7e15000000000") != std::string::npos) deviceLines.push_back(line);
+        if (line.find(" -> ") != std::string::npos) connectionLines.push_back(line);
+    }
+    ASSERT_EQ(deviceLines.size(), std::size(cases)) << text;
+    ASSERT_EQ(connectionLines.size(), std::size(cases)) << text;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(deviceLines[i].rfind("    " + cases[i].written, 0), 0u) << deviceLines[i];
+        EXPECT_EQ(platform::DisplayWidth(deviceLines[i].substr(0, deviceLines[i].find("4c7e15000000000"))),
+                  platform::DisplayWidth(deviceLines[0].substr(0, deviceLines[0].find("4c7e15000000000"))))
+            << deviceLines[i];
+        EXPECT_NE(connectionLines[i].find("Dev out 1 " + demo::quotedInReport(cases[i].name)), std::string::npos)
+            << connectionLines[i];
     }
 }
 

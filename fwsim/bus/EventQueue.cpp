@@ -7,6 +7,7 @@ namespace fwsim {
 UInt64 EventQueue::scheduleAtUs(UInt64 atUs, Event event) {
     const UInt64 id = m_nextId++;
     m_events.emplace(std::make_pair(atUs, id), std::move(event));
+    if (m_onScheduled) m_onScheduled(atUs);
     return id;
 }
 

@@ -126,6 +126,12 @@ TEST_F(PresetCoverageTest, EachDeviceIsNamedOnceAndNamesThatWouldReadTheSameTake
     EXPECT_EQ(Read(deviceNames(left, facts)),
               (std::vector<std::string>{"VTR08 (GUID 7a30080000000001)", "VTR08 (GUID 7a30080000000002)",
                                         "VTR08 \"Keys\"", "KSV Device \"KSV 2\"", "QD4 (GUID 4c7e1500000a0d42)"}));
+    // A nickname in conjoining jamo reads like the same word in precomposed Hangul: both take their GUIDs.
+    const std::string hangul = "\xEB\xA6\xAC\xEB\x93\xAC";  // "리듬"
+    const std::string jamo = "\xE1\x84\x85\xE1\x85\xB5\xE1\x84\x83\xE1\x85\xB3\xE1\x86\xB7";
+    EXPECT_EQ(Read(deviceNames({device("VTR08", 8007688, 8, 0x7A30080000000004)},
+                               {{0x7A30080000000004, {hangul, {}, "VTR08"}}, {0x7A30080000000005, {jamo, {}, "VTR08"}}})),
+              (std::vector<std::string>{"VTR08 \"" + hangul + "\" (GUID 7a30080000000004)"}));
     EXPECT_EQ(nameList({"A"}), "the A");
     EXPECT_EQ(nameList({"A", "B"}), "the A and the B");
     EXPECT_EQ(nameList({"A", "B", "C"}), "the A, the B and the C");

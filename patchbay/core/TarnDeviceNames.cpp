@@ -2,6 +2,7 @@
 
 #include "BidiIsolation.h"
 #include "GuidWords.h"
+#include "NamesReadAlike.h"
 #include "TarnAudioNode.h"
 #include "TarnBaseNode.h"
 #include "TarnBusList.h"
@@ -25,7 +26,7 @@ bool AnotherShows(const CTarnNodeList& list, const std::string& name) {
     const auto busHolds = [&](const CTarnBusList* bus) {
         for (const CTarnNodeList* other = bus != nullptr ? bus->GetRootNode() : nullptr; other != nullptr;
              other = other->GetNextNode()) {
-            if (other != &list && ShownName(*other) == name) return true;
+            if (other != &list && platform::NamesReadAlike(ShownName(*other), name)) return true;
         }
         return false;
     };

@@ -92,9 +92,9 @@ void GiveKeyboardTo(QWidget* window);
 void GiveKeyboardBack(QWidget* had, const QWidget* going);
 
 // From now on every window of the program (a dialog, a warning, a plug-in's window; not a menu, a tool tip or
-// another popup) gives the keyboard back as it goes: as it shows it notes the window with the keyboard
-// (WindowWithTheKeyboard), and once it has gone it gives it back (GiveKeyboardBack), as the Mac gives the keys to the
-// window in front. For a program whose one window should keep its keys without a click after each of its windows
+// another popup) takes the keyboard as it shows and gives it back as it goes: as it shows it notes the window with
+// the keyboard (WindowWithTheKeyboard) and takes it (GiveKeyboardTo; not a floating window, which never takes it),
+// and once it has gone it gives it back (GiveKeyboardBack), as the Mac gives the keys to the window in front. For a program whose one window should keep its keys without a click after each of its windows
 // (the menu application's menu bar). Once per application; later calls do nothing. The GUI thread only.
 void GiveTheKeyboardBackAsWindowsGo();
 

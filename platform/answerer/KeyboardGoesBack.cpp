@@ -1,5 +1,5 @@
-// Windows that give the keyboard back as they go: an application-wide filter of the show and hide of the program's
-// windows.
+// Windows that take the keyboard as they show and give it back as they go: an application-wide filter of the show
+// and hide of the program's windows.
 #include <map>
 
 #include <QApplication>
@@ -23,6 +23,13 @@ public:
         if (type == QEvent::Show) {
             QWidget* had = platform::WindowWithTheKeyboard();
             m_had[window] = had != window ? had : nullptr;
+            // Once Qt has shown it: the window that comes to the front takes the keyboard, as the Mac makes it the key
+            // window; without a window manager nobody else gives it.
+            if (takesTheKeyboard(*window)) {
+                const QPointer<QWidget> shown = window;
+                QMetaObject::invokeMethod(
+                    this, [shown] { platform::GiveKeyboardTo(shown); }, Qt::QueuedConnection);
+            }
             return false;
         }
         const auto noted = m_had.find(window);
@@ -40,6 +47,12 @@ private:
     static bool passing(const QWidget& window) {
         const Qt::WindowType kind = window.windowType();
         return kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen || kind == Qt::Desktop;
+    }
+
+    // A floating window or one shown not to be activated leaves the keyboard where it is.
+    static bool takesTheKeyboard(const QWidget& window) {
+        return !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+               !window.testAttribute(Qt::WA_ShowWithoutActivating);
     }
 
     // Each shown window, by address only, and the window that had the keyboard as it showed.

@@ -17,7 +17,9 @@
 #include <map>
 #include <mutex>
 
+#include "BidiIsolation.h"
 #include "MarkPlacementQt.h"
+#include "MenuEntryText.h"
 #include "MenuTypeSelect.h"
 
 namespace platform::detail {
@@ -60,8 +62,9 @@ QMessageBox::Icon iconOf(AlertIcon icon) {
 }
 
 Answer askAlert(const Question& q) {
-    QMessageBox box(iconOf(q.icon), qs(q.caption), qs(q.text));
-    if (!q.detail.empty()) box.setInformativeText(qs(q.detail));
+    // Each line in the direction of its own words, a name at its start isolated as it is in the line.
+    QMessageBox box(iconOf(q.icon), qs(q.caption), qs(WithLinesInTheirOwnDirection(q.text)));
+    if (!q.detail.empty()) box.setInformativeText(qs(WithLinesInTheirOwnDirection(q.detail)));
     // Each text in the font that stands its marks on their letters.
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (!label->text().isEmpty()) label->setFont(FontPlacingMarks(label->font(), label->text()));
@@ -83,7 +86,8 @@ Answer askMenu(const Question& q) {
     QMenu menu;
     std::vector<QAction*> actions;
     for (const Choice& c : q.choices) {
-        QAction* action = c.separator ? menu.addSeparator() : menu.addAction(qs(c.text));
+        // A Mac menu's item text is its text: an "&" in a name is no mnemonic there.
+        QAction* action = c.separator ? menu.addSeparator() : menu.addAction(MenuEntryText(qs(c.text)));
         if (!c.separator) action->setFont(FontPlacingMarks(menu.font(), action->text()));
         action->setEnabled(c.enabled && !c.separator);
         if (c.checked) {

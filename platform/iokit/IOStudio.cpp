@@ -1,8 +1,9 @@
 // The studio of a program started by hand. Such a program includes nothing of the simulator and never builds a
 // network: the first time it reaches the registry with no network active, the stand-in builds one from the
 // scenario file TARN_SIM_SCENARIO names, or else from the built-in studio staged under the system root, and
-// keeps it for the rest of the process, as the machine's hardware would be. A file that cannot be used leaves
-// the machine without FireWire and says why on standard error, naming the file and the fault.
+// keeps it for the rest of the process, as the machine's hardware would be, on its own time (StudioTime.h). A
+// file that cannot be used leaves the machine without FireWire and says why on standard error, naming the file
+// and the fault.
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "IOObjectTable.h"
 #include "RemoteLink.h"
 #include "StartupStandardError.h"
+#include "StudioTime.h"
 #include "TarnIOStudio.h"
 #include "fwsim/scenario/ScenarioLoader.h"
 
@@ -36,7 +38,9 @@ void buildStudio() {
         return;
     }
     // The hardware lives as long as the process: nothing may outlive it, so it is never given back.
-    load.network.release()->activate();
+    fwsim::Network* network = load.network.release();
+    network->activate();
+    KeepStudioTime(*network);
 }
 
 }  // namespace

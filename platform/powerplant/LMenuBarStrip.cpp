@@ -13,6 +13,7 @@
 #include "LApplication.h"
 #include "LMenu.h"
 #include "LWindow.h"
+#include "MenuEntryText.h"
 #include "MenuTypeSelect.h"
 #include "QDScreen.h"
 #include "detail/HeldWindowEvents.h"
@@ -42,7 +43,10 @@ SInt32 ChoiceOf(MenuID menuID, SInt16 item) {
     return static_cast<SInt32>((static_cast<UInt32>(static_cast<UInt16>(menuID)) << 16) | static_cast<UInt16>(item));
 }
 
-QString Text(ConstStr255Param pascal) { return QString::fromStdString(TarnUtf8FromPascal(pascal)); }
+// A Mac menu's text is its text: an "&" in it is no mnemonic (MenuEntryText.h).
+QString Text(ConstStr255Param pascal) {
+    return platform::MenuEntryText(QString::fromStdString(TarnUtf8FromPascal(pascal)));
+}
 
 void RefreshItem(QAction* action, MenuRef menu, MenuItemIndex item) {
     Str255 text;

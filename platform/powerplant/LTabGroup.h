@@ -1,5 +1,6 @@
 // A commander between a view's fields and their former super commander: Tab makes the next field the target,
-// shift-Tab the previous one, in the order the fields were made.
+// shift-Tab the previous one, in the order the fields were made. A sub commander that holds commanders of its own (a
+// panel of node views) is stepped into: Tab moves among those; a field hidden or disabled is passed over.
 #pragma once
 
 #include "LCommander.h"

@@ -395,14 +395,19 @@ void LWindow::AdjustUserBounds(Rect& bounds) const {
     const SInt32 height = std::clamp<SInt32>(bounds.bottom - bounds.top, mMinimum.height, mMaximum.height);
     BitMap screenBits;
     const Rect screen = GetQDGlobalsScreenBits(&screenBits)->bounds;
-    const SInt32 topLimit = screen.top + GetMBarHeight() + TarnQDWindowTitleBarHeight(mMacWindow) +
-                            TarnQDWindowFrameWidth(mMacWindow);
+    // The whole window keeps to the screen: its title area (the menu bar a document window holds included) and its
+    // frame on every side.
+    const SInt32 frame = TarnQDWindowFrameWidth(mMacWindow);
+    const SInt32 topLimit = screen.top + GetMBarHeight() + TarnQDWindowTitleBarHeight(mMacWindow) + frame;
+    const SInt32 leftLimit = screen.left + frame;
+    const SInt32 rightLimit = screen.right - frame;
+    const SInt32 bottomLimit = screen.bottom - frame;
     SInt32 top = std::max<SInt32>(bounds.top, topLimit);
     SInt32 left = bounds.left;
-    const SInt32 w = std::min<SInt32>(width, screen.right - screen.left);
-    const SInt32 h = std::min<SInt32>(height, screen.bottom - topLimit);
-    left = std::clamp<SInt32>(left, screen.left, std::max<SInt32>(screen.left, screen.right - w));
-    top = std::clamp<SInt32>(top, topLimit, std::max<SInt32>(topLimit, screen.bottom - h));
+    const SInt32 w = std::min<SInt32>(width, rightLimit - leftLimit);
+    const SInt32 h = std::min<SInt32>(height, bottomLimit - topLimit);
+    left = std::clamp<SInt32>(left, leftLimit, std::max<SInt32>(leftLimit, rightLimit - w));
+    top = std::clamp<SInt32>(top, topLimit, std::max<SInt32>(topLimit, bottomLimit - h));
     bounds = {detail::Clamp16(top), detail::Clamp16(left), detail::Clamp16(top + std::max<SInt32>(h, mMinimum.height)),
               detail::Clamp16(left + std::max<SInt32>(w, mMinimum.width))};
 }
@@ -508,13 +513,14 @@ void LWindow::ClickInGrow(const EventRecord& event) {
 void LWindow::SetMenuBarHeight(SInt16 height) {
     mMenuBarHeight = std::max<SInt16>(height, 0);
     TarnQDSetWindowTitleBarHeight(mMacWindow, static_cast<SInt16>(kTitleBarHeight + mMenuBarHeight));
-    // The taller title area must not leave the screen.
+    // The taller title area must not leave the screen, nor push the window's bottom off it: the window moves down
+    // and, where the screen has not the room, is made shorter.
     Rect bounds;
     GetGlobalBounds(bounds);
     Rect kept = bounds;
     AdjustUserBounds(kept);
-    if (kept.top != bounds.top) {
-        MoveWindowBy(0, detail::Clamp16(kept.top - bounds.top));
+    if (!EqualRect(&kept, &bounds)) {
+        DoSetBounds(kept);
     }
     SyncWidget();
 }

@@ -32,7 +32,9 @@ Screen& TheScreen() {
     // Asked again until a display answers, so that a question before the application exists does not stick.
     if (!screen.known && QGuiApplication::instance() != nullptr && QGuiApplication::primaryScreen() != nullptr) {
         screen.known = true;
-        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        // The screen's room for windows: what a desktop's panels and docks leave, as the Mac's screen leaves its
+        // menu bar, in the pixels the program draws in (a scale factor of 2 halves them).
+        const QRect g = QGuiApplication::primaryScreen()->availableGeometry();
         screen.bounds = Rect{static_cast<SInt16>(g.top()), static_cast<SInt16>(g.left()),
                              static_cast<SInt16>(g.bottom() + 1), static_cast<SInt16>(g.right() + 1)};
     }

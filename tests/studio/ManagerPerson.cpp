@@ -19,8 +19,6 @@ const std::string kStage = TARN_STUDIO_STAGE_DIR;
 const std::string kTools = kStage + "/Applications/Tarn Tools";
 const std::string kStudioScenario = kStage + "/Library/Application Support/Tarn/Simulator/studio.json";
 const std::string kManagerNib = kTools + "/TarnManager.app/Contents/Resources/Dialog.nib";
-// The X11 keysym of Tab: it moves the keyboard from an alert's default button to the one beside it.
-constexpr std::uint32_t kKeyTab = 0xff09;
 
 }  // namespace
 

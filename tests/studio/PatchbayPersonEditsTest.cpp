@@ -404,6 +404,40 @@ TEST_F(PatchbayEdits, ListsTheConnectedPlugsOfTheChosenDevice) {
     EXPECT_TRUE(person().closeWithCloseBox(*plugList)) << "the close box did not close the list";
 }
 
+// Tab moves the keyboard from the box chosen with a click to another box, shift-Tab back to it: Device > Connected
+// Plugs... then lists the plugs of the box the keys chose, its window titled with that device's name.
+TEST_F(PatchbayEdits, TabMovesTheKeyboardFromBoxToBox) {
+    NEEDS(!s_byColour.empty(), "ConnectsAComputerOutputToAnInputInTheLists");
+    person().scrollToTop();
+    const std::vector<NodeBox> boxes = person().deviceBoxes(s_byColour, "0");
+    ASSERT_FALSE(boxes.empty());
+    const PaneBox body = person().panes().freeBodySpot(boxes.front());
+    person().clickIn(body.centreX(), body.centreY());
+    // The title of the list of the chosen box's plugs, the list closed again.
+    const auto chosenDevice = [&]() -> std::string {
+        if (!person().chooseMenuItem(cmd_RoutaShowPlugList)) return "(Connected Plugs... was not chosen)";
+        const std::optional<XWindow> list =
+            person().newWindow([](const XWindow& l) { return l.title.rfind("Connected Plugs", 0) == 0; });
+        if (!list) return "(no list showed)";
+        const std::string title = list->title;
+        if (!person().closeWithCloseBox(*list)) return "(the list did not close)";
+        return title;
+    };
+    const std::string clicked = chosenDevice();
+    ASSERT_EQ(clicked.rfind("Connected Plugs", 0), 0u) << clicked;
+    ASSERT_TRUE(person().activateMain());
+    person().x().typeKey(kKeyTab);
+    ASSERT_TRUE(person().settle("Tab"));
+    const std::string tabbed = chosenDevice();
+    shot("tabbed");
+    EXPECT_EQ(tabbed.rfind("Connected Plugs", 0), 0u) << tabbed;
+    EXPECT_NE(tabbed, clicked) << "Tab left the keyboard on the box clicked";
+    ASSERT_TRUE(person().activateMain());
+    person().x().pressKeys({kKeyShift, kKeyTab});
+    ASSERT_TRUE(person().settle("shift-Tab"));
+    EXPECT_EQ(chosenDevice(), clicked) << "shift-Tab did not go back to the box clicked";
+}
+
 // Device > Add Device...: the dialog's first model, a nickname typed (OK takes none without one), OK; the new
 // device's box, in a colour no device of the studio has, is somewhere in the panel: the wheel finds it.
 TEST_F(PatchbayEdits, AddsAnOfflineDevice) {

@@ -17,6 +17,7 @@ struct xcb_connection_t;
 namespace studiotest {
 
 // The X11 keysyms the runs type (typeKey, pressKeys, clickWith, wheelWith).
+inline constexpr std::uint32_t kKeyTab = 0xff09;
 inline constexpr std::uint32_t kKeyReturn = 0xff0d;
 inline constexpr std::uint32_t kKeyEscape = 0xff1b;
 inline constexpr std::uint32_t kKeyLeft = 0xff51;

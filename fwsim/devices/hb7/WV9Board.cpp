@@ -181,15 +181,25 @@ void WV9Board::restart(Program program) {
             m_program = program;
             if (program == Program::Setup) m_flashOwner = m_setupFlashOwner;
             if (program == Program::User) {
-                std::vector<UInt32> rom(kROMImageBytes / 4);
-                for (std::size_t i = 0; i < rom.size(); ++i) rom[i] = loadBig32(m_boot->bytes().data() + kROMImage + 4 * i);
-                while (!rom.empty() && rom.back() == 0) rom.pop_back();
-                m_node->setConfigRom(std::move(rom));
+                m_node->setConfigRom(romOfImage());
             }
             bus->setPresent(guid, true);
             bus->reset();
         });
     });
+}
+
+// The ROM the user program presents: the image as far as its bus information block says the ROM goes (the
+// quadlets its CRC covers, IEEE 1212), or to its last quadlet that is not zero where that lies further. The zero
+// quadlets a leaf keeps for a longer name (the module's name leaf has room for 36 characters) are part of it.
+std::vector<UInt32> WV9Board::romOfImage() const {
+    std::vector<UInt32> rom(kROMImageBytes / 4);
+    for (std::size_t i = 0; i < rom.size(); ++i) rom[i] = loadBig32(m_boot->bytes().data() + kROMImage + 4 * i);
+    const std::size_t declared = std::min<std::size_t>(1 + ((rom[0] >> 16) & 0xFF), rom.size());
+    std::size_t end = rom.size();
+    while (end > declared && rom[end - 1] == 0) --end;
+    rom.resize(end);
+    return rom;
 }
 
 WV9Host WV9Board::host() const {

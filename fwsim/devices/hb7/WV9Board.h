@@ -62,6 +62,8 @@ private:
     void answerHost();
     // Leaves the bus once the request is answered and rejoins after the restart with `program` running.
     void restart(Program program);
+    // The configuration ROM the user program presents from the image.
+    std::vector<UInt32> romOfImage() const;
 
     WV9Host m_host;
     Node* m_node = nullptr;

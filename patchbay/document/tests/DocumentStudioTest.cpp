@@ -386,5 +386,23 @@ TEST_F(DocumentStudio, ApplyStopsWhenAPreApplyCheckFails) {
     EXPECT_FALSE(std::filesystem::exists(home() + "/Tarn/applytemp.tnc"));
 }
 
+// Names that read alike to a person are told apart by their GUIDs, also where their bytes differ: the same word
+// in precomposed Hangul and in conjoining jamo.
+TEST_F(DocumentStudio, ANameThatReadsLikeAnothersInOtherBytesIsNamedWithItsGuid) {
+    CRoutaDoc* document = Open(nullptr, false, true);
+    CTarnAppMgr& manager = document->GetManager();
+    const std::string hangul = "\xEB\xA6\xAC\xEB\x93\xAC";  // "리듬"
+    const std::string jamo = "\xE1\x84\x85\xE1\x85\xB5\xE1\x84\x83\xE1\x85\xB3\xE1\x86\xB7";
+    manager.SearchAudioNode(kGuidA)->SetNickname(DupXMLstr(hangul.c_str()));
+    manager.SearchAudioNode(kGuidB)->SetNickname(DupXMLstr(jamo.c_str()));
+    ASSERT_EQ(manager.AudioConnect(manager.SearchAudioNode(kGuidB)->GetAudioOut(0),
+                                   manager.SearchAudioNode(kGuidA)->GetAudioIn(0)),
+              0);
+    platform::answerer::reset();
+    document->Apply(1000);
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"A device carries audio but its word clock is not connected.\r" +
+                                                  jamo + " (Tarn Test Node, GUID 4c7e150000000002)"}));
+}
+
 }  // namespace
 }  // namespace document_test

@@ -10,6 +10,7 @@
 #include "CNodeAdditionDlog.h"
 #include "CPlugAttrDlogs.h"
 #include "CSingleByteTextEdit.h"
+#include "LTabGroup.h"
 #include "LWindow.h"
 #include "PPobLayout.h"
 #include "PatchbayResourceIds.h"
@@ -63,9 +64,16 @@ void Value(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, SInt16 width = 25
 }
 
 // Nickname fields take the printable single-byte characters of the fonts' script, and keep a name beyond it whole.
+// A field is as tall as a name's marks need: those stacked above a letter (a Vietnamese capital's circumflex and
+// tone, a Thai consonant's vowel and tone mark in a Thai font) reach well above the line the font's ascent gives,
+// and a field of a row's 20 pixels, whose text shows 2 pixels inside its frame, cut them off. It grows about its
+// row, as much above as below.
+constexpr SInt16 kNicknameFieldHeight = 28;
+constexpr SInt16 kRowHeight = 20;
+
 void NicknameField(PPobLayout& l, PaneIDT id, SInt32 left, SInt32 top, MessageT message = 0) {
     LStream& s = l.Object(CSingleByteTextEdit::class_ID);
-    WritePaneInfo(s, At(id, left, top, 240, 20));
+    WritePaneInfo(s, At(id, left, top - (kNicknameFieldHeight - kRowHeight) / 2, 240, kNicknameFieldHeight));
     s << message;
     s.WritePString("");
     s << kNicknameChars << false;
@@ -137,10 +145,18 @@ void PlugAndLookRows(PPobLayout& l, const NodeAttrPanes::Ids& ids, ResIDT menus,
     OKAndCancel(l, kAttrWidth, top + 138);
 }
 
+// The node dialogs' panes lie inside a tab group, so that Tab moves the keyboard between their two nickname fields
+// (the node's and the chosen plug's), shift-Tab back. Made first in the window, it holds what follows until EndSubs.
+void BeginTabGroup(PPobLayout& l) {
+    l.Object(LTabGroup::class_ID);
+    l.BeginSubs();
+}
+
 void BuildAudioAttrDialog(PPobLayout& l) {
     using D = CAudioAttrDlog;
     DialogWindow(l, D::class_ID, Ids().PPob_AudioAttributesDlg, "Audio Node Attributes", kAttrWidth, 470);
     l.BeginSubs();
+    BeginTabGroup(l);
     IdentityRows(l, D::kPaneIds);
     RateCapabilities(l, 170);
     Label(l, 226, "Sample rate:");
@@ -152,18 +168,21 @@ void BuildAudioAttrDialog(PPobLayout& l) {
     Value(l, D::kComputerOutputChannels, 424, 254, 80);
     PlugAndLookRows(l, D::kPaneIds, kAudioMenus + 2, 288);
     l.EndSubs();
+    l.EndSubs();
 }
 
 void BuildMIDIAttrDialog(PPobLayout& l) {
     using D = CMIDIAttrDlog;
     DialogWindow(l, D::class_ID, Ids().PPob_MIDIAttributesDlg, "MIDI Node Attributes", kAttrWidth, 370);
     l.BeginSubs();
+    BeginTabGroup(l);
     IdentityRows(l, D::kPaneIds);
     Label(l, 166, "MIDI inputs:");
     Value(l, D::kInputCount, 140, 166, 60);
     Label(l, 166, "MIDI outputs:", 0, 300, 120);
     Value(l, D::kOutputCount, 424, 166, 60);
     PlugAndLookRows(l, D::kPaneIds, kMIDIMenus, 194);
+    l.EndSubs();
     l.EndSubs();
 }
 

@@ -11,6 +11,7 @@
 #include "LException.h"
 #include "LKeyScrollAttachment.h"
 #include "LOutlineKeySelector.h"
+#include "LTabGroup.h"
 #include "LTableGeometry.h"
 #include "LTableSelector.h"
 #include "RoutaCommandRecords.h"
@@ -90,6 +91,9 @@ void CListConnectionView::FinishCreateSelf() {
     InitListView(m_peerList, m_peerHeader);
     InitListView(m_inputList, m_inputHeader);
     m_savedTarget = m_outputList;
+    // Tab moves the keyboard between the outputs' list and the inputs' list (the peer half takes none), as it moves
+    // between the boxes of a graphic panel: a tab group between the panel and its former super commander.
+    SetSuperCommander(new LTabGroup(GetSuperCommander()));
 }
 
 void CListConnectionView::InitListView(CCustomList* list, CTableHeader* header) {

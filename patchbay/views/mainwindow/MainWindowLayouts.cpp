@@ -73,8 +73,10 @@ void BuildMainWindow(PPobLayout& l) {
                      "Word Clock");
     // The switch tells the window its value under its own pane id.
     l.CheckBox(PaneInfoAt(kMainListSwitch, 288, kButtonTop + 2, 70, 18), kMainListSwitch, 0, "Lists");
+    // The document's name keeps its place after the switch and narrows with the window, so that it is never drawn
+    // over a control of the bar (the window is made narrower on a small screen, or by a person).
     SPaneInfo title = PaneInfoAt(kMainTitleCaption, 370, kButtonTop + 4, 330, 16);
-    title.bindings = {false, false, true, false};
+    title.bindings = {true, false, true, false};
     l.Caption(title, "untitled");
     SPaneInfo apply = PaneInfoAt(kMainCommandButton, kWindowWidth - 88, kButtonTop, 80, kButtonHeight);
     apply.bindings = {false, true, true, false};

@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,37 @@ TEST_F(PersonAnswers, ATextWithACombiningMarkIsShownInTheFontThatPlacesItOnItsLe
     Ask(menu);
 }
 
+// A line that begins with an isolated Arabic name runs left to right as its English words do, in the message and in
+// its explanation; a line of Arabic words runs right to left, and a line of English words is left as it is.
+TEST_F(PersonAnswers, EachLineOfAnAlertRunsInTheDirectionOfItsOwnWords) {
+    const std::string hall = "\xD9\x82\xD8\xA7\xD8\xB9\xD8\xA9 \xD8\xA7\xD9\x84\xD9\x83\xD8\xA8\xD8\xB1\xD9\x89";  // "قاعة الكبرى"
+    const std::string kept = "\xD9\x82\xD8\xA7\xD8\xB9\xD8\xA9";                                      // "قاعة"
+    const auto isolated = [](const std::string& name) { return "\xE2\x81\xA8" + name + "\xE2\x81\xA9"; };
+    Question note;
+    note.caption = "Patchbay";
+    note.text = "Some devices keep shorter names:\r" + isolated(hall) + " keeps \"" + isolated(kept) + "\"\r" + hall;
+    note.detail = isolated(hall) + " (GUID 4c7e150000000002)";
+    whenShown([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        ASSERT_NE(box, nullptr);
+        // Each line as Qt lays it out: a block of a text document.
+        const auto directions = [](const QString& text) {
+            QTextDocument document;
+            document.setPlainText(text);
+            std::vector<Qt::LayoutDirection> found;
+            for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+                found.push_back(block.textDirection());
+            return found;
+        };
+        EXPECT_EQ(directions(box->text()),
+                  (std::vector<Qt::LayoutDirection>{Qt::LeftToRight, Qt::LeftToRight, Qt::RightToLeft}));
+        EXPECT_EQ(directions(box->informativeText()), (std::vector<Qt::LayoutDirection>{Qt::LeftToRight}));
+        EXPECT_TRUE(box->text().startsWith(u"Some devices"));
+        box->buttons().front()->click();
+    });
+    Ask(note);
+}
+
 Question panelMenu() {
     Question q;
     q.kind = QuestionKind::Menu;
@@ -201,6 +235,27 @@ TEST_F(PersonAnswers, AMenuShowsItsItemsAndAnswersTheOneChosenByKeys) {
         press(menu, Qt::Key_Return);
     });
     EXPECT_EQ(Ask(panelMenu()).choice, 4);
+}
+
+// A menu item's text is drawn as it is: a plug named "Kick & Snare" keeps its "&", which is no mnemonic, and a tab in
+// a name starts no shortcut column.
+TEST_F(PersonAnswers, AMenuItemShowsAnAmpersandAndATabAsTheyAre) {
+    Question menu;
+    menu.kind = QuestionKind::Menu;
+    menu.choices = {{"Kick & Snare"}, {"Room\tMic"}};
+    menu.x = 40;
+    menu.y = 60;
+    whenShown([&](QWidget* shown) {
+        auto* popup = qobject_cast<QMenu*>(shown);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->actions().size(), 2);
+        for (QAction* action : popup->actions()) {
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+            EXPECT_FALSE(action->text().contains(u'\t')) << action->text().toStdString();
+        }
+        press(shown, Qt::Key_Escape);
+    });
+    Ask(menu);
 }
 
 TEST_F(PersonAnswers, EscapeOnAMenuChoosesNothing) {

@@ -26,6 +26,27 @@ TEST(NamesInLines, ANameIsIsolatedWholeAndComesOutAsItWent) {
     EXPECT_EQ(platform::WithoutIsolation(line), hebrew + " \xC2\xB7 Narrator!!");
 }
 
+// A line whose first strong letter outside its isolates comes after an isolate is begun with that direction's mark;
+// every other line is left as it is, and so is every name.
+TEST(NamesInLines, ALineThatBeginsWithAnIsolatedNameIsMarkedWithTheDirectionOfItsOwnWords) {
+    const std::string hebrew = "\xD7\x90\xD7\x95\xD7\x9C\xD7\xA4\xD7\x9F";  // "אולפן"
+    const std::string name = platform::IsolatedName(hebrew);
+    const std::string ltr = "\xE2\x80\x8E", rtl = "\xE2\x80\x8F";
+    const struct {
+        std::string text;
+        std::string marked;
+    } cases[] = {
+        {name + " keeps \"x\"", ltr + name + " keeps \"x\""},
+        {"Note:\r" + name + " keeps\n" + name, "Note:\r" + ltr + name + " keeps\n" + ltr + name},
+        {"\"" + name + "\" " + hebrew, rtl + "\"" + name + "\" " + hebrew},
+        {"QD4 " + name, "QD4 " + name},
+        {hebrew + " " + name, hebrew + " " + name},
+        {"Two\r\n" + name + "!", "Two\r\n" + ltr + name + "!"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::WithLinesInTheirOwnDirection(c.text), c.marked) << c.text;
+}
+
 TEST(NamesInLines, AGuidReadsWithItsSixteenDigits) {
     EXPECT_EQ(platform::GuidWords(0x004C7E150000A023ull), "GUID 004c7e150000a023");
     EXPECT_EQ(platform::GuidWords(0), "GUID 0000000000000000");

@@ -67,6 +67,28 @@ public:
     CommandT last = 0;
 };
 
+// A commander of the group that holds commanders of its own (a panel and its node views) is stepped into: Tab moves
+// among what it holds, not to the panel itself; a hidden field is passed over.
+TEST_F(GroupsTest, TabStepsIntoACommanderThatHoldsOthersAndPassesOverAHiddenField) {
+    auto* tabs = new LTabGroup(window);
+    CommandCatcher panel(tabs);
+    CommandCatcher first(&panel);
+    CommandCatcher second(&panel);
+    auto* hidden = new LEditText(In(1, 0, 0, 100, 22), tabs, "", 10);
+    hidden->Hide();
+    auto* field = new LEditText(In(2, 0, 30, 100, 22), tabs, "", 10);
+    LCommander::SwitchTarget(&first);
+    const struct {
+        EventModifiers modifiers;
+        LCommander* expected;
+    } steps[] = {{0, &second}, {0, field}, {0, &first}, {shiftKey, field}, {shiftKey, &second}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(LCommander::GetTarget()->ProcessKeyPress(pptest::KeyEvent(char_Tab, step.modifiers)));
+        EXPECT_EQ(LCommander::GetTarget(), step.expected);
+    }
+    LCommander::SwitchTarget(window);
+}
+
 TEST_F(GroupsTest, CommandButtonSendsItsCommandToTheTarget) {
     CommandCatcher catcher(window);
     LCommander::SwitchTarget(&catcher);

@@ -191,6 +191,34 @@ TEST_F(MenuBarTest, TheBarLiesInsideTheDocumentWindowBelowItsTitleBar) {
     EXPECT_TRUE(EqualRect(&structureHidden, &structureBefore));
 }
 
+// A window as tall as the screen allows stays on the screen, its frame included, when the bar makes its title area
+// taller: it is made shorter by the bar (the screen here is 500 pixels tall under its 22-pixel menu band, as a
+// 1000-pixel screen is at a scale factor of 2).
+TEST_F(MenuBarTest, AWindowAsTallAsTheScreenStaysOnItWhenTheBarArrives) {
+    const Rect screen{0, 0, 500, 640};
+    TarnQDSetScreen(&screen, 22);
+    delete document;
+    document = nullptr;
+    SWindowInfo info;
+    info.bounds = {100, 100, 800, 900};
+    info.attributes = windAttr_Regular | windAttr_CloseBox | windAttr_Targetable | windAttr_Resizable;
+    document = new LWindow(info, nullptr);
+    Rect bounds = info.bounds;
+    document->AdjustUserBounds(bounds);
+    document->DoSetBounds(bounds);
+    document->Show();
+    MenuApp app;
+    app.MakeMenuBar();
+    TarnShowMenuBar();
+    ASSERT_GT(document->GetMenuBarHeight(), 0);
+    const Rect structure = RegionBounds(document, kWindowStructureRgn);
+    EXPECT_GE(structure.top, 22);
+    EXPECT_GE(structure.left, 0);
+    EXPECT_LE(structure.bottom, 500);
+    EXPECT_LE(structure.right, 640);
+    EXPECT_EQ(document->GetWidget()->frameGeometry().bottom() + 1, structure.bottom);
+}
+
 // Floating windows and windows a person cannot resize are no document windows: the bar waits for one, and
 // moves to the next one shown when its window goes.
 TEST_F(MenuBarTest, TheBarWaitsForADocumentWindowAndMovesOnWhenItGoes) {

@@ -2,6 +2,10 @@
 // written for the test.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <Qt>
 
 #include "Answerer.h"
@@ -19,6 +23,7 @@
 #include "TarnAudioNode.h"
 #include "TarnNodeList.h"
 #include "TarnPCNode.h"
+#include "detail/WindowWidget.h"
 
 using namespace dialogtest;
 using namespace patchbay_test;
@@ -182,6 +187,74 @@ TEST_F(AudioAttrDlogTest, CancelEndsTheLoopWithCancel) {
     EXPECT_EQ(ClickAndRun(*handler, msg_Cancel), msg_Cancel);
     EXPECT_FALSE(dialog->IsVisible());
     EXPECT_EQ(NodeListAt(manager, 0)->GetNickname(), std::string("Stage box"));
+}
+
+// The nickname field shows every mark of a name: those stacked above a capital (Vietnamese "Ẫ", "Ặ", "Ǻ") reach
+// above the line the font's ascent gives, and the field holds them, as it does a Thai consonant's vowel and tone
+// mark in a Thai font. Every row of ink the text has drawn on a line of ample height is in the field's line edit.
+TEST_F(AudioAttrDlogTest, TheNicknameFieldShowsTheMarksStackedAboveItsLetters) {
+    D* dialog = Open(Build({}));
+    ASSERT_NE(dialog, nullptr);
+    const std::string name = "\xE1\xBA\xAA \xE1\xBA\xB6 \xC7\xBA";  // "Ẫ Ặ Ǻ"
+    Type(dialog, D::kNickname, name);
+    ASSERT_EQ(TextOf(dialog, D::kNickname), name);
+    Rect frame;
+    dialog->FindPaneByID(D::kNickname)->CalcPortFrameRect(frame);
+    const QPoint inside = dialog->GetWidget()->ContentOffset() +
+                          QPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    QLineEdit* shown = nullptr;
+    for (QLineEdit* edit : dialog->GetWidget()->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->geometry().contains(inside)) shown = edit;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->text().toStdString(), name);
+    // Rows of the picture holding ink of the text (its cursor hidden).
+    const auto inkRows = [](QLineEdit& edit) {
+        edit.setCursorPosition(0);
+        edit.clearFocus();
+        const QImage image = edit.grab().toImage();
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 4; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    };
+    QLineEdit ample;
+    ample.setFrame(false);
+    ample.setFont(shown->font());
+    ample.setText(shown->text());
+    ample.resize(shown->width(), 3 * shown->height());
+    EXPECT_EQ(inkRows(*shown), inkRows(ample));
+}
+
+// Tab moves the keyboard between the dialog's two fields, the node's nickname and the plug's, and shift-Tab back,
+// as a person presses it in the field that has the keyboard.
+TEST_F(AudioAttrDlogTest, TabMovesTheKeyboardBetweenTheNicknameFields) {
+    D* dialog = Open(Build({}));
+    ASSERT_NE(dialog, nullptr);
+    const auto field = [&](PaneIDT id) { return dynamic_cast<LCommander*>(dialog->FindPaneByID(id)); };
+    Rect frame;
+    dialog->FindPaneByID(D::kNickname)->CalcPortFrameRect(frame);
+    pptest::PostClick(dialog, static_cast<SInt16>(frame.left + 5), static_cast<SInt16>(frame.top + 5));
+    handler->DoDialog();
+    ASSERT_EQ(LCommander::GetTarget(), field(D::kNickname));
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        PaneIDT field;
+    } steps[] = {{Qt::NoModifier, D::kPlugNickname}, {Qt::NoModifier, D::kNickname}, {Qt::ShiftModifier, D::kPlugNickname}};
+    for (const auto& step : steps) {
+        // To the widget with Qt's keyboard focus, as the window system delivers a key.
+        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dialog->GetWidget();
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, step.modifiers == Qt::NoModifier
+                                                                                ? Qt::Key_Tab
+                                                                                : Qt::Key_Backtab,
+                                                         step.modifiers, QStringLiteral("\t")));
+        EXPECT_EQ(handler->DoDialog(), msg_Nothing);
+        EXPECT_EQ(LCommander::GetTarget(), field(step.field)) << step.field;
+    }
+    EXPECT_EQ(TextOf(dialog, D::kNickname), "Stage box");
+    EXPECT_EQ(TextOf(dialog, D::kPlugNickname), "Mic 1");
 }
 
 // Escape in the dialog is its Cancel button, also while the nickname field has the keyboard.

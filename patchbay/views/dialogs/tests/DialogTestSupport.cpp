@@ -14,6 +14,7 @@
 #include "PatchbayMessages.h"
 #include "Processes.h"
 #include "TarnAppMgr.h"
+#include "LTabGroup.h"
 #include "URegistrar.h"
 #include "TarnPaneText.h"
 #include "TarnText.h"
@@ -42,6 +43,7 @@ void DialogTest::SetUp() {
     Register<CNodeAdditionDlog>();
     Register<CColorView>();
     Register<CSingleByteTextEdit>();
+    Register<LTabGroup>();
     RegisterAttributeDialogLayouts();
     TarnForgetLaunchedApplications();
     root.writeFile(std::string(kPatchbayApp) + "/Contents/Info.plist",

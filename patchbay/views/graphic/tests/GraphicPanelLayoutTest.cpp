@@ -6,6 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include "CNodeView.h"
 #include "CPlugSelectorWind.h"
 #include "LTabGroup.h"
@@ -14,6 +17,7 @@
 #include "TarnAudioNode.h"
 #include "TarnQuickDraw.h"
 #include "UReanimator.h"
+#include "detail/WindowWidget.h"
 #include "URegistrar.h"
 #include "GraphicPanelTestSupport.h"
 
@@ -257,6 +261,26 @@ TEST_F(NodeListTest, CursorIsACrossOverACableAndAnArrowElsewhere) {
     EXPECT_EQ(TarnQDCurrentThemeCursor(), kThemeCrossCursor);
     panel->AdjustMouse(Point{260, 300}, event, nullptr);
     EXPECT_EQ(TarnQDCurrentThemeCursor(), kThemeArrowCursor);
+}
+
+// Tab moves the keyboard from box to box in the order the boxes were made, shift-Tab back, round the panel: never to
+// the plug selectors (windows of their own) nor to the panel itself.
+TEST_F(NodeListTest, TabMovesTheKeyboardFromBoxToBox) {
+    Show({Record(Node(0), 1, 200, 10), Record(Node(1), 0, 5, 150), Record(Node(2), 3, 505, 150)});
+    LCommander::SwitchTarget(ViewOf(Node(0)));
+    const struct {
+        EventModifiers modifiers;
+        std::size_t node;
+    } steps[] = {{0, 1}, {0, 2}, {0, 0}, {shiftKey, 2}, {shiftKey, 1}};
+    for (const auto& step : steps) {
+        // As the window system hands the key to the window.
+        const bool back = step.modifiers == shiftKey;
+        QKeyEvent key(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                      back ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\t"));
+        QCoreApplication::sendEvent(window->GetWidget(), &key);
+        EXPECT_EQ(LCommander::GetTarget(), ViewOf(Node(step.node))) << step.node;
+        EXPECT_EQ(panel->GetCurrentNode(), Node(step.node));
+    }
 }
 
 TEST_F(NodeListTest, KeysOtherThanDeleteClimbWithTheSelectorsStillSubCommanders) {

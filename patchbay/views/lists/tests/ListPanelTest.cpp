@@ -412,6 +412,20 @@ TEST_F(AudioListTest, GrowingTheViewMovesItsAreas) {
     EXPECT_EQ(after405.top - before405.top, 31);
 }
 
+// Tab moves the keyboard between the outputs' list and the inputs' list, shift-Tab back; the peer half, which only
+// follows the outputs' list, never takes it.
+TEST_F(AudioListTest, TabMovesTheKeyboardBetweenTheOutputsAndTheInputs) {
+    const struct {
+        EventModifiers modifiers;
+        CCustomList* expected;
+    } steps[] = {{0, panel->GetInputList()}, {0, panel->GetOutputList()}, {shiftKey, panel->GetInputList()}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(LCommander::GetTarget()->ProcessKeyPress(pptest::KeyEvent(char_Tab, step.modifiers)));
+        EXPECT_EQ(LCommander::GetTarget(), step.expected);
+    }
+    EXPECT_TRUE(recorder->keys.empty());
+}
+
 TEST_F(AudioListTest, HidingAndShowingGivesTheTargetBack) {
     LCommander::SwitchTarget(panel->GetInputList());
     panel->Hide();

@@ -27,5 +27,26 @@ TEST_F(MainWindowTest, LayoutGivesThreePanelsEachWithItsConnectionViewTiedToTheW
     EXPECT_EQ(CRoutaMainWind::Instance(), window);
 }
 
+// However narrow the window is made (a screen of doubled pixels fits it to 640, a person may take it to its least
+// width), the document's name in the bar keeps clear of the bar's controls: never drawn over a button.
+TEST_F(MainWindowTest, TheDocumentsNameKeepsClearOfTheBarsControlsAtEveryWidth) {
+    const auto frameOf = [&](PaneIDT id) {
+        Rect frame{};
+        window->FindPaneByID(id)->CalcPortFrameRect(frame);
+        return frame;
+    };
+    for (SInt16 width : {SInt16{800}, SInt16{640}, SInt16{480}}) {
+        SCOPED_TRACE(width);
+        window->ResizeWindowTo(width, 500);
+        const Rect caption = frameOf(kMainTitleCaption);
+        EXPECT_LE(caption.left, caption.right);
+        for (PaneIDT id : {kMainAudioSelector, kMainMIDISelector, kMainWordClockSelector, kMainListSwitch,
+                           kMainCommandButton}) {
+            const Rect control = frameOf(id);
+            EXPECT_TRUE(caption.right <= control.left || caption.left >= control.right) << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mainwind_test

@@ -100,6 +100,10 @@ TEST_F(WV9BoardReset, ANewHostIdentityRewritesOnlyTheChangedQuadletsAndTheBoardR
     EXPECT_EQ(sim->net.bus().nodeByGuid(wv9.guid()), &wv9);
     WV9TestTransporter fresh(sim->bus(), sim->node(1), &subject, nullptr);
     EXPECT_EQ(fresh.configROM().moduleInfo.modelId, 0x123456u);
+    // Its model name is the host's, read whole from the name leaf, the room it keeps for a longer name included.
+    std::string model;
+    EXPECT_EQ(fresh.GetNameString(2, model), noErr);
+    EXPECT_EQ(model, "Host Synth");
     // The ROM it presents is the image as rewritten.
     const std::vector<UInt32>& rom = wv9.configRom();
     ASSERT_LE(rom.size() * 4, after.size());

@@ -71,5 +71,16 @@ TEST_F(WV9Studio, AHostWithAnotherIdentityRestartsTheBoardAndTheEnablerTakesTheN
     EXPECT_NE(std::string(image.begin(), image.end()).find("Studio Synth"), std::string::npos);
 }
 
+// A host whose module has a name of its own, in any script: once the board is back, the device's model name, which
+// every program shows and saves, is the host's, byte for byte; the name the person gave the board stays its own.
+TEST_F(WV9Studio, TheHostsModuleNameIsTheModelNameOfTheBoardThatCameBack) {
+    start(R"("hostModuleName": "混音台 WV9")");
+    WV9Board& board = net().hb7(1).wv9Board();
+    ASSERT_TRUE(settle([&] { return board.userRestarts() == 1 && board.program() == WV9Board::Program::User; }));
+    ASSERT_TRUE(settle([&] { return device(kWV9) != nullptr; }));
+    EXPECT_EQ(device(kWV9)->getNameString(VelmorTarn::kNameStringModel), "混音台 WV9");
+    EXPECT_EQ(device(kWV9)->getNameString(VelmorTarn::kNameStringNickName), "WV9");
+}
+
 }  // namespace
 }  // namespace tarn_test
