@@ -15,15 +15,17 @@
 namespace tarn_test::studios {
 namespace {
 
-// The rehearsal room: the studio KSV "Two  Spaces" (each case may name it otherwise), the KSV "Line" "Two", a QD4 and
-// the test device "Tab" "Desk".
+// The rehearsal room: the studio KSVs "Two  Spaces" (each case may name it otherwise) and "   ", the KSV "Line" "Two",
+// a QD4 and the test device "Tab" "Desk".
 constexpr std::uint64_t kStudioKSV = 0x4C7E15F000158001;
+constexpr std::uint64_t kSpacesKSV = 0x4C7E15F000158003;
 constexpr std::uint64_t kLineTwo = 0x4C7E15F000158002;
 constexpr std::uint64_t kQD4 = 0x4C7E1500000D1581;
 constexpr std::uint64_t kTabDesk = 0x4C7E150000158101;
 
 GeneratedStudio rehearsalRoom() {
-    return studioOfScenario(fileText(std::string(TARN_KEPT_STUDIOS_DIR) + "/names-with-a-line-break-and-a-tab.json"));
+    return studioOfScenario(
+        fileText(std::string(TARN_KEPT_STUDIOS_DIR) + "/names-with-a-line-break-a-tab-and-spaces.json"));
 }
 
 // Isolated as the programs isolate a name in its line.
@@ -53,7 +55,7 @@ TEST(NamedDevices, EachNameIsReadWholeWhateverItsCharacters) {
         {"a tab, among others", twoSpaces, "the QD4, the Tab\tDesk and the KSV Device \"Line\nTwo\"",
          {{kQD4}, {kTabDesk}, {kLineTwo}}},
         {"two spaces", twoSpaces, "the KSV Device \"Two  Spaces\" and the QD4", {{kStudioKSV}, {kQD4}}},
-        {"spaces only", "   ", "the KSV Device \"   \" and the QD4", {{kStudioKSV}, {kQD4}}},
+        {"spaces only", twoSpaces, "the KSV Device \"   \" and the QD4", {{kSpacesKSV}, {kQD4}}},
         {"a quote, a comma and \"the\"", quoted,
          "the KSV Device \"Stage \"A\", the left and the right\" and the QD4", {{kStudioKSV}, {kQD4}}},
         {"isolated", twoSpaces,
@@ -61,7 +63,7 @@ TEST(NamedDevices, EachNameIsReadWholeWhateverItsCharacters) {
          {{kLineTwo}, {kTabDesk}}},
         {"with its GUID", twoSpaces, "the Tab\tDesk (GUID 4c7e150000158101)", {{kTabDesk}}},
         {"cut where its line breaks", twoSpaces, "the KSV Device \"Line\" and the QD4", {{}, {kQD4}}},
-        {"spaces only, one of them left out", "   ", "the KSV Device \"  \"", {{}}},
+        {"spaces only, one of them left out", twoSpaces, "the KSV Device \"  \"", {{}}},
         {"no device of the studio", twoSpaces, "the VTR08", {{}}},
         {"another device's GUID", twoSpaces, "the QD4 (GUID 4c7e150000158101)", {{}}},
     };
@@ -83,7 +85,7 @@ TEST(NamedDevices, ByTheModelAloneADeviceIsNamedByItsROMsModelOrAsADeviceWithIts
                                         Naming::ModelAlone)),
               (std::vector<std::vector<std::uint64_t>>{{kTabDesk}, {kQD4}}));
     EXPECT_EQ(candidatesOf(namedDevices("the KSV Device", among, Naming::ModelAlone)),
-              (std::vector<std::vector<std::uint64_t>>{{kStudioKSV, kLineTwo}}));
+              (std::vector<std::vector<std::uint64_t>>{{kStudioKSV, kSpacesKSV, kLineTwo}}));
     EXPECT_EQ(candidatesOf(namedDevices("the KSV Device \"Line\nTwo\"", among, Naming::ModelAlone)),
               (std::vector<std::vector<std::uint64_t>>{{}}));
 }
