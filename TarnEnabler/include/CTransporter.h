@@ -169,10 +169,19 @@ public:
     OSStatus GiveOutputBandwidthBack(UInt32 stream);
     // The units the stream holds in the current generation.
     UInt32 OutputBandwidthHeld(UInt32 stream) const;
+    // What the streams hold, handed to whoever keeps it taken from now on (the bus manager, for a device that may go
+    // on transmitting after its transporter goes): the generation the output last took bandwidth in, and each
+    // stream's units taken in it (what a stream took in an earlier one a reset gave back). Everything is forgotten
+    // here, so that no stop and no destruction gives any of it back.
+    std::map<UInt32, UInt32> GiveUpOutputBandwidth(UInt32* generation);
+    // The stream holds `units` taken in `generation` by someone else on its behalf (what GiveUpOutputBandwidth
+    // handed over, for the same node's new transporter), in place of whatever it recorded.
+    void HoldOutputBandwidth(UInt32 stream, UInt32 units, UInt32 generation);
     // After a bus reset: takes again in the current generation, in one allocation, what the streams held in
     // earlier ones. When the resource manager has too little left (another client took it meanwhile) the output
     // stops (Stop(false)) rather than transmit on bandwidth nobody holds: kIOReturnNoBandwidth, or the bus's
-    // status on any other failure.
+    // status on any other failure. A bus reset during the allocation stops nothing: the bus's status, for the
+    // caller to take the bandwidth again in the new generation.
     OSStatus TakeOutputBandwidthAgain();
 
     // Write handlers of the two pseudo address spaces; the refcon is the transporter.

@@ -42,7 +42,7 @@ void CTarnBusManager::DeviceData::setSampleRate(unsigned int rate) {
 CTarnBusManager::BusResetObserver::BusResetObserver(VelmorTarn::Subject* subject, CTarnBusManager* owner)
     : Observer(subject, false), m_owner(owner) {}
 
-void CTarnBusManager::BusResetObserver::event() { m_owner->busReset(); }
+void CTarnBusManager::BusResetObserver::event() { m_owner->busChangeNotified(); }
 
 // --- Construction ---
 
@@ -121,7 +121,24 @@ void CTarnBusManager::getDeviceList(std::vector<VelmorTarn::ITarnDevice*>& devic
 
 VelmorTarn::Subject* CTarnBusManager::getBusChangeSubject() { return m_interface.GetBusResetDoneCallBackSubject(); }
 
-void CTarnBusManager::forceRecache() { getBusChangeSubject()->raiseEvent(); }
+void CTarnBusManager::forceRecache() {
+    // Asked for, not a notification of a change already handled: the map is brought up to date whatever was heard.
+    m_generationHeardAhead = VelmorTarn::kNoGeneration;
+    getBusChangeSubject()->raiseEvent();
+}
+
+void CTarnBusManager::busChangeNotified() {
+    UInt32 generation = VelmorTarn::kNoGeneration;
+    if (m_generationHeardAhead != VelmorTarn::kNoGeneration && m_bus.GetBusGeneration(&generation) == noErr &&
+        generation == m_generationHeardAhead) {
+        // The notification of a change that was heard ahead of it (by a worker holding the objects on loan) and
+        // handled then: a second handling would only claim and restart every device again.
+        TarnTrace("CTarnBusManager: the bus change of generation %u was handled when it was heard\n", generation);
+        return;
+    }
+    m_generationHeardAhead = VelmorTarn::kNoGeneration;
+    busReset();
+}
 
 void CTarnBusManager::clearUnconnectedDevices() {
     for (auto entry = m_deviceMap.begin(); entry != m_deviceMap.end();) {
@@ -158,6 +175,7 @@ UInt32 CTarnBusManager::speedLimitOf(CTarnDevice* device) {
 void CTarnBusManager::eraseEntry(std::map<UInt64, DeviceData*>::iterator entry) {
     DeviceData* data = entry->second;
     m_speedLimits.erase(data->getDevice());
+    forgetIfNamed(data->getDevice());
     m_deviceMap.erase(entry);
     delete data->getDevice();
     delete data;
@@ -294,7 +312,10 @@ void CTarnBusManager::addPlaceholderDevices(std::vector<VelmorTarn::ITarnDevice*
 }
 
 void CTarnBusManager::destroyAllPlaceholderDevices() {
-    for (VelmorTarn::ITarnDevice* placeholder : m_placeholders) delete placeholder;
+    for (VelmorTarn::ITarnDevice* placeholder : m_placeholders) {
+        forgetIfNamed(placeholder);
+        delete placeholder;
+    }
     m_placeholders.clear();
 }
 
@@ -303,6 +324,12 @@ VelmorTarn::ItCMS* CTarnBusManager::getItCMS() { return m_service; }
 void CTarnBusManager::setIDeviceObject(VelmorTarn::ITarnDevice* device) { m_iDeviceObject = device; }
 
 VelmorTarn::ITarnDevice* CTarnBusManager::getIDeviceObject() { return m_iDeviceObject; }
+
+void CTarnBusManager::forgetIfNamed(VelmorTarn::ITarnDevice* device) {
+    // The device a failure named goes with the map's entry (it left the bus, or is made again when it answers):
+    // whoever asks which device the failure named afterwards is told none, never handed a device deleted.
+    if (m_iDeviceObject == device) m_iDeviceObject = nullptr;
+}
 
 void CTarnBusManager::setDeviceOrder(DeviceOrder* order) {
     if (order == m_deviceOrder) return;

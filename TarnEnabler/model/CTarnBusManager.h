@@ -9,6 +9,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,11 +19,13 @@
 #include "CTarnBus.h"
 #include "CTarnInterface.h"
 #include "CTarnPCDevice.h"
+#include "HeldForSilentDevices.h"
 #include "IEEE1394Objects.h"
 #include "ITarnBusManager.h"
 #include "MacTypes.h"
 #include "RestorableBusManager.h"
 #include "Subject.h"
+#include "TarnSentinels.h"
 #include "WritableBusManager.h"
 
 class CPlugInManager;
@@ -108,6 +111,10 @@ public:
     OSStatus getBusGeneration(UInt32* generation) override;
 
     void busReset();
+    // The bus-change subject was raised: the device map is brought up to date (busReset), unless the bus is still in
+    // the generation a change heard ahead of its notification (hearBusChangeNotHeard) was handled in: each bus
+    // generation is handled once.
+    void busChangeNotified();
     void updateDeviceMap();
     // A bus change not heard yet (the bus moved on to another generation while its notification waits on a run
     // loop that has not run, such as the enabler's thread's while a worker holds the objects on loan) is heard now:
@@ -137,6 +144,10 @@ public:
     // RestorableBusManager: takes ownership; the order held before is deleted.
     void setDeviceOrder(DeviceOrder* order) override;
 
+    // The channels the outputs that have connections are on, the computer's among them, one bit per channel as in
+    // the resource manager's registers: their listeners listen there, whether the output runs now or not.
+    UInt64 channelsConnectionsUse();
+
     // For the FireWire operations of the service and for tests.
     CTarnBus* getBus() { return &m_bus; }
     CTarnInterface* getInterface() { return &m_interface; }
@@ -146,13 +157,24 @@ public:
 private:
     // Stops a device's output that runs with no output connection (after a bus change).
     static void stopUnusedOutput(CTarnDevice* device);
-    // Claims a known device again; on success it is available and reads its plugs again. False, with its claim
-    // cleared, when it does not take the claim.
-    static bool claimAgain(CTarnTransporter* device);
+    // Stops a device's input that runs with no input connection (after a bus change).
+    static void stopUnusedInput(CTarnDevice* device);
+    // Claims a known device again; on success (0) it is available and reads its plugs again. The claim's status,
+    // with its claim cleared, when it does not take it (kTarnDeviceNotOurs: another computer holds it).
+    static OSStatus claimAgain(CTarnTransporter* device);
+    // A device the map lets go of while it does not answer: what its output may still send on stays taken
+    // (HeldForSilentDevices), from now on for as long as the device is on the bus and does not answer.
+    void keepWhatItMaySend(UInt64 guid, CTarnDevice* device);
+    // Before the devices start again after a bus change: what devices that may send and do not answer hold is
+    // taken again in the new generation, those the map let go of (on the bus still) and those it lists whose stop
+    // is owed, so that no stream of this computer's is put on it.
+    void holdWhatSilentDevicesMaySend(const std::set<UInt64>& onTheBus);
     friend std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);
 
     // Erases the entry and deletes its device and record.
     void eraseEntry(std::map<UInt64, DeviceData*>::iterator entry);
+    // A device about to be deleted is no longer the one a failure named.
+    void forgetIfNamed(VelmorTarn::ITarnDevice* device);
     // Tells the devices a refused speed reached the bus's speed again.
     void putBackBusSpeed(const std::vector<CTarnDevice*>& told);
     // The fastest the device's streams can run: its own maximum speed and, unless it is the computer's, that of
@@ -181,6 +203,9 @@ private:
     // The speed limits asked so far, valid while the bus-change subject's event count is the one noted.
     std::unordered_map<const CTarnDevice*, UInt32> m_speedLimits;
     UInt32 m_speedLimitsAtBusEvent = 0;
+    HeldForSilentDevices m_heldForSilent;
+    // The bus generation a change heard ahead of its notification was handled in.
+    UInt32 m_generationHeardAhead = VelmorTarn::kNoGeneration;
 };
 
 std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);

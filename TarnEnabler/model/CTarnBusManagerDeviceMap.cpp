@@ -2,6 +2,8 @@
 // claimed and added, known ones claimed again and restarted, and the ones that left or that another computer
 // took removed with their plugs.
 #include <exception>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "CTransporter.h"
 #include "ETarnException.h"
 #include "MacErrors.h"
+#include "TarnStatus.h"
 #include "TarnTrace.h"
 
 using VelmorTarn::raise;
@@ -51,7 +54,10 @@ void CTarnBusManager::busReset() {
 bool CTarnBusManager::hearBusChangeNotHeard() {
     if (!m_bus.RefreshIfMovedOn()) return false;
     m_speedLimits.clear();
+    UInt32 generation = VelmorTarn::kNoGeneration;
+    if (m_bus.GetBusGeneration(&generation) != noErr) generation = VelmorTarn::kNoGeneration;
     busReset();
+    m_generationHeardAhead = generation;
     return true;
 }
 
@@ -61,8 +67,10 @@ CTarnBusManager::DeviceData* CTarnBusManager::buildTransporterAndDeviceDataObjec
     UInt64 guid = 0;
     try {
         CTransporter* transporter = device->deviceTransporter();
-        if (transporter->SetEnablerAddress() != noErr) {
+        if (const OSStatus claim = transporter->SetEnablerAddress(); claim != noErr) {
             transporter->ClearEnablerAddress();
+            // Another computer drives the node now: what was kept taken while it did not answer is not this one's.
+            if (claim == kTarnDeviceNotOurs) dropFailure([&] { m_heldForSilent.letGo(m_bus, device->getGUID()); });
             raise<VelmorTarn::ETarnCommsException>();
         }
         if (device->open() != noErr) {
@@ -70,6 +78,10 @@ CTarnBusManager::DeviceData* CTarnBusManager::buildTransporterAndDeviceDataObjec
             raise<VelmorTarn::ETarnCommsException>();
         }
         guid = device->getGUID();
+        // A node that did not answer while it may have been sending answers again: what was kept taken for it
+        // becomes its output's.
+        if (std::optional<OutputHoldings> held = m_heldForSilent.handBack(m_bus, guid))
+            device->takeOverHoldings(*held);
     } catch (...) {
         delete device;
         throw;
@@ -96,6 +108,9 @@ bool CTarnBusManager::isComputersNode(IEEE1394DeviceObject* deviceObject) {
 
 void CTarnBusManager::updateDeviceMap() {
     for (const auto& [guid, data] : m_deviceMap) data->m_seen = 0;
+    // The nodes listed, and those of them known that did not answer the claim (not another computer's).
+    std::set<UInt64> onTheBus;
+    std::set<UInt64> silent;
 
     std::vector<IEEE1394DeviceObject*> deviceObjects;
     if (m_bus.GetDeviceOIDList(deviceObjects) != noErr) raise<VelmorTarn::ETarnCommsException>();
@@ -111,6 +126,7 @@ void CTarnBusManager::updateDeviceMap() {
             TarnTrace("CTarnBusManager::updateDeviceMap() 2\n");
             UInt64 guid = 0;
             if (node.GetGUID(&guid) != noErr) raise<VelmorTarn::ETarnCommsException>();
+            onTheBus.insert(guid);
             TarnTrace("CTarnBusManager::updateDeviceMap() 3\n");
             TarnTrace("CTarnBusManager::updateDeviceMap() Device GUID is %llx\n",
                       static_cast<unsigned long long>(guid));
@@ -132,7 +148,9 @@ void CTarnBusManager::updateDeviceMap() {
                       static_cast<void*>(deviceObject));
             auto* device = dynamic_cast<CTarnTransporter*>(entry->second->getDevice());
             if (device == nullptr) continue;
-            if (claimAgain(device)) entry->second->m_seen = 1;
+            const OSStatus claim = claimAgain(device);
+            if (claim == noErr) entry->second->m_seen = 1;
+            if (claim != noErr && claim != kTarnDeviceNotOurs) silent.insert(guid);
         } catch (ETarnCode status) {
             TarnTrace("CTarnBusManager::updateDeviceMap() failed to create device and get guid OSStatus %ld\n",
                       static_cast<long>(status));
@@ -157,6 +175,7 @@ void CTarnBusManager::updateDeviceMap() {
             auto next = std::next(entry);
             if (entry->second->m_seen == 0) {
                 CTarnDevice* device = entry->second->getDevice();
+                if (silent.count(entry->first) != 0) keepWhatItMaySend(entry->first, device);
                 device->m_unavailable = 1;
                 dropFailure([device] { device->disposePlugs(true); });
                 eraseEntry(entry);
@@ -164,6 +183,8 @@ void CTarnBusManager::updateDeviceMap() {
             entry = next;
         }
     }
+
+    holdWhatSilentDevicesMaySend(onTheBus);
 
     // Each device is restarted on its own, so that one that refuses does not keep the others silent.
     if (m_connectionManagerDevice.isConnected()) {
@@ -175,25 +196,26 @@ void CTarnBusManager::updateDeviceMap() {
     for (const auto& [guid, data] : m_deviceMap) {
         CTarnDevice* device = data->getDevice();
         dropFailure([device] { stopUnusedOutput(device); });
+        dropFailure([device] { stopUnusedInput(device); });
         if (!device->isConnected()) continue;
         restart(device, [device] {
-            if (device->m_srcConnectionCount != 0) device->start(false);
-            device->start(true);
+            if (device->m_srcConnectionCount != 0) device->startAfterBusChange(false);
+            device->startAfterBusChange(true);
         });
     }
 }
 
-bool CTarnBusManager::claimAgain(CTarnTransporter* device) {
+OSStatus CTarnBusManager::claimAgain(CTarnTransporter* device) {
     CTransporter* transporter = device->deviceTransporter();
-    if (transporter->SetEnablerAddress() != noErr) {
+    if (const OSStatus claim = transporter->SetEnablerAddress(); claim != noErr) {
         transporter->ClearEnablerAddress();
-        return false;
+        return claim;
     }
     device->m_unavailable = 0;
     // The claim reads the device again: a device that answered wrongly or not at all while its plugs were read (at
     // the claim that found it, or in a change cut short) is listed as it answers now.
     dropFailure([device] { device->deviceStateChange(); });
-    return true;
+    return noErr;
 }
 
 void CTarnBusManager::claimUnavailableDevicesAgain() {
@@ -201,7 +223,8 @@ void CTarnBusManager::claimUnavailableDevicesAgain() {
         auto* device = dynamic_cast<CTarnTransporter*>(data->getDevice());
         if (device == nullptr || device->m_unavailable == 0) continue;
         try {
-            if (!claimAgain(device)) TarnTrace("CTarnBusManager: a device left unavailable still does not answer\n");
+            if (claimAgain(device) != noErr)
+                TarnTrace("CTarnBusManager: a device left unavailable still does not answer\n");
         } catch (...) {
             TarnTrace("CTarnBusManager: a device left unavailable could not be claimed again\n");
         }

@@ -381,9 +381,11 @@ void CTarnDevice::start(bool isDst) {
             (isDst ? m_dstRunning : m_srcRunning) = 0;
         }
         if (status == kIOReturnNoBandwidth) raise<VelmorTarn::ETarnDeviceNoResources>();
+        if (status == kFWNoChannelFreeErr) raise<VelmorTarn::ETarnNoIsochChannels>();
         raiseOnStatus(status);
     }
     (isDst ? m_dstRunning : m_srcRunning) = 1;
+    if (!isDst) moveOwedListeners();
 }
 
 void CTarnDevice::stop(bool isDst) {

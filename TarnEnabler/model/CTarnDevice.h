@@ -95,6 +95,8 @@ public:
     void restoreInitialSelChannels() override = 0;
     UInt32 GetMaxBusSpeedToDevice() override;
 
+    // The bus manager's start of a direction again after a bus change; as start unless a device says otherwise.
+    virtual void startAfterBusChange(bool isDst) { start(isDst); }
     // Called by the plugs as connections come and go. The last connection of a direction stops it.
     virtual void incrementConnectionCount(bool isDst);
     virtual void decrementConnectionCount(bool isDst, bool defer);
@@ -121,6 +123,11 @@ protected:
     // Only the concrete devices build one. The transporter is theirs to set.
     CTarnDevice(CTarnBus* bus, CTarnBusManager* busManager);
 
+    // The output stream moved to another channel: every input connected to the device's output plugs on it (the
+    // devices' and the computer's, word-clock inputs following its time stamps too) listens there from now on. An
+    // input that cannot be told is traced, and told again at the output's next start (ListenersFollow.cpp).
+    void moveListeners(UInt32 stream, UInt32 channel);
+    void moveOwedListeners();
     // Fails with 1014 when there is no transporter.
     void requireTransporter() const;
     // Fails with 1010 unless open.
@@ -176,6 +183,8 @@ private:
 
     // The GUID once the transporter gave it.
     mutable std::optional<UInt64> m_guid;
+    // Output streams moved whose listeners did not all follow yet, with the channel they moved to.
+    std::map<UInt32, UInt32> m_listenersOwedMove;
 
     // The six containers in their fixed order: output audio, MIDI, clock, then input audio, MIDI, clock.
     std::array<CTarnPlugContainer**, 6> containerSlots();

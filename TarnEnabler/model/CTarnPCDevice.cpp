@@ -4,21 +4,47 @@
 
 #include "CPCTransporter.h"
 #include "CTarnBus.h"
+#include "CTarnBusManager.h"
 #include "CTarnPCPlugContainer.h"
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"
 #include "CarbonSound.h"
 #include "ETarnException.h"
 #include "MacErrors.h"
+#include "ReplacementChannels.h"
 #include "TarnStatus.h"
 
 using VelmorTarn::raise;
 
+class CTarnPCDevice::ChannelMoves : public CPCTransporter::ChannelMoves {
+public:
+    explicit ChannelMoves(CTarnPCDevice& device) : m_device(device) {}
+
+    OSStatus takeReplacementChannel(UInt32 generation, UInt32* channel) override {
+        try {
+            CTarnBusManager* busManager = m_device.m_busManager;
+            const UInt64 inUse = busManager != nullptr ? busManager->channelsConnectionsUse() : 0;
+            *channel = ReplacementChannels(*m_device.m_bus, generation, inUse).take();
+        } catch (ETarnCode) {
+            return kIOReturnError;
+        }
+        return *channel == VelmorTarn::kNoIsochChannel ? OSStatus{kFWNoChannelFreeErr} : OSStatus{noErr};
+    }
+    void outputStreamMoved(UInt32 isochID, UInt32 channel) override { m_device.moveListeners(isochID, channel); }
+
+private:
+    CTarnPCDevice& m_device;
+};
+
 CTarnPCDevice::CTarnPCDevice(CTarnBus* bus, UInt16 nodeID, CTarnBusManager* busManager)
-    : CTarnDevice(bus, busManager) {
+    : CTarnDevice(bus, busManager), m_channelMoves(std::make_unique<ChannelMoves>(*this)) {
     m_pcTransporter = new CPCTransporter(bus, nodeID);
     m_transporter = m_pcTransporter;
+    m_pcTransporter->setChannelMoves(m_channelMoves.get());
 }
+
+// The transporter goes with the base device, after this device's own members.
+CTarnPCDevice::~CTarnPCDevice() { m_pcTransporter->setChannelMoves(nullptr); }
 
 OSStatus CTarnPCDevice::identify(UInt32 count) {
     for (UInt32 beep = 0; beep < count; ++beep) SysBeep(1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "CTarnDevice.h"
 #include "MacTypes.h"
 
@@ -18,6 +20,7 @@ public:
     // Makes the computer's transporter on the bus; fails with 1015 when the kernel stream device cannot be
     // opened.
     CTarnPCDevice(CTarnBus* bus, UInt16 nodeID, CTarnBusManager* busManager);
+    ~CTarnPCDevice() override;
 
     // Beeps count times.
     OSStatus identify(UInt32 count) override;
@@ -45,6 +48,10 @@ protected:
     std::vector<UInt32> outputStreams() override;
 
 private:
+    // An output stream whose channel another client took after a bus reset moves as a device's output does
+    // (ReplacementChannels), and the inputs connected to its plugs follow it: the transporter asks this.
+    class ChannelMoves;
+    std::unique_ptr<ChannelMoves> m_channelMoves;
     // Whether an output plug of the computer is on the output stream.
     bool usesOutputStream(UInt32 isochID);
     // Destroys the output stream when no output plug of the computer is on it and it holds only placeholders.

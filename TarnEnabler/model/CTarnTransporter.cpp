@@ -41,13 +41,19 @@ CTarnTransporter::CTarnTransporter(CTarnBus* bus, IEEE1394DeviceObject* deviceOb
 
 CTarnTransporter::~CTarnTransporter() {
     // A connection outlives the program that made it: the channels the node's output still transmits on stay
-    // taken, for the next program to find the output running and take them over. Channels nothing transmits on
-    // go back (a node that left the bus or that another computer took is unavailable), or they would stay taken
-    // on the bus until the next bus reset. Asked before the node is released.
+    // taken, for the next program to find the output running and take them over. So do those of an output that
+    // may transmit for all the enabler can tell (its stop went unanswered): given back, they would go to the next
+    // client that asks while the device sends on them. Channels nothing transmits on go back (a node that left the
+    // bus or that another computer took is unavailable), or they would stay taken on the bus until the next bus
+    // reset. Asked before the node is released.
     bool transmitting = false;
     try {
-        if (m_unavailable != 0 || !isOpen() || m_deviceTransporter->IsRunning(false, &transmitting) != noErr)
+        if (outputMayStillTransmit()) {
+            transmitting = true;
+        } else if (m_unavailable != 0 || !isOpen() ||
+                   m_deviceTransporter->IsRunning(false, &transmitting) != noErr) {
             transmitting = false;
+        }
     } catch (...) {
         transmitting = false;
     }
@@ -85,22 +91,38 @@ bool CTarnTransporter::canCreatePlugsOnDemand() const { return false; }
 
 bool CTarnTransporter::isStreamingDriver() const { return false; }
 
-void CTarnTransporter::start(bool isDst) {
+void CTarnTransporter::start(bool isDst) { startDirection(isDst, false); }
+
+void CTarnTransporter::startAfterBusChange(bool isDst) { startDirection(isDst, true); }
+
+void CTarnTransporter::startDirection(bool isDst, bool afterBusChange) {
     TarnTrace("CTarnTransporter::Start called dir = %d (%s)\n", isDst ? 1 : 0, traceName().c_str());
     requireTransporter();
     TarnTrace("CTarnTransporter::start() start process\n");
-    if (isDst || m_autoAllocateIsochChannels == 0) {
-        CTarnDevice::start(isDst);
-        return;
-    }
     try {
-        // After a bus reset a running output takes again what it held: allocateIsochChannels its channels, the
-        // transporter its bandwidth.
-        allocateIsochChannels();
-        takeOutputBandwidthAgain();
+        if (isDst || m_autoAllocateIsochChannels == 0) {
+            CTarnDevice::start(isDst);
+        } else {
+            startOutput(afterBusChange);
+        }
+    } catch (...) {
+        if (!afterBusChange || m_deviceTransporter->IsUnderControl()) throw;
+        // Another bus reset came since the device was claimed again for this bus change, and took the claim with
+        // it: the failure is the bus's, not the device's nor the room's. The device is left as it is, streams
+        // running on, for the handling of that reset to claim it and start it again in the new generation.
+        TarnTrace("CTarnTransporter::start() a bus reset came before '%s' could be started again: left to its "
+                  "handling\n",
+                  traceName().c_str());
+    }
+}
+
+void CTarnTransporter::startOutput(bool afterBusChange) {
+    try {
+        // After a bus reset a running output takes again what it held: its channels and its bandwidth.
+        takeOutputResources();
         CTarnDevice::start(false);
     } catch (...) {
-        abandonOutput();
+        if (!afterBusChange || m_deviceTransporter->IsUnderControl()) abandonOutput();
         throw;
     }
 }

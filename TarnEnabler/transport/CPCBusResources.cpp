@@ -114,10 +114,10 @@ OSStatus CPCTransporter::BusResourceTracker::checkAllocation() {
 }
 
 OSStatus CPCTransporter::BusResourceTracker::moveToFreeChannel(UInt32 generation) {
-    // Another bus client took the channel after the reset: the stream goes on with any free channel, as a
-    // device's output does, rather than failing every start from now on.
+    // Another bus client took the channel after the reset: the stream goes on with another channel, as a device's
+    // output does, rather than failing every start from now on, and the inputs that hear it move with it.
     UInt32 channel = 0;
-    const OSStatus status = m_bus->AllocateChannel(&channel, generation);
+    const OSStatus status = m_owner->takeReplacementChannel(generation, &channel);
     if (status != 0) return status;
     const UInt32 lost = m_channel;
     try {
@@ -132,6 +132,7 @@ OSStatus CPCTransporter::BusResourceTracker::moveToFreeChannel(UInt32 generation
     m_generation = generation;
     TarnTrace("BusResourceTracker::checkAllocation() isochChan %u was taken; moved to isochChan = %u\n", lost,
               channel);
+    m_owner->outputStreamMoved(m_isochID, channel);
     return 0;
 }
 
@@ -139,6 +140,15 @@ void CPCTransporter::moveOutputStreams(BusResourceTracker* tracker, UInt32 chann
     for (auto& [id, stream] : streams(false)) {
         if (stream->tracker() == tracker) stream->setIsochChannel(channel);
     }
+}
+
+OSStatus CPCTransporter::takeReplacementChannel(UInt32 generation, UInt32* channel) {
+    if (m_channelMoves != nullptr) return m_channelMoves->takeReplacementChannel(generation, channel);
+    return m_bus->AllocateChannel(channel, generation);
+}
+
+void CPCTransporter::outputStreamMoved(UInt32 isochID, UInt32 channel) {
+    if (m_channelMoves != nullptr) m_channelMoves->outputStreamMoved(isochID, channel);
 }
 
 void CPCTransporter::BusResourceTracker::recalcBandwidth() {

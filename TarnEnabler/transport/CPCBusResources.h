@@ -34,7 +34,8 @@ public:
     void deallocateResources(unsigned int sequence);
     void checkForIsochRelease();
     // Takes the channel again when the bus generation changed since it was allocated; when another client took
-    // it after the reset, any free channel instead, to which the stream is moved.
+    // it after the reset, the replacement its owner's ChannelMoves takes instead, to which the stream is moved
+    // (kFWNoChannelFreeErr when there is none).
     OSStatus checkAllocation();
     void recalcBandwidth();
     OSStatus setSampleRate(unsigned int rate);

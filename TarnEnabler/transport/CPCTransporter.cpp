@@ -10,6 +10,7 @@
 #include "CPCStreamTree.h"
 #include "ETarnException.h"
 #include "IOKitLib.h"
+#include "RideOutResets.h"
 #include "StreamDeviceFailure.h"
 #include "TarnSentinels.h"
 #include "TarnTrace.h"
@@ -242,16 +243,10 @@ OSStatus CPCTransporter::Start(bool input) {
     }
     OSStatus status = 0;
     if (!input) {
-        status = m_resourceTrackers->checkResource();
+        status = takeOutputResources();
         if (status != 0) {
             Stop(false);
-            TarnTrace("Start() Error! checkResource() : status = %x\n", hex(status));
-            return status;
-        }
-        status = AllocateBandwidth();
-        if (status != 0) {
-            Stop(false);
-            TarnTrace("Start() Error! AllocateBandwidth() : status = %x\n", hex(status));
+            TarnTrace("Start() Error! the output's channels or bandwidth : status = %x\n", hex(status));
             return status;
         }
     }
@@ -273,6 +268,16 @@ OSStatus CPCTransporter::Start(bool input) {
         }
         m_midiRunning = true;
     }
+    return status;
+}
+
+OSStatus CPCTransporter::takeOutputResources() {
+    OSStatus status = 0;
+    VelmorTarn::RideOutResets(*m_bus, [&] {
+        status = m_resourceTrackers->checkResource();
+        if (status == 0) status = AllocateBandwidth();
+        return status == 0;
+    });
     return status;
 }
 

@@ -107,8 +107,25 @@ public:
     // Prints the create and destroy counts of the stream objects.
     static void debug();
 
+    // Where an output stream goes when another bus client took its channel in the second a bus reset gave: the
+    // computer's device decides, as for every device's output, and moves the inputs that hear the stream with it.
+    class ChannelMoves {
+    public:
+        virtual ~ChannelMoves() = default;
+        // A channel taken at the resource manager in that generation: 0 and the channel; kFWNoChannelFreeErr when
+        // none is left, or the bus's status.
+        virtual OSStatus takeReplacementChannel(UInt32 generation, UInt32* channel) = 0;
+        // The output stream of that isochronous id sends on `channel` from now on.
+        virtual void outputStreamMoved(UInt32 isochID, UInt32 channel) = 0;
+    };
+    // Who decides (borrowed); without one, the lowest channel the resource manager shows free, and nobody is told.
+    void setChannelMoves(ChannelMoves* moves) { m_channelMoves = moves; }
+
     // Moves the output streams of a tracker to another channel on the stream device (1015 when it refuses).
     void moveOutputStreams(BusResourceTracker* tracker, UInt32 channel);
+    // For a tracker whose channel another client took: the replacement taken, and the stream moved.
+    OSStatus takeReplacementChannel(UInt32 generation, UInt32* channel);
+    void outputStreamMoved(UInt32 isochID, UInt32 channel);
 
     // The trackers of the output streams' channels, and the bandwidth units held in that bus generation.
     const BusResourceTrackerContainer& resourceTrackers() const { return *m_resourceTrackers; }
@@ -145,6 +162,9 @@ private:
     OSStatus outputBandwidthNeeded(UInt32* total);
     // Whether output bandwidth is held in the current bus generation.
     bool holdsBandwidthNow();
+    // The output streams' channels, then their bandwidth, in one bus generation: a bus reset in the middle makes the
+    // taking start again in the new one (RideOutResets.h). The first failure otherwise.
+    OSStatus takeOutputResources();
 
     StreamMap m_isochMap[2];
     std::unique_ptr<BusResourceTrackerContainer> m_resourceTrackers;
@@ -169,4 +189,5 @@ private:
     UInt64 m_guid = 0;
     IOCFPlugInInterface** m_plugInInterface = nullptr;
     IVelmor1394StreamDeviceInterface** m_streamDevice = nullptr;
+    ChannelMoves* m_channelMoves = nullptr;
 };

@@ -40,6 +40,22 @@ UInt32 CTransporter::OutputBandwidthHeld(UInt32 stream) const {
     return entry->second.generation == now ? entry->second.units : 0;
 }
 
+std::map<UInt32, UInt32> CTransporter::GiveUpOutputBandwidth(UInt32* generation) {
+    *generation = VelmorTarn::kNoGeneration;
+    // Generations count up from one reset to the next: the latest is the one the output last took bandwidth in.
+    for (const auto& [stream, held] : m_outputBandwidth)
+        if (*generation == VelmorTarn::kNoGeneration || held.generation > *generation) *generation = held.generation;
+    std::map<UInt32, UInt32> units;
+    for (const auto& [stream, held] : m_outputBandwidth)
+        if (held.generation == *generation && held.units != 0) units[stream] = held.units;
+    m_outputBandwidth.clear();
+    return units;
+}
+
+void CTransporter::HoldOutputBandwidth(UInt32 stream, UInt32 units, UInt32 generation) {
+    m_outputBandwidth[stream] = HeldBandwidth{units, generation};
+}
+
 OSStatus CTransporter::TakeOutputBandwidthAgain() {
     UInt32 now = VelmorTarn::kNoGeneration;
     if (const OSStatus status = m_bus->GetBusGeneration(&now); status != noErr) return status;
@@ -54,6 +70,10 @@ OSStatus CTransporter::TakeOutputBandwidthAgain() {
         for (auto& [stream, held] : m_outputBandwidth) held.generation = now;
         return noErr;
     }
+    // A bus reset since the generation was read says nothing of the room: the output runs on, for its bandwidth to
+    // be taken in the new generation.
+    UInt32 after = now;
+    if (m_bus->GetBusGeneration(&after) == noErr && after != now) return status;
     // What the streams held before the reset is held by nobody now, so the stop gives none of it back.
     TarnTrace("CTransporter::TakeOutputBandwidthAgain - no room for the output's %u units after the bus reset (%x), "
               "stopping it\n",

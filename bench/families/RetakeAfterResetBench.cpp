@@ -21,13 +21,15 @@
 // each output stream's channel and all their bandwidth likewise. The first swap at each register after a reset
 // reads it first (nobody knows its value in the new generation); later swaps start from the value the last one
 // left. So a device of two streams costs 3 locks, and a reset about 2 reads more than the locks.
+//
+// BM_MoveAfterReset has the other client win, in the second each reset gives, the channel the first device's stream
+// sends on: that stream moves, with the input that hears it, and the same figures show what a move adds.
 #include <benchmark/benchmark.h>
 #include <ext/stdio_filebuf.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -48,10 +50,8 @@
 #include "ItCMS.h"
 #include "PlatformClock.h"
 #include "TarnSentinels.h"
+#include "FamilyPairs.h"
 #include "TarnTestRoot.h"
-#include "fwsim/devices/hb7/HB7Device.h"
-#include "fwsim/devices/ksv/KsvDevice.h"
-#include "fwsim/devices/vtr08/VTR08Device.h"
 #include "fwsim/testing/SimNetwork.h"
 
 namespace {
@@ -67,36 +67,6 @@ constexpr UInt32 kOtherUnits = 300;
 // sequence at S400.
 constexpr UInt32 kChannel0 = 0x80000000u;
 constexpr UInt32 kStreamUnits = 187;
-
-template <class Device>
-Device withGuid(Device device, UInt64 guid) {
-    device.guid = guid;
-    return device;
-}
-
-template <class Device>
-fwsim::SimNetwork twoOf(const Device& device) {
-    return fwsim::SimNetwork::withComputerAnd(withGuid(device, kFirst), withGuid(device, kSecond));
-}
-
-struct Family {
-    const char* name;
-    std::function<fwsim::SimNetwork()> network;
-};
-
-const Family kFamilies[] = {
-    // The second KSV ships its outputs on channels of their own.
-    {"KSV",
-     [] {
-         return fwsim::SimNetwork::withComputerAnd(fwsim::KsvDevice{.guid = kFirst},
-                                                   fwsim::KsvDevice{.guid = kSecond, .firstOutputChannel = 0x38});
-     }},
-    {"QD4", [] { return twoOf(fwsim::HB7Device::qd4()); }},
-    {"RJ6", [] { return twoOf(fwsim::HB7Device::rj6()); }},
-    {"ZK16", [] { return twoOf(fwsim::HB7Device::zk16()); }},
-    {"WV9", [] { return twoOf(fwsim::HB7Device::wv9()); }},
-    {"VTR08", [] { return twoOf(fwsim::VTR08Device{.speed = fwsim::Speed::S200}); }},
-};
 
 double threadCpuSeconds() {
     timespec now{};
@@ -192,12 +162,12 @@ VelmorTarn::ITarnPlug* plugOf(VelmorTarn::ITarnDevice* device, bool isDst, UInt3
 // A system root with the staged bundles, HOME, the family's studio, the service and its bus manager, the ring.
 class Studio {
 public:
-    explicit Studio(const Family& family) {
+    explicit Studio(const tarn_test::FamilyPair& family) {
         // Console output off, as the service starts by default: trace lines are dropped before they are made.
         m_root.writeApplicationProperties({{"EnableConsoleDebugOutput", "0"}});
         m_root.installStagedBundles("/Library/Application Support/Tarn/HAL");
         m_root.installStagedBundles("/System/Library/Extensions/Velmor1394StreamDevice.kext/Contents/PlugIns");
-        m_net = std::make_unique<fwsim::SimNetwork>(family.network());
+        m_net = std::make_unique<fwsim::SimNetwork>(family.network(kFirst, kSecond));
         m_net->irm().setPreallocated({kOtherChannel}, kOtherUnits);
         m_service = VelmorTarn::createtCMS();
         m_service->enumerateAndCreateBusManagers(&m_plugIns, m_busManagers);
@@ -222,6 +192,12 @@ public:
     }
     // The units the resource manager shows taken, the other client's among them.
     UInt32 unitsTaken() { return fwsim::IsochResourceManager::kInitialBandwidth - m_net->irm().bandwidthAvailable(); }
+    // The channel the first device's first stream sends on.
+    UInt8 firstDevicesChannel() {
+        for (fwsim::Node* node : m_net->bus().nodes())
+            if (node->guid() == kFirst && node->model() != nullptr) return node->model()->transmitting().at(0).channel;
+        return 0;
+    }
 
 private:
     VelmorTarn::ITarnDevice* device(UInt64 guid) {
@@ -262,7 +238,7 @@ private:
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;
 };
 
-void BM_RetakeAfterReset(benchmark::State& state, const Family& family) {
+void BM_RetakeAfterReset(benchmark::State& state, const tarn_test::FamilyPair& family) {
     Studio studio(family);
     const UInt32 held = studio.unitsTaken();
     const std::size_t streams = studio.streams();
@@ -298,14 +274,57 @@ void BM_RetakeAfterReset(benchmark::State& state, const Family& family) {
     state.counters["reset_cpu_us"] = cpuSeconds / runs * 1e6;
 }
 
+// A reset in whose second the other client wins the channel of the first device's stream: the stream moves to a
+// channel none of the ring's connections is on, and its listener (the second device's input) with it. The moved
+// stream costs its refused lock, the read of the free channels and the lock of the new one beyond the minimum; the
+// inputs told of the move are written at their devices, not at the resource manager.
+void BM_MoveAfterReset(benchmark::State& state, const tarn_test::FamilyPair& family) {
+    Studio studio(family);
+    const std::size_t streams = studio.streams();
+    RegisterTraffic traffic;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UInt8 won = studio.firstDevicesChannel();
+        studio.net().irm().takeAtNextReset({won}, 0);
+        studio.net().resetBus();
+        clearLogs(studio.net());
+        state.ResumeTiming();
+        const double before = threadCpuSeconds();
+        CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
+        cpuSeconds += threadCpuSeconds() - before;
+        state.PauseTiming();
+        const RegisterTraffic once = registerTraffic(studio.net());
+        traffic.reads += once.reads;
+        traffic.locks += once.locks;
+        if (studio.streams() != streams || studio.firstDevicesChannel() == won) {
+            state.SkipWithError("the stream did not move and run on");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    if (runs == 0 || streams == 0) return;
+    const double perStream = static_cast<double>(traffic.total()) / runs / static_cast<double>(streams);
+    state.counters["streams"] = static_cast<double>(streams);
+    state.counters["reads/reset"] = static_cast<double>(traffic.reads) / runs;
+    state.counters["locks/reset"] = static_cast<double>(traffic.locks) / runs;
+    state.counters["tx/stream"] = perStream;
+    state.counters["tx/min"] = g_minimumTx == 0 ? 0.0 : perStream / g_minimumTx;
+    state.counters["reset_cpu_us"] = cpuSeconds / runs * 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The minimum first: the families' ratios stand against it.
     benchmark::RegisterBenchmark("BM_Minimum", BM_Minimum);
-    for (const Family& family : kFamilies)
-        benchmark::RegisterBenchmark((std::string("BM_RetakeAfterReset/") + family.name).c_str(),
+    for (const tarn_test::FamilyPair& family : tarn_test::kFamilyPairs)
+        benchmark::RegisterBenchmark((std::string("BM_RetakeAfterReset/") + family.model).c_str(),
                                      [&family](benchmark::State& state) { BM_RetakeAfterReset(state, family); });
+    for (const tarn_test::FamilyPair& family : tarn_test::kFamilyPairs)
+        benchmark::RegisterBenchmark((std::string("BM_MoveAfterReset/") + family.model).c_str(),
+                                     [&family](benchmark::State& state) { BM_MoveAfterReset(state, family); });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // With its console output off the service sends standard output and standard error to /dev/null: the figures

@@ -43,6 +43,15 @@ void IsochResourceManager::reset(UInt32 busManagerId) {
     m_channelsLo = kAllChannelsFree;
     for (UInt8 channel : m_preChannels) takeChannel(channel);
     takeBandwidth(m_preBandwidth);
+    for (UInt8 channel : m_nextResetChannels) takeChannel(channel);
+    takeBandwidth(m_nextResetBandwidth);
+    m_nextResetChannels.clear();
+    m_nextResetBandwidth = 0;
+}
+
+void IsochResourceManager::takeAtNextReset(std::vector<UInt8> channels, UInt32 bandwidthUnits) {
+    m_nextResetChannels.insert(m_nextResetChannels.end(), channels.begin(), channels.end());
+    m_nextResetBandwidth += bandwidthUnits;
 }
 
 void IsochResourceManager::setPreallocated(std::vector<UInt8> channels, UInt32 bandwidthUnits) {

@@ -25,6 +25,10 @@ public:
     void reset(UInt32 busManagerId);
     // Channels and bandwidth held by another bus client across resets (applied now and after every reset).
     void setPreallocated(std::vector<UInt8> channels, UInt32 bandwidthUnits);
+    // Another bus client wins these in the second the next reset gives, before anyone else asks (IEEE 1394 gives
+    // every holder that second, and any client may ask in it): taken right after that reset's pre-allocations, for
+    // that generation only. A client that keeps them takes them again after each later reset: setPreallocated.
+    void takeAtNextReset(std::vector<UInt8> channels, UInt32 bandwidthUnits);
 
     UInt32 bandwidthAvailable() const { return m_bandwidth; }
     UInt32 channelsAvailableHi() const { return m_channelsHi; }
@@ -53,6 +57,8 @@ private:
     UInt32 m_channelsLo = kAllChannelsFree;
     std::vector<UInt8> m_preChannels;
     UInt32 m_preBandwidth = 0;
+    std::vector<UInt8> m_nextResetChannels;
+    UInt32 m_nextResetBandwidth = 0;
 };
 
 // IEEE 1394 resource registers: channel 0 is the most significant bit of CHANNELS_AVAILABLE_HI, channel 32 that

@@ -47,6 +47,26 @@ TEST(IsochResourceRegisters, ResetRestoresInitialValuesAndTakesPreallocatedResou
     EXPECT_EQ(irm.busManagerId(), 2u);
 }
 
+// Another client wins a channel and some bandwidth in the second the next reset gives: taken after that reset, beside
+// the pre-allocations, and not before it nor after the reset that follows.
+TEST(IsochResourceRegisters, WhatAnotherClientTakesAtTheNextResetIsTakenThenOnly) {
+    IsochResourceManager irm;
+    irm.setPreallocated({0}, 1000);
+    irm.takeAtNextReset({5}, 200);
+    EXPECT_TRUE(irm.channelFree(5));
+    EXPECT_EQ(irm.bandwidthAvailable(), 3915u);
+
+    irm.reset(2);
+    EXPECT_FALSE(irm.channelFree(5));
+    EXPECT_FALSE(irm.channelFree(0));
+    EXPECT_EQ(irm.bandwidthAvailable(), 3715u);
+
+    irm.reset(2);
+    EXPECT_TRUE(irm.channelFree(5));
+    EXPECT_FALSE(irm.channelFree(0));
+    EXPECT_EQ(irm.bandwidthAvailable(), 3915u);
+}
+
 TEST(IsochResourceRegisters, AnOffsetOutsideTheRegistersIsAnAddressError) {
     IsochResourceManager irm;
     UInt32 value = 0;

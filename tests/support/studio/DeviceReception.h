@@ -44,30 +44,59 @@ inline constexpr UInt32 kKsvIspBits = 0x7FFF, kKsvSequenceBits = 0xFF, kKsvPortB
 
 }  // namespace reception
 
-inline Reception hb7ReceptionOf(fwsim::SimNetwork& net, UInt8 node, VelmorTarn::ITarnPlug* input) {
+// An HB7-family device's receive FIFO of an input: on the HB7 (its MIDI FIFOs) or on the LQ6, and the offset of its
+// control byte (channel at +1, sequence at +2).
+struct HB7Fifo {
+    bool onHB7;
+    UInt32 block;
+};
+inline HB7Fifo hb7FifoOf(const fwsim::HB7DeviceModel& device, VelmorTarn::ITarnPlug* input) {
     using namespace reception;
-    const fwsim::HB7DeviceModel& device = net.hb7(node);
     const UInt32 stream = input->getIsochID();
-    if (input->getPlugType() == VelmorTarn::kPlugTypeMIDI) {
-        const UInt32 fifo = kHB7MidiFifo + kHB7MidiFifoStride * stream;
-        return {channelOfByte(device.hb7Register(fifo + 1)), device.hb7Register(fifo + 2),
-                device.hb7Register(fifo) & kMidiPortBits};
-    }
+    if (input->getPlugType() == VelmorTarn::kPlugTypeMIDI) return {true, kHB7MidiFifo + kHB7MidiFifoStride * stream};
     std::vector<unsigned int> midiInputs;
     input->getParentDevice()->getPlugIds(true, VelmorTarn::kPlugTypeMIDI, midiInputs);
     const UInt32 lq6Stream = stream - static_cast<UInt32>(midiInputs.size());
     const UInt32 fifo = device.lq6Register(0, kLQ6OutFifoTable + lq6Stream) & kLQ6FifoNumberBits;
-    const UInt32 block = kLQ6Fifo + kLQ6FifoStride * fifo;
-    return {channelOfByte(device.lq6Register(0, block + 1)), device.lq6Register(0, block + 2), 0};
+    return {false, kLQ6Fifo + kLQ6FifoStride * fifo};
+}
+inline UInt8 hb7FifoByte(const fwsim::HB7DeviceModel& device, const HB7Fifo& fifo, UInt32 at) {
+    return fifo.onHB7 ? device.hb7Register(fifo.block + at) : device.lq6Register(0, fifo.block + at);
+}
+
+inline Reception hb7ReceptionOf(fwsim::SimNetwork& net, UInt8 node, VelmorTarn::ITarnPlug* input) {
+    using namespace reception;
+    const fwsim::HB7DeviceModel& device = net.hb7(node);
+    const HB7Fifo fifo = hb7FifoOf(device, input);
+    return {channelOfByte(hb7FifoByte(device, fifo, 1)), hb7FifoByte(device, fifo, 2),
+            fifo.onHB7 ? hb7FifoByte(device, fifo, 0) & kMidiPortBits : 0u};
+}
+
+// The VTR08's LQ5 input block of an input (control at +0, channel at +1, sequence at +2).
+inline UInt32 vtr08BlockOf(VelmorTarn::ITarnPlug* input) {
+    using namespace reception;
+    if (input->getPlugType() == VelmorTarn::kPlugTypeMIDI) return kLQ5MidiInput;
+    return kLQ5AudioInput + kLQ5AudioInputStride * (input->getIsochID() - 1);
 }
 
 inline Reception vtr08ReceptionOf(fwsim::SimNetwork& net, UInt8 node, VelmorTarn::ITarnPlug* input) {
     using namespace reception;
     const fwsim::VTR08DeviceModel& device = net.vtr08(node);
     const bool midi = input->getPlugType() == VelmorTarn::kPlugTypeMIDI;
-    const UInt32 block = midi ? kLQ5MidiInput : kLQ5AudioInput + kLQ5AudioInputStride * (input->getIsochID() - 1);
+    const UInt32 block = vtr08BlockOf(input);
     return {channelOfByte(device.lq5Register(block + 1)), device.lq5Register(block + 2) & kLQ5SequenceBits,
             midi ? device.lq5Register(block + kLQ5MidiPort) & kMidiPortBits : 0u};
+}
+
+// A receive FIFO (HB7, LQ6) or input block (LQ5) receives while bit 7 of its control byte is set: stopped, it keeps
+// the channel it last had, and hears nothing.
+inline constexpr UInt8 kReceiveEnableBit = 0x80;
+inline bool hb7Receives(fwsim::SimNetwork& net, UInt8 node, VelmorTarn::ITarnPlug* input) {
+    const fwsim::HB7DeviceModel& device = net.hb7(node);
+    return (hb7FifoByte(device, hb7FifoOf(device, input), 0) & kReceiveEnableBit) != 0;
+}
+inline bool vtr08Receives(fwsim::SimNetwork& net, UInt8 node, VelmorTarn::ITarnPlug* input) {
+    return (net.vtr08(node).lq5Register(vtr08BlockOf(input)) & kReceiveEnableBit) != 0;
 }
 
 inline Reception ksvReceptionOf(fwsim::SimNetwork& net, UInt8 node, VelmorTarn::ITarnPlug* input) {

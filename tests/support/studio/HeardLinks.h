@@ -91,15 +91,21 @@ inline bool ksvListens(const fwsim::KsvModel& device, VelmorTarn::ITarnPlug* inp
 }
 
 // Where the device on that node receives the input, by its family; none for a family this cannot read, or for an
-// input it does not listen to.
+// input it does not listen to (a stopped receiver keeps the channel it last had, and hears nothing).
 inline std::optional<Reception> receptionOf(fwsim::SimNetwork& net, fwsim::Node& node, VelmorTarn::ITarnPlug* input) {
     const UInt8 id = node.physicalId();
     if (auto* ksvDevice = dynamic_cast<fwsim::KsvModel*>(node.model())) {
         if (!ksvListens(*ksvDevice, input)) return std::nullopt;
         return ksvReceptionOf(net, id, input);
     }
-    if (dynamic_cast<fwsim::HB7DeviceModel*>(node.model()) != nullptr) return hb7ReceptionOf(net, id, input);
-    if (dynamic_cast<fwsim::VTR08DeviceModel*>(node.model()) != nullptr) return vtr08ReceptionOf(net, id, input);
+    if (dynamic_cast<fwsim::HB7DeviceModel*>(node.model()) != nullptr) {
+        if (!hb7Receives(net, id, input)) return std::nullopt;
+        return hb7ReceptionOf(net, id, input);
+    }
+    if (dynamic_cast<fwsim::VTR08DeviceModel*>(node.model()) != nullptr) {
+        if (!vtr08Receives(net, id, input)) return std::nullopt;
+        return vtr08ReceptionOf(net, id, input);
+    }
     if (dynamic_cast<fwsim::TestNodeModel*>(node.model()) != nullptr) return testNodeReceptionOf(node.guid(), input);
     return std::nullopt;
 }

@@ -26,6 +26,14 @@ namespace {
 
 class BusManagerDeviceMap : public BusManagerFixture {
 protected:
+    // The claims and the resource manager's allocations that reached the nodes since their logs were cleared.
+    std::size_t locksOnTheBus() {
+        std::size_t locks = 0;
+        for (fwsim::Node* node : net().bus().nodes())
+            for (const fwsim::LoggedTransaction& t : node->log())
+                locks += t.kind == fwsim::TxKind::Lock32 || t.kind == fwsim::TxKind::Lock64 ? 1 : 0;
+        return locks;
+    }
     // The computer, then a node whose GUID sorts after the next one's.
     void startWithTwoDevices() {
         start(SimNetwork::withComputerAnd(TestNode{.guid = kGuidHigh}, TestNode{.guid = kGuidLow}));
@@ -280,6 +288,56 @@ TEST_F(BusManagerDeviceMap, WhileAWorkerHoldsTheObjectsABusChangeWaitsAndTheWork
     EXPECT_GT(observer.events, 0);
     EXPECT_EQ(guidsInMap(), std::vector<UInt64>{kGuidHigh});
     EXPECT_NE(testNode(kGuidHigh).enablerAddress(), CTransporter::kFreeAddress);
+}
+
+// A change the worker heard and had handled is not handled a second time when its notification comes at the loan's
+// end: the devices are not claimed again nor their streams' resources taken again (no lock reaches the bus), and the
+// program's observers are told of it all the same. A forced recache afterwards claims them again, as it always does.
+TEST_F(BusManagerDeviceMap, AChangeHeardOnAWorkerIsHandledOnceWhenItsNotificationComes) {
+    giveOutputsChannels();
+    startWithTwoDevices();
+    plug(device(kGuidLow), kOut, kPlugTypeAudio)->connect(plug(device(kGuidHigh), kIn, kPlugTypeAudio), false);
+    struct Counter : VelmorTarn::Observer {
+        explicit Counter(VelmorTarn::Subject* subject) : Observer(subject, true) {}
+        void event() override { ++events; }
+        int events = 0;
+    } observer(busManager().getBusChangeSubject());
+    std::promise<void> lent;
+    std::promise<void> hear;
+    std::promise<bool> heard;
+    std::promise<void> giveBack;
+    std::thread worker([&] {
+        const VelmorTarn::EnablerLoan loan;
+        lent.set_value();
+        hear.get_future().wait();
+        heard.set_value(busManager().hearBusChangeNotHeard());
+        giveBack.get_future().wait();
+    });
+    lent.get_future().wait();
+    net().resetBus();
+    hear.set_value();
+    EXPECT_TRUE(heard.get_future().get());
+    EXPECT_NE(testNode(kGuidHigh).enablerAddress(), CTransporter::kFreeAddress) << "handled on the worker";
+    clearLogs();
+
+    giveBack.set_value();
+    worker.join();
+    pump();
+
+    EXPECT_EQ(locksOnTheBus(), 0u);
+    EXPECT_GT(observer.events, 0);
+    busManager().forceRecache();
+    EXPECT_GT(locksOnTheBus(), 0u);
+}
+
+// The device a failure named goes with the map's entry: asked afterwards, the bus manager names none, never a device
+// deleted.
+TEST_F(BusManagerDeviceMap, TheDeviceAFailureNamedIsNamedNoMoreOnceItLeavesTheMap) {
+    startWithTwoDevices();
+    busManager().setIDeviceObject(device(kGuidLow));
+    net().bus().setPresent(kGuidLow, false);
+    reset();
+    EXPECT_EQ(busManager().getIDeviceObject(), nullptr);
 }
 
 TEST_F(BusManagerDeviceMap, ClearUnconnectedDevicesKeepsConnectedOnesAndTheNextResetBringsTheRestBack) {

@@ -119,14 +119,16 @@ TEST_F(DeviceTransporter, WithNoChannelLeftTheStartFailsWith1012AndGivesBackWhat
     EXPECT_TRUE(channelChanges().empty());
 }
 
-TEST_F(DeviceTransporter, AResetBetweenSnapshotAndAllocationFailsWith1002AndHoldsNothing) {
+// A bus reset between the generation read and the first lock voids the lock, not the start: the channels are taken
+// in the new generation, once each, and the output starts.
+TEST_F(DeviceTransporter, AResetBeforeTheFirstChannelLockTakesTheChannelsInTheNewGeneration) {
     startWithOutputChannels({7, 9});
     // The resource manager is the last node: the high device.
     net().faults().add(
         FaultRule::resetBefore().onNode(kGuidHigh).at(kChannelsAvailableHiOffset).onKind(TxKind::Lock32));
-    EXPECT_EQ(failureOf([&] { low()->start(kOut); }), 1002);
-    EXPECT_EQ(channelsAvailable(), kAllFree);
-    EXPECT_FALSE(low()->isochChannelsAllocated());
+    EXPECT_EQ(failureOf([&] { low()->start(kOut); }), 0);
+    EXPECT_EQ(channelsAvailable(), kAllFree & ~channelBit(7) & ~channelBit(9));
+    EXPECT_TRUE(script(kGuidLow).isRunning(kOut));
     pump();
 }
 

@@ -1,9 +1,12 @@
 // A seeded storm of bus resets with streams of every device family and of the computer running across them,
-// beside another bus client: plain resets, resets after which the other client takes a channel or some bandwidth
-// before this computer hears of them, devices leaving and joining, forced recaches, connections and
-// disconnections. After every step the isochronous resource manager's registers show taken exactly what the
-// devices' registers and the computer's stream device say runs, and what the other client holds; at the end, with
-// everything disconnected and the bus manager gone, only the other client's. A seed reproduces its run exactly.
+// beside another bus client: plain resets, resets in whose second the other client wins a channel a stream of this
+// computer's network used, or any, and some bandwidth, resets in the middle of taking the streams' resources again,
+// devices leaving and joining, forced recaches, connections and disconnections. After every step the isochronous
+// resource manager's registers show taken exactly what the devices' registers and the computer's stream device say
+// runs, and what the other client holds; no input hears a device it was not connected to, and a connection no
+// longer heard has an end that stopped and was told of (StreamsAcrossResets.h). At the end, with everything
+// disconnected and the bus manager gone, only the other client's resources are taken. A seed reproduces its run
+// exactly.
 #include <random>
 #include <set>
 #include <string>
@@ -11,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BusManagerFixture.h"
-#include "WhatRunsOnTheBus.h"
+#include "FamilyPairs.h"
+#include "StreamsAcrossResets.h"
 
 using namespace fwsim;
 
@@ -30,22 +33,19 @@ constexpr UInt64 kZK16 = 0x4C7E150000120001ull;
 constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
 const UInt64 kFamilies[] = {kKsv, kQD4, kRJ6, kWV9, kZK16, kVTR08};
 
-// What the other client holds from the start and after every reset; after some resets it takes more.
+// What the other client holds from the start and after every reset; at some resets it wins more.
 const OtherClient kAlways{{60, 61}, 300};
 constexpr UInt32 kMoreUnits = 200;
+// The resource manager's locks a storm's reset in the middle of the re-reservation comes before, at most.
+constexpr std::size_t kLocksReached = 12;
 
-template <class Device>
-Device withGuid(Device device, UInt64 guid) {
-    device.guid = guid;
-    return device;
-}
-
-class FamilyStorm : public BusManagerFixture, public testing::WithParamInterface<unsigned> {
+class FamilyStorm : public StreamsAcrossResets, public testing::WithParamInterface<unsigned> {
 protected:
     void SetUp() override {
-        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kKsv}, withGuid(HB7Device::qd4(), kQD4),
-                                          withGuid(HB7Device::rj6(), kRJ6), withGuid(HB7Device::wv9(), kWV9),
-                                          withGuid(HB7Device::zk16(), kZK16), VTR08Device{.guid = kVTR08}));
+        using family_pairs::at;
+        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kKsv}, at(HB7Device::qd4(), kQD4),
+                                          at(HB7Device::rj6(), kRJ6), at(HB7Device::wv9(), kWV9),
+                                          at(HB7Device::zk16(), kZK16), VTR08Device{.guid = kVTR08}));
         net().irm().setPreallocated({kAlways.channels.begin(), kAlways.channels.end()}, kAlways.units);
         other = kAlways;
         for (UInt64 guid : kFamilies) present.insert(guid);
@@ -57,30 +57,56 @@ protected:
 
     // --- Steps ---
 
-    // A bus reset; right after it, before the bus manager hears of it, the other client may take a channel that
-    // a stream of this computer's network used, or any, and some bandwidth.
-    void resetBus(bool otherTakesMore) {
-        const BusTaken before = takenOnTheBus(net());
-        net().resetBus();
+    // In the second the next reset gives, the other client may win a channel that a stream of this computer's
+    // network uses, or any, and some bandwidth.
+    void otherMayWinAtTheNextReset() {
         other = kAlways;
-        if (otherTakesMore) {
-            std::vector<UInt32> used;
-            for (UInt32 channel : before.channels)
-                if (kAlways.channels.count(channel) == 0) used.push_back(channel);
-            const UInt8 channel = !used.empty() && pick(2) == 0 ? static_cast<UInt8>(used[pick(used.size())])
-                                                                : static_cast<UInt8>(pick(64));
-            if (other.channels.insert(channel).second) net().irm().takeChannel(channel);
-            if (pick(2) == 0) {
-                other.units += kMoreUnits;
-                net().irm().takeBandwidth(kMoreUnits);
-            }
-        }
+        std::vector<UInt32> used;
+        for (UInt32 channel : takenOnTheBus(net()).channels)
+            if (kAlways.channels.count(channel) == 0) used.push_back(channel);
+        const UInt8 channel = !used.empty() && pick(2) == 0 ? static_cast<UInt8>(used[pick(used.size())])
+                                                            : static_cast<UInt8>(pick(64));
+        const UInt32 units = pick(2) == 0 ? kMoreUnits : 0;
+        if (other.channels.insert(channel).second) net().irm().takeAtNextReset({channel}, 0);
+        other.units += units;
+        net().irm().takeAtNextReset({}, units);
+    }
+    // A bus reset, handled.
+    void resetBus(bool otherWins) {
+        other = kAlways;
+        if (otherWins) otherMayWinAtTheNextReset();
+        net().resetBus();
         pump();
+    }
+    // A bus reset before one of the resource manager's locks that handling a reset makes (the other client may win
+    // something in that reset's second), then that reset handled too.
+    void resetDuringTheReReservation() {
+        const UInt64 manager = net().node(net().bus().resourceManagerId().value()).guid();
+        const auto lock = static_cast<UInt32>(pick(kLocksReached));
+        const bool otherWins = pick(2) == 0;
+        UInt32 asked = 0;
+        net().faults().add(FaultRule::resetBefore()
+                               .onNode(manager)
+                               .within(kBandwidthAvailableOffset, kChannelsAvailableLoOffset + 4)
+                               .onKind(TxKind::Lock32)
+                               .after(lock)
+                               .onlyWhile([this, otherWins, lock, &asked] {
+                                   // At the lock the reset comes before.
+                                   if (asked++ == lock && otherWins) otherMayWinAtTheNextReset();
+                                   return true;
+                               }));
+        other = kAlways;
+        net().resetBus();
+        pump();
+        pump();
+        // A handling that made fewer locks than the one picked met no reset of the fault's.
+        net().faults().clear();
     }
     void toggleDevice() {
         const UInt64 guid = anyFamily();
         if (!present.erase(guid)) present.insert(guid);
         net().bus().setPresent(guid, present.count(guid) != 0);
+        forgetConnectionsOf(guid);
         resetBus(false);
     }
     // A device's first audio output to another's first audio input, to the computer, or the computer to it. As the
@@ -99,14 +125,15 @@ protected:
             computer().stop(kIn);
             computer().stop(kOut);
         }
+        bool connected = false;
         try {
-            if (kind == 0) plug(from, kOut, kPlugTypeAudio)->connect(plug(to, kIn, kPlugTypeAudio), false);
-            if (kind == 1) toComputer(from);
-            if (kind == 2) fromComputer(to);
-            ++made;
+            if (kind == 0) connected = connectDevices(plug(from, kOut, kPlugTypeAudio), plug(to, kIn, kPlugTypeAudio));
+            if (kind == 1) connected = toComputer(from) != nullptr;
+            if (kind == 2) connected = fromComputer(to) != nullptr;
         } catch (ETarnCode) {
-            ++refused;  // no room on the bus, or the plug was taken already
+            // The computer's plug for the connection could not be made (its streams as they are now).
         }
+        ++(connected ? made : refused);
         if (kind == 0 || !computer().isConnected()) return;
         try {
             computer().start(kOut);
@@ -115,50 +142,10 @@ protected:
             ++refused;  // no room for the computer's streams as they are now
         }
     }
-    void toComputer(CTarnTransporter* from) {
-        VelmorTarn::ITarnPlug* output = plug(from, kOut, kPlugTypeAudio);
-        std::vector<UInt32> ids;
-        from->getStreamingDriverIsochIDs(ids);
-        const UInt32 id = computer().addDynamicPlug(
-            kIn, ids.at(output->getIsochID()), kPlugTypeAudio, output->getSequenceNumber(),
-            output->getSubsequenceNumber(), VelmorTarn::kDataTypeRaw, 48000, output->getIsochChannel(),
-            output->getUniqueStreamEndpointId(), "From " + std::to_string(from->getGUID()));
-        output->connect(computer().getPlug(id), false);
-    }
-    void fromComputer(CTarnTransporter* to) {
-        VelmorTarn::ITarnPlug* input = plug(to, kIn, kPlugTypeAudio);
-        if (!connectionsOf(input).empty()) return;
-        const UInt32 id = computer().addDynamicPlug(kOut, 0, kPlugTypeAudio, kNoChannel, kNoChannel,
-                                                    VelmorTarn::kDataTypeRaw, 48000, 0,
-                                                    input->getUniqueStreamEndpointId(), "To the studio");
-        VelmorTarn::ITarnPlug* output = computer().getPlug(id);
-        try {
-            input->connect(output, false);
-        } catch (ETarnCode) {
-            if (connectionsOf(output).empty()) computer().deleteDynamicPlug(kOut, 0, kPlugTypeAudio, 0, id);
-            throw;
-        }
-    }
-    // Every connection into an input of a listed device or of the computer.
-    std::vector<std::pair<VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug*>> links() {
-        std::vector<VelmorTarn::ITarnDevice*> all;
-        busManager().getDeviceList(all, false);
-        std::vector<std::pair<VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug*>> found;
-        for (VelmorTarn::ITarnDevice* d : all) {
-            std::vector<VelmorTarn::ITarnPlug*> plugs;
-            d->getPlugs(plugs);
-            for (VelmorTarn::ITarnPlug* input : plugs) {
-                if (!input->isDestination()) continue;
-                for (VelmorTarn::ITarnPlug* output : connectionsOf(input)) found.emplace_back(input, output);
-            }
-        }
-        return found;
-    }
     void disconnectSomething() {
         const auto all = links();
         if (all.empty()) return;
-        const auto& [input, output] = all[pick(all.size())];
-        input->disconnect(output, false);
+        disconnect(all[pick(all.size())]);
     }
 
     std::mt19937 random;
@@ -177,42 +164,54 @@ protected:
     }
 };
 
-TEST_P(FamilyStorm, TheRegistersHoldWhatRunsAndTheOtherClientsAfterEveryStep) {
-    static constexpr const char* kActions[] = {"a bus reset", "a bus reset, the other client taking more",
-                                              "a device leaves or joins", "a forced recache", "a connection",
-                                              "a connection", "a connection", "a disconnection"};
+TEST_P(FamilyStorm, TheRegistersHoldWhatRunsAndEveryInputHearsWhatItWasConnectedToAfterEveryStep) {
+    static constexpr const char* kActions[] = {"a bus reset",
+                                              "a bus reset, the other client winning more",
+                                              "a bus reset during the re-reservation",
+                                              "a device leaves or joins",
+                                              "a forced recache",
+                                              "a connection",
+                                              "a connection",
+                                              "a connection",
+                                              "a disconnection"};
     for (int step = 0; step < kSteps; ++step) {
         const std::size_t action = pick(std::size(kActions));
         SCOPED_TRACE(testing::Message() << "step " << step << ": " << kActions[action]);
+        testing::internal::CaptureStdout();
         try {
             switch (action) {
                 case 0: resetBus(false); break;
                 case 1: resetBus(true); break;
-                case 2: toggleDevice(); break;
-                case 3: busManager().forceRecache(); break;
-                case 7: disconnectSomething(); break;
+                case 2: resetDuringTheReReservation(); break;
+                case 3: toggleDevice(); break;
+                case 4: busManager().forceRecache(); break;
+                case 8: disconnectSomething(); break;
                 default: connectSomething(); break;
             }
         } catch (ETarnCode code) {
+            testing::internal::GetCapturedStdout();
             ADD_FAILURE() << "the step failed with " << code;
             return;
         }
+        const std::string trace = testing::internal::GetCapturedStdout();
         noteWhoSends();
         ASSERT_EQ(takenOnTheBus(net()), whatRuns(net(), other));
+        ASSERT_EQ(linksAmiss(trace), std::vector<std::string>{});
     }
     EXPECT_GT(made, 10);
     EXPECT_GT(refused, 0) << "some connection was refused (no room, or its plug was taken)";
     EXPECT_EQ(sentBy.size(), std::size(kFamilies)) << "every family sent at some step";
     EXPECT_TRUE(computerSent);
 
-    for (const auto& [input, output] : links()) input->disconnect(output, false);
+    disconnectEverything();
     EXPECT_TRUE(sentOnTheBus(net()).empty());
+    EXPECT_TRUE(heard().empty());
     EXPECT_EQ(takenOnTheBus(net()), whatRuns(net(), other));
     destroyBusManager();
     EXPECT_EQ(takenOnTheBus(net()), (BusTaken{other.units, other.channels}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FamilyStorm, testing::Values(28u, 40u, 74u, 79u), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Seeds, FamilyStorm, testing::Values(19u, 33u, 37u, 60u), testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace tarn_test

@@ -1,27 +1,19 @@
-// Two devices of one family beside the computer (kGuidA and kGuidB, the second KSV with output channels of its own),
-// for the cases that run on each family in turn, and a family's name as a test's name takes it.
+// Two devices of one family beside the computer (FamilyPairs.h, at kGuidA and kGuidB), for the cases that run on each
+// family in turn, and a family's name as a test's name takes it.
 #pragma once
 
 #include <cctype>
+#include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FamilyPairs.h"
 #include "ServiceNetworkFixture.h"
 
 namespace tarn_test {
-
-template <class Device>
-Device withGuid(Device device, UInt64 guid) {
-    device.guid = guid;
-    return device;
-}
-
-// The computer and two devices as described, at kGuidA and kGuidB.
-template <class Device>
-fwsim::SimNetwork twoOf(const Device& device) {
-    return fwsim::SimNetwork::withComputerAnd(withGuid(device, kGuidA), withGuid(device, kGuidB));
-}
 
 struct TwoOfAFamily {
     const char* family;
@@ -30,20 +22,25 @@ struct TwoOfAFamily {
 
 inline void PrintTo(const TwoOfAFamily& two, std::ostream* out) { *out << two.family; }
 
+namespace family_pairs {
+
+// The network of the family pair of that place in the table, at kGuidA and kGuidB.
+template <std::size_t Place>
+fwsim::SimNetwork atGuidsAB() {
+    return kFamilyPairs[Place].network(kGuidA, kGuidB);
+}
+
+template <std::size_t... Places>
+std::vector<TwoOfAFamily> eachOf(std::index_sequence<Places...>) {
+    return {TwoOfAFamily{kFamilyPairs[Places].family, &atGuidsAB<Places>}...};
+}
+
+}  // namespace family_pairs
+
+// The families of FamilyPairs.h, at kGuidA and kGuidB.
 inline const std::vector<TwoOfAFamily>& twoOfEachFamily() {
-    using namespace fwsim;
-    static const std::vector<TwoOfAFamily> families = {
-        {"KSV devices",
-         [] {
-             return SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA},
-                                                KsvDevice{.guid = kGuidB, .firstOutputChannel = 0x38});
-         }},
-        {"QD4s", [] { return twoOf(HB7Device::qd4()); }},
-        {"RJ6s", [] { return twoOf(HB7Device::rj6()); }},
-        {"ZK16 cards", [] { return twoOf(HB7Device::zk16()); }},
-        {"WV9 boards", [] { return twoOf(HB7Device::wv9()); }},
-        {"S200 VTR08s", [] { return twoOf(VTR08Device{.speed = Speed::S200}); }},
-    };
+    static const std::vector<TwoOfAFamily> families =
+        family_pairs::eachOf(std::make_index_sequence<std::size(kFamilyPairs)>{});
     return families;
 }
 
