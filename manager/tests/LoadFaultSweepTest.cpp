@@ -49,8 +49,8 @@ constexpr UInt64 kRJ6 = 0x4C7E1500000000E6;
 constexpr UInt32 kUnanswered = kSilentAnswers;
 
 // CI replays every 120th case of the list, from the seed's offset: some thirty of its 3,836 (the transactions of the
-// three phases that each fault's rule matches, under every fault), in about twenty seconds; the whole list takes
-// about half an hour.
+// three phases that each fault's rule matches, under every fault), in some twenty seconds; the whole list takes some
+// forty minutes.
 constexpr UInt32 kCIStride = 120;
 
 enum class Phase { FirstLoad, RateChange, PutBack };
