@@ -48,7 +48,9 @@ constexpr UInt64 kRJ6 = 0x4C7E1500000000E6;
 // The unanswered transactions that fail a change before its put-back.
 constexpr UInt32 kUnanswered = kSilentAnswers;
 
-// CI replays every 120th case of the list (some ten of its some twelve hundred), from the seed's offset.
+// CI replays every 120th case of the list, from the seed's offset: some thirty of its 3,836 (the transactions of the
+// three phases that each fault's rule matches, under every fault), in some twenty seconds; the whole list takes some
+// forty minutes.
 constexpr UInt32 kCIStride = 120;
 
 enum class Phase { FirstLoad, RateChange, PutBack };

@@ -1,7 +1,7 @@
 // The simulated network falls silent while the manager loads a preset, as a person's daemon does when it is stopped
 // (kill -STOP) past the programs' patience: this test process is a program on a shared studio served by a daemon on
-// a thread of its own, and the daemon stops answering at a chosen transaction of the load (the thread is held past
-// the patience, then goes on). The manager cannot work with the network any more: it says that the network fell
+// a thread of its own, and the daemon stops answering at a chosen transaction of the load: its thread is held until
+// this process has given it up (the patience passed and the platform said so), then goes on. The manager cannot work with the network any more: it says that the network fell
 // silent, what the load had done by then and which devices it had started and left sending, offers nothing to try
 // again, and quits once the person acknowledges it. Judged from what the devices send on the simulated bus and from
 // the alert's words.
@@ -10,6 +10,8 @@
 // own (ctest runs each so); a second case in the same process is skipped.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +33,7 @@
 #include "NSImage.h"
 #include "NSPanel.h"
 #include "NSStatusBar.h"
+#include "StartupStandardError.h"
 #include "fwsim/daemon/SimServer.h"
 #include "fwsim/scenario/LargeStudio.h"
 
@@ -40,9 +43,11 @@ constexpr UInt64 kRJ6 = 0x4C7E1500000000E6;
 constexpr UInt64 kKSV = 0x4C7E15F000070001;
 constexpr UInt64 kVTR08 = 0x7A30080000000001;
 
-// How long a request waits for the daemon before the program gives it up, and how long the daemon stays silent.
+// How long a request waits for the daemon before the program gives it up. The daemon stays silent until the program
+// says it gave the daemon up (RemoteLink.h), at most for the bound, past which the program is taken never to give up.
 constexpr const char* kPatienceSeconds = "0.5";
-constexpr auto kSilence = std::chrono::milliseconds(1500);
+constexpr const char* kGivenUp = "has not answered for 0.5 s; going on without it";
+constexpr auto kGivingUpBound = std::chrono::seconds(30);
 
 constexpr const char* kCannotWork = "Tarn Connection Manager cannot work with the FireWire network and will quit.";
 
@@ -64,6 +69,46 @@ protected:
 
 private:
     std::string m_folder;
+};
+
+// What the platform says where the program's standard error went when it started (a pipe stands in for it), read as
+// it comes. A line the pipe has no room for is dropped rather than holding the program up.
+class PlatformLines {
+public:
+    PlatformLines() {
+        if (pipe2(m_pipe, O_CLOEXEC) != 0) return;
+        fcntl(m_pipe[1], F_SETFL, O_NONBLOCK);
+        platform::SetStartupStandardErrorForTests(m_pipe[1]);
+    }
+    ~PlatformLines() {
+        platform::SetStartupStandardErrorForTests(-1);
+        for (int fd : m_pipe)
+            if (fd >= 0) close(fd);
+    }
+    PlatformLines(const PlatformLines&) = delete;
+    PlatformLines& operator=(const PlatformLines&) = delete;
+
+    // Reads until the words were said; false when the bound passed first.
+    bool waitFor(const std::string& words, std::chrono::milliseconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (m_said.find(words) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            pollfd ready{m_pipe[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+            char buffer[512];
+            const ssize_t n = read(m_pipe[0], buffer, sizeof buffer);
+            if (n <= 0) return false;
+            m_said.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Everything read so far.
+    const std::string& said() const { return m_said; }
+
+private:
+    int m_pipe[2] = {-1, -1};
+    std::string m_said;
 };
 
 enum class Studio { BuiltIn, Large };
@@ -137,14 +182,15 @@ protected:
         return sending;
     }
     // From the moment `armed` holds and the manager loads, the daemon falls silent at the first transaction at which
-    // the simulated bus shows the case's state: its thread is held past the patience, under the network's lock.
+    // the simulated bus shows the case's state: its thread is held, under the network's lock, until this process has
+    // given the daemon up.
     void silenceOnce(const std::function<bool()>& armed) {
         fwsim::FaultRule rule = fwsim::FaultRule::busy().always().onlyWhile([this, armed] {
             const CTarnCMApp* core = controller.core();
             if (m_silent || !armed() || core == nullptr || !core->loading()) return false;
             if (!GetParam().silentOnceThere(sendingNow())) return false;
             m_silent = true;
-            std::this_thread::sleep_for(kSilence);
+            m_givenUp = m_platform.waitFor(kGivenUp, kGivingUpBound);
             return false;
         });
         std::lock_guard lock(net().bus().mutex());
@@ -154,6 +200,8 @@ protected:
     std::unique_ptr<fwsim::daemon::SimServer> m_server;
     std::thread m_thread;
     std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_givenUp{false};
+    PlatformLines m_platform;
 };
 
 TEST_P(NetworkSilent, TheManagerSaysWhatTheLoadHadDoneAndLeftSendingAndQuits) {
@@ -177,6 +225,7 @@ TEST_P(NetworkSilent, TheManagerSaysWhatTheLoadHadDoneAndLeftSendingAndQuits) {
         ASSERT_TRUE(settle(controller));
     }
     ASSERT_TRUE(m_silent) << "the network never fell silent";
+    ASSERT_TRUE(m_givenUp) << "the manager never gave the silent network up; the platform said: " << m_platform.said();
     // The devices the message names are those the simulated bus shows sending.
     EXPECT_EQ(sendingNow(), c.leftSending);
 

@@ -135,15 +135,27 @@ Blamed blamedByTheChainRule(const GeneratedStudio& studio) {
     return found;
 }
 
-// The names on the line under a warning's text ("A, B"), in its order; none where the text ends the warning.
-std::vector<std::string> namesAfter(const std::string& warning, const std::string& text) {
+// The names on the line under a warning's text ("A, B"), in its order; none where the text ends the warning. Each
+// name is read whole as one of the labels that may come (the longest that the line holds there, followed by its end
+// or the next name), whatever characters it holds, a comma among them; words that are none of them, up to the next
+// comma, as they stand.
+std::vector<std::string> namesAfter(const std::string& warning, const std::string& text,
+                                    const std::vector<std::string>& labels) {
+    static const std::string kBetween = ", ";
     std::vector<std::string> names;
     if (warning.size() <= text.size() + 1) return names;
     const std::string line = warning.substr(text.size() + 1);
     for (std::size_t start = 0; start <= line.size();) {
-        const std::size_t comma = std::min(line.find(", ", start), line.size());
-        names.push_back(line.substr(start, comma - start));
-        start = comma + 2;
+        std::size_t end = std::string::npos;
+        for (const std::string& label : labels) {
+            const std::size_t after = start + label.size();
+            const bool ends = after == line.size() || line.compare(after, kBetween.size(), kBetween) == 0;
+            if (line.compare(start, label.size(), label) == 0 && ends && (end == std::string::npos || after > end))
+                end = after;
+        }
+        if (end == std::string::npos) end = std::min(line.find(kBetween, start), line.size());
+        names.push_back(line.substr(start, end - start));
+        start = end + kBetween.size();
     }
     return names;
 }
@@ -239,8 +251,8 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
         for (const StudioDevice* culprit : slow.culprits) slowest = std::min(slowest, culprit->speed);
         const std::string text = std::string(kSlowDeviceCaption) + ": " + slowDeviceWarning(slowest);
         ASSERT_EQ(atStart.front().substr(0, text.size()), text);
-        const std::vector<std::string> named = namesAfter(atStart.front(), text);
         const Blamed blamed = blamedByTheChainRule(studio());
+        const std::vector<std::string> named = namesAfter(atStart.front(), text, blamed.labels);
         if (blamed.whole) {
             EXPECT_EQ(named, blamed.labels) << atStart.front();
         } else {

@@ -1,5 +1,6 @@
 #include "DemoRefusal.h"
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <set>
@@ -18,23 +19,28 @@ std::string literal(const std::string& text) {
     return std::regex_replace(text, kSpecial, R"(\$&)");
 }
 
-// The line of the words that holds the match, from the match on.
-std::string lineFrom(const std::string& words, std::size_t at) {
-    const std::size_t end = words.find('\n', at);
-    return words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+// The words from `from` to the end of the line in which `to` lies: a refusal whose names may hold line breaks of
+// their own, whole.
+std::string linesFrom(const std::string& words, std::size_t from, std::size_t to) {
+    const std::size_t end = words.find('\n', to);
+    return words.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 struct Found {
     std::smatch match;
     std::string said;
+    std::string fromThere;  // the words from the refusal on
 };
 
-// The first refusal of that shape after the lead-in; the pattern's first group is the file.
+// The first refusal of that shape after the lead-in; the pattern's first group is the file. Names in it are read by
+// patterns that take any character, a line break too.
 std::optional<Found> refusalIn(const std::string& words, const std::string& leadIn, const std::string& pattern) {
     const std::regex refusal(literal(leadIn) + pattern);
     Found found;
     if (!std::regex_search(words, found.match, refusal)) return std::nullopt;
-    found.said = lineFrom(words, static_cast<std::size_t>(found.match.position(0)));
+    const auto at = static_cast<std::size_t>(found.match.position(0));
+    found.said = linesFrom(words, at, at + static_cast<std::size_t>(found.match.length(0)));
+    found.fromThere = words.substr(at);
     return found;
 }
 
@@ -57,10 +63,11 @@ std::set<std::uint64_t> cannotRunAtTheRate(const GeneratedStudio& studio) {
 }
 
 // A device the demo named for a rate it cannot run at: "<name> (0x<GUID>) cannot run at <rate> Hz and runs at <own>
-// Hz", the devices apart by "; ".
-void judgeRateRefusal(const GeneratedStudio& studio, const std::string& list, PatchRefusalVerdict& verdict) {
+// Hz", the devices apart by "; ", the last ending its line; a name may hold any character, a line break too. `list`:
+// the words from the first name on. Where the list ends in them.
+std::size_t judgeRateRefusal(const GeneratedStudio& studio, const std::string& list, PatchRefusalVerdict& verdict) {
     static const std::regex kDevice(
-        R"((?:^|; )(.+?) \(0x([0-9A-F]{16})\) cannot run at ([0-9]+) Hz and runs at ([0-9]+) Hz)");
+        R"((?:^|; )([\s\S]+?) \(0x([0-9A-F]{16})\) cannot run at ([0-9]+) Hz and runs at ([0-9]+) Hz)");
     std::set<std::uint64_t> named;
     std::size_t taken = 0;
     for (auto it = std::sregex_iterator(list.begin(), list.end(), kDevice); it != std::sregex_iterator(); ++it) {
@@ -86,13 +93,15 @@ void judgeRateRefusal(const GeneratedStudio& studio, const std::string& list, Pa
             verdict.faults.push_back(name + " keeps " + std::to_string(own) + " Hz, no rate of its own");
         }
     }
-    if (taken != list.size()) verdict.faults.push_back("\"" + list.substr(taken) + "\" names no device");
+    const std::size_t lineEnd = std::min(list.find('\n', taken), list.size());
+    if (lineEnd != taken) verdict.faults.push_back("\"" + list.substr(taken, lineEnd - taken) + "\" names no device");
     if (named != cannotRunAtTheRate(studio)) {
         std::string which;
         for (const std::uint64_t guid : cannotRunAtTheRate(studio)) which += " " + deviceText(studio, guid);
         verdict.faults.push_back("the devices that cannot run at " + std::to_string(studio.patch.rate) +
                                  " Hz are not those named; they are:" + (which.empty() ? " none" : which));
     }
+    return lineEnd;
 }
 
 // The ends the demo looks a connection's devices up by, in its order: the sending device first.
@@ -150,12 +159,14 @@ void judgeDeviceWithoutPlugIn(const GeneratedStudio& studio, const std::string& 
 }  // namespace
 
 bool everyRoomRefusalNamesADevice(const std::string& words) {
-    static const std::regex kRefusal(R"(code 1005 \(([^\n]*))");
+    static const std::string kRefusal = "code 1005 (";
+    // The name as the other programs give it, whatever characters it holds, then its GUID.
     static const std::regex kNamed(
-        R"(^Insufficient isochronous channels or bus bandwidth\. The bus has no room left for the streams of .+ )"
-        R"(\([0-9a-f]{16}\)\.\))");
-    for (auto it = std::sregex_iterator(words.begin(), words.end(), kRefusal); it != std::sregex_iterator(); ++it) {
-        if (!std::regex_search((*it)[1].str(), kNamed)) return false;
+        R"(Insufficient isochronous channels or bus bandwidth\. The bus has no room left for the streams of )"
+        R"([\s\S]+? \([0-9a-f]{16}\)\.\))");
+    for (std::size_t at = words.find(kRefusal); at != std::string::npos; at = words.find(kRefusal, at + 1)) {
+        const auto reason = words.begin() + static_cast<std::ptrdiff_t>(at + kRefusal.size());
+        if (!std::regex_search(reason, words.end(), kNamed, std::regex_constants::match_continuous)) return false;
     }
     return true;
 }
@@ -163,18 +174,19 @@ bool everyRoomRefusalNamesADevice(const std::string& words) {
 PatchRefusalVerdict judgePatchRefusal(const GeneratedStudio& studio, const std::string& words,
                                       const std::string& leadIn) {
     PatchRefusalVerdict verdict;
-    const auto roomRefusalNamesADevice = [&verdict] {
-        if (!everyRoomRefusalNamesADevice(verdict.said)) {
+    const auto roomRefusalNamesADevice = [&verdict](const Found& found) {
+        if (!everyRoomRefusalNamesADevice(found.fromThere)) {
             verdict.faults.push_back("the refusal for want of room names no device whose streams found none");
         }
     };
 
     // The rate, set before anything is connected.
-    if (const auto found = refusalIn(words, leadIn, R"((.*?): patch\.rate: ([^\n]+))")) {
+    if (const auto found = refusalIn(words, leadIn, R"((.*?): patch\.rate: ([\s\S]*))")) {
         verdict.refusal = PatchRefusal::Rate;
         verdict.file = found->match[1];
-        verdict.said = found->said;
-        judgeRateRefusal(studio, found->match[2], verdict);
+        const std::size_t listed = judgeRateRefusal(studio, found->match[2], verdict);
+        verdict.said = linesFrom(words, static_cast<std::size_t>(found->match.position(0)),
+                                 static_cast<std::size_t>(found->match.position(2)) + listed);
         return verdict;
     }
     if (!cannotRunAtTheRate(studio).empty()) {
@@ -199,11 +211,11 @@ PatchRefusalVerdict judgePatchRefusal(const GeneratedStudio& studio, const std::
     // and the computer that follows the clock then finds no room for what it sends), to a device in its first (the
     // master's streams find no room at the speed the two of them give the bus).
     if (const auto found = refusalIn(words, leadIn,
-                                R"((?:(.*?): patch\.clockMaster|the studio's word-clock master): .* -> (.*) clock in )"
-                                R"([0-9]+: code 1005 )")) {
+                                R"((?:(.*?): patch\.clockMaster|the studio's word-clock master): [\s\S]*? -> )"
+                                R"(([\s\S]*?) clock in [0-9]+: code 1005 )")) {
         verdict.file = found->match[1];
         verdict.said = found->said;
-        roomRefusalNamesADevice();
+        roomRefusalNamesADevice(*found);
         static const std::regex kGuid(R"(\(0x([0-9A-F]{16})\)$)");
         const std::string slaveText = found->match[2];
         std::smatch guid;
@@ -240,11 +252,12 @@ PatchRefusalVerdict judgePatchRefusal(const GeneratedStudio& studio, const std::
 
     // A connection refused for want of room: its streams find none beside those the connections made before it
     // take, where those before it fit.
-    if (const auto found = refusalIn(words, leadIn, R"((.*?): patch\.connections\[([0-9]+)\]: .*: code 1005 )")) {
+    if (const auto found =
+            refusalIn(words, leadIn, R"((.*?): patch\.connections\[([0-9]+)\]: [\s\S]*?: code 1005 )")) {
         verdict.refusal = PatchRefusal::Connection;
         verdict.file = found->match[1];
         verdict.said = found->said;
-        roomRefusalNamesADevice();
+        roomRefusalNamesADevice(*found);
         const std::size_t refused = std::stoul(found->match[2]);
         if (refused >= studio.patch.connections.size()) {
             verdict.faults.push_back("the patch has no connection " + std::to_string(refused));

@@ -98,5 +98,39 @@ TEST(DemoRefusal, ARateIsOwedNamingExactlyTheDevicesThatCannotRunAtItEachKeeping
     expectJudged(studio, cases);
 }
 
+// The rehearsal room, whose devices are named with a line break ("Line" and "Two", a KSV in its MIDI-interface
+// layout), a tab ("Tab", "Desk", a test device) and spaces only (a studio KSV), patched at 88.2 kHz, which the KSV
+// "Line" "Two" alone cannot run at: each name is read whole, and a name cut where its line breaks is not taken.
+TEST(DemoRefusal, NamesHoldingALineBreakATabOrSpacesOnlyAreReadWhole) {
+    GeneratedStudio studio = studioOfScenario(
+        fileText(std::string(TARN_KEPT_STUDIOS_DIR) + "/names-with-a-line-break-a-tab-and-spaces.json"));
+    studio.patch.rate = 88200;
+    const std::string lineTwo = "Line\nTwo (0x4C7E15F000158002) cannot run at 88200 Hz and runs at ";
+    const std::vector<Case> cases = {
+        {"the KSV \"Line\" \"Two\"", kDemoRefusesThePatch, "patch.rate: " + lineTwo + "48000 Hz", PatchRefusal::Rate,
+         true},
+        {"the same, more said on the next line", kDemoRefusesThePatch,
+         "patch.rate: " + lineTwo + "48000 Hz\nthe demo took back nothing", PatchRefusal::Rate, true},
+        {"its name cut where its line breaks", kDemoRefusesThePatch,
+         "patch.rate: Line (0x4C7E15F000158002) cannot run at 88200 Hz and runs at 48000 Hz", PatchRefusal::Rate,
+         false},
+        {"the test device \"Tab\" \"Desk\", which runs at it, named too", kDemoRefusesThePatch,
+         "patch.rate: " + lineTwo + "48000 Hz; Tab\tDesk (0x4C7E150000158101) cannot run at 88200 Hz and runs at "
+         "48000 Hz",
+         PatchRefusal::Rate, false},
+    };
+    expectJudged(studio, cases);
+
+    // A refusal for want of room names the device whose streams found none, whatever its name holds.
+    const std::string noRoom = "code 1005 (Insufficient isochronous channels or bus bandwidth. The bus has no room "
+                               "left for the streams of ";
+    for (const char* named : {"Line\nTwo (4c7e15f000158002)", "Tab\tDesk (4c7e150000158101)",
+                              "   (4c7e15f000158003)", "\"   \" (4c7e15f000158003)"}) {
+        EXPECT_TRUE(everyRoomRefusalNamesADevice("a -> b: " + noRoom + named + ".)\n")) << named;
+    }
+    EXPECT_FALSE(everyRoomRefusalNamesADevice("a -> b: code 1005 (Insufficient isochronous channels or bus "
+                                              "bandwidth.)\nLine\nTwo (4c7e15f000158002).)\n"));
+}
+
 }  // namespace
 }  // namespace tarn_test::studios

@@ -16,7 +16,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,31 +50,73 @@ std::string section(const std::string& report, const std::string& start) {
     return report.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-// The devices the first summary of the report lists ("    <name> <GUID>  out: ..."), by GUID.
-std::map<std::string, std::string> listedDevices(const std::string& report) {
-    static const std::regex kDevice(R"(^    (.+?) +([0-9a-f]{16})  out: )");
-    std::map<std::string, std::string> devices;
-    std::istringstream lines(section(report, "  Devices ("));
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, kDevice)) devices[match[2]] = match[1];
+// A name as the report writes it (demo/ReportNames.h): as it is where it reads as itself on a line, else in double
+// quotes (a name that is empty, begins or ends with a space, or holds a character a terminal does not draw as
+// itself), each such character as its escape ("\t", "\n", "\r", "\x01", "\u2028"), a quote or a backslash inside
+// after a backslash.
+std::string inReport(const std::string& name) {
+    std::string quoted;
+    bool escaped = false;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(name[at]);
+        char escape[8] = {};
+        if (byte == '\t') {
+            std::snprintf(escape, sizeof escape, "\\t");
+        } else if (byte == '\n') {
+            std::snprintf(escape, sizeof escape, "\\n");
+        } else if (byte == '\r') {
+            std::snprintf(escape, sizeof escape, "\\r");
+        } else if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+        } else if (byte == 0xC2 && at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the C1 controls.
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(name[++at]));
+        } else if (name.compare(at, 2, "\xE2\x80") == 0 && at + 2 < name.size() &&
+                   (static_cast<unsigned char>(name[at + 2]) == 0xA8 || static_cast<unsigned char>(name[at + 2]) == 0xA9)) {
+            // U+2028 and U+2029, the line and paragraph separators.
+            std::snprintf(escape, sizeof escape, "\\u%04x", 0x2000 + static_cast<unsigned char>(name[at + 2]) - 0x80);
+            at += 2;
+        } else if (byte == '"' || byte == '\\') {
+            quoted += '\\';
+        }
+        if (escape[0] != '\0') escaped = true;
+        quoted += escape[0] != '\0' ? std::string(escape) : std::string(1, name[at]);
     }
+    if (!escaped && !name.empty() && name.front() != ' ' && name.back() != ' ') return name;
+    return "\"" + quoted + "\"";
+}
+
+// The devices the first summary of the report lists ("    <name> <GUID>  out: ..."), by GUID: each name read whole
+// as the report writes it, whatever it holds (a line break in it too), up to the spaces that pad it to its column.
+std::map<std::string, std::string> listedDevices(const std::string& report) {
+    static const std::regex kDevice(R"((?:^|\n)    ([\s\S]*?[^ ]) +([0-9a-f]{16})  out: )");
+    std::map<std::string, std::string> devices;
+    const std::string listed = section(report, "  Devices (");
+    for (auto it = std::sregex_iterator(listed.begin(), listed.end(), kDevice); it != std::sregex_iterator(); ++it)
+        devices[(*it)[2]] = (*it)[1];
     return devices;
 }
 
-// The devices named at either end of the first summary's connections.
-std::set<std::string> connectedNames(const std::string& report) {
-    static const std::regex kConnection(R"(^    (audio|MIDI|midi|word clock) +(.+) out [0-9]+ ".*" +-> (.+) in [0-9]+ ")");
-    std::set<std::string> names;
-    std::istringstream lines(section(report, "  Connections ("));
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, kConnection)) {
-            names.insert(match[2]);
-            names.insert(match[3]);
-        }
+// The devices named at either end of each of the first summary's connections, each name whole, as the devices' list
+// reads them; and how many connections the summary says it lists.
+struct ConnectedNames {
+    std::vector<std::string> names;  // two for each connection read
+    std::size_t said = 0;
+};
+ConnectedNames connectedNames(const std::string& report) {
+    static const std::regex kCount(R"(^  Connections \(([0-9]+)\))");
+    static const std::regex kConnection(
+        R"((?:^|\n)    (?:audio|MIDI|midi|word clock) +([\s\S]*?[^ ]) out [0-9]+ "[^"]*" +-> ([\s\S]*?[^ ]) in [0-9]+ ")");
+    ConnectedNames connected;
+    const std::string connections = section(report, "  Connections (");
+    std::smatch count;
+    if (std::regex_search(connections, count, kCount)) connected.said = std::stoul(count[1]);
+    for (auto it = std::sregex_iterator(connections.begin(), connections.end(), kConnection);
+         it != std::sregex_iterator(); ++it) {
+        connected.names.push_back((*it)[1]);
+        connected.names.push_back((*it)[2]);
     }
-    return names;
+    return connected;
 }
 
 class DemoOnGeneratedStudio : public testing::TestWithParam<StudioCase> {
@@ -146,17 +187,21 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
     // The devices of the first bus that a plug-in drives, and the computer, named as they name themselves.
     std::map<std::string, std::string> expected = {{reportGuid(studio.buses[0].computerGuid), "Computer"}};
     for (const StudioDevice* device : studio.devicesOnBus(0, true)) expected[reportGuid(device->guid)] = device->shownName();
-    EXPECT_EQ(listedDevices(report), expected) << report;
+    std::map<std::string, std::string> listed;
+    for (const auto& [guid, name] : expected) listed[guid] = inReport(name);
+    EXPECT_EQ(listedDevices(report), listed) << report;
     // Elsewhere a device whose name another listed device shows too is named with its GUID.
-    std::map<std::string, std::string> told = expected;
+    std::map<std::string, std::string> told = listed;
     for (auto& [guid, name] : told) {
         const std::string shown = expected.at(guid);
-        const auto same = [&shown](const auto& listed) { return listed.second == shown; };
+        const auto same = [&shown](const auto& other) { return other.second == shown; };
         if (std::count_if(expected.begin(), expected.end(), same) > 1) name += " (" + guid + ")";
     }
     std::set<std::string> names;
     for (const auto& [guid, name] : told) names.insert(name);
-    for (const std::string& name : connectedNames(report)) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
+    const ConnectedNames connected = connectedNames(report);
+    EXPECT_EQ(connected.names.size(), 2 * connected.said) << "a connection of the report was not read\n" << report;
+    for (const std::string& name : connected.names) EXPECT_EQ(names.count(name), 1u) << name << "\n" << report;
 
     // The closing count says how many had no plug-in, not the devices left out for their bus.
     const std::size_t noPlugIn = withoutPlugIn.size();
@@ -173,7 +218,7 @@ TEST_P(DemoOnGeneratedStudio, PatchesSavesAndRestoresTheStudioAndReportsItTruly)
         const StudioDevice* device = studio.device(*studio.patch.clockMaster);
         ASSERT_NE(device, nullptr) << "the patch's clock master is no device of the studio's buses";
         const auto master = told.find(reportGuid(device->guid));
-        const std::string name = master != told.end() ? master->second : device->shownName();
+        const std::string name = master != told.end() ? master->second : inReport(device->shownName());
         EXPECT_NE(report.find("  Word-clock master: " + name + "\n"), std::string::npos) << report;
     }
     EXPECT_NE(report.find(kEqual), std::string::npos) << report << demo.err;

@@ -31,7 +31,6 @@
 #include "FileNames.h"
 #include "FileText.h"
 #include "BidiIsolation.h"
-#include "GuidWords.h"
 #include "HostPath.h"
 #include "LocalizedText.h"
 #include "ManagerOnStudioFixture.h"
@@ -78,7 +77,7 @@ protected:
     }
     // The devices a rate note leaves out, each sentence's list.
     std::set<std::uint64_t> leftOutBy(const std::string& note) const {
-        static const std::regex kLeftOut(R"(At [0-9.]+ kHz (.+) (?:is|are) left out: )");
+        static const std::regex kLeftOut(R"(At [0-9.]+ kHz ([\s\S]+?) (?:is|are) left out: )");
         std::set<std::uint64_t> guids;
         for (auto it = std::sregex_iterator(note.begin(), note.end(), kLeftOut); it != std::sregex_iterator(); ++it)
             guids.merge(devicesNamed(it->str(1)));
@@ -126,12 +125,11 @@ protected:
     }
     // A notice's line naming the devices on the other interface, taken off the message: there exactly when the
     // studio has such devices, naming each once as the manager names a device it does not manage (its ROM's model,
-    // its GUID where another reads the same; no nickname, which only a plug-in reads).
+    // or "device", and its GUID where another reads the same; no nickname, which only a plug-in reads).
     void takeTheOtherInterface(std::string& message) const {
         static const std::regex kSentence(
             R"((?:^|\n)(?:Devices on another FireWire interface are not managed|The device on another FireWire )"
-            R"(interface is not managed): (.+)\.$)");
-        static const std::regex kName(R"re((?:^|, | and )the (.+?)(?: \((GUID [0-9a-f]{16})\))?(?=, | and |$))re");
+            R"(interface is not managed): ([\s\S]+)\.$)");
         const std::vector<const StudioDevice*> others = elsewhere();
         std::smatch sentence;
         // As a person reads it: the marks that isolate each name show nothing.
@@ -141,18 +139,10 @@ protected:
         if (!said) return;
         const std::string list = sentence.str(1);
         std::set<std::uint64_t> named;
-        for (auto it = std::sregex_iterator(list.begin(), list.end(), kName); it != std::sregex_iterator(); ++it) {
-            std::vector<std::uint64_t> candidates;
-            for (const StudioDevice* device : others) {
-                const std::string guid = platform::GuidWords(device->guid);
-                // A device whose ROM gives no model goes by "device" and its GUID.
-                const bool byModel = device->modelName == it->str(1) || it->str(1) == "device";
-                if (byModel && (!(*it)[2].matched || guid == it->str(2)))
-                    candidates.push_back(device->guid);
-            }
-            EXPECT_EQ(candidates.size(), 1u) << "\"" << it->str(0) << "\" names no one device: " << list;
-            if (candidates.size() == 1) {
-                EXPECT_TRUE(named.insert(candidates[0]).second) << "named twice: " << list;
+        for (const NamedDevice& device : namedDevices(list, others, Naming::ModelAlone)) {
+            EXPECT_EQ(device.candidates.size(), 1u) << "\"" << device.name << "\" names no one device: " << list;
+            if (device.candidates.size() == 1) {
+                EXPECT_TRUE(named.insert(device.candidates[0]->guid).second) << "named twice: " << list;
             }
         }
         EXPECT_EQ(named.size(), others.size()) << list;
@@ -225,7 +215,7 @@ protected:
                           << "), yet: " << alertText();
             return;
         }
-        static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the .+)\.$)");
+        static const std::regex kNoRoom(R"(\nThe bus has no room left for the streams of (the [\s\S]+)\.$)");
         std::smatch match;
         if (!std::regex_search(message, match, kNoRoom)) {
             EXPECT_TRUE(verdict.mayBeShortOf(nullptr)) << "no device named (" << verdict.text() << "): " << message;
@@ -255,7 +245,8 @@ TEST_P(ManagerOnGeneratedStudio, TheFirstLoadConnectsOrSaysWhyNotAndEachRateIsMa
     if (connected) {
         if (controller.alertPanel() != nullptr) {
             EXPECT_EQ(controller.alertPanel()->headline(), localizedString("String.Preset.Partial")) << alertText();
-            static const std::regex kNotHeld(R"(^The preset "[^"]+" was made for other devices: (.+) (?:is|are) not in it)");
+            static const std::regex kNotHeld(
+                R"(^The preset "[^"]+" was made for other devices: ([\s\S]+) (?:is|are) not in it)");
             std::smatch match;
             std::string message = controller.alertPanel()->message();
             takeTheOtherInterface(message);

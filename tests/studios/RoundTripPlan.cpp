@@ -36,17 +36,18 @@ std::vector<std::string> everything() {
     return all;
 }
 
-// The studio KSV's plug-in lists the rates of the plug layout it is in (44.1 and 48 kHz, or 88.2 and 96 kHz): on the
-// studio as its patch left it, the layout of the patch's rate.
+// The studio KSV's plug-in lists the rates of the plug layout it is in (44.1 and 48 kHz, or 88.2 and 96 kHz),
+// whichever clock it follows: the layout of the rate it runs at.
 constexpr const char* kLayoutByRate = "ksv";
 constexpr unsigned kDoubleRates = kAllRates & ~kSingleRates;
 
 // The rates the device's plug-in lists at TarnCoupla's start, on the studio as its patch left it: the start takes
 // every link away, the word clock's too, so each device follows no clock (a WV9 then makes its own).
-unsigned listedAtTheStart(const StudioDevice& device, int patchRate) {
+unsigned listedAtTheStart(const StudioDevice& device, const RatesAtTheStart& running) {
     const unsigned listed = ratesItListsOnItsOwnClock(device);
-    if (std::string(device.kind->key) != kLayoutByRate) return listed;
-    return listed & (holdsRate(kSingleRates, patchRate) ? kSingleRates : kDoubleRates);
+    const auto rate = running.find(device.guid);
+    if (std::string(device.kind->key) != kLayoutByRate || rate == running.end()) return listed;
+    return listed & (holdsRate(kSingleRates, static_cast<int>(rate->second)) ? kSingleRates : kDoubleRates);
 }
 
 // The kept studios the round trip runs, each with the plan a person followed on it: the radio-drama studio, where the
@@ -72,7 +73,7 @@ constexpr KeptPlan kKeptPlans[] = {
 
 }  // namespace
 
-RoundTripPlan roundTripPlanOf(const GeneratedStudio& studio, const std::string& file) {
+RoundTripPlan roundTripPlanOf(const GeneratedStudio& studio, const std::string& file, const RatesAtTheStart& running) {
     const std::string name = std::filesystem::path(file).filename().string();
     for (const KeptPlan& kept : kKeptPlans) {
         if (file.empty() || name != kept.file) continue;
@@ -84,7 +85,7 @@ RoundTripPlan roundTripPlanOf(const GeneratedStudio& studio, const std::string& 
         }
         return plan;
     }
-    return drawRoundTripPlan(studio);
+    return drawRoundTripPlan(studio, running);
 }
 
 std::vector<std::string> keptRoundTripStudios() {
@@ -93,11 +94,11 @@ std::vector<std::string> keptRoundTripStudios() {
     return files;
 }
 
-RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio) {
+RoundTripPlan drawRoundTripPlan(const GeneratedStudio& studio, const RatesAtTheStart& running) {
     SplitMix64 rng(studio.seed ^ kPlanStream);
     const std::vector<const StudioDevice*> candidates = studio.devicesOnBus(0, true);
     unsigned offered = 0;
-    for (const StudioDevice* device : candidates) offered |= listedAtTheStart(*device, studio.patch.rate);
+    for (const StudioDevice* device : candidates) offered |= listedAtTheStart(*device, running);
     std::vector<int> rates;
     for (std::size_t bit = 0; bit < std::size(kRates); ++bit) {
         if ((offered >> bit & 1u) != 0) rates.push_back(kRates[bit]);
@@ -140,17 +141,21 @@ std::vector<std::uint64_t> roundTripSeeds() {
     // device left sending weighed as the cheaper stream of an idle one naming one of its channels; 9879 two sending
     // QD4s left out because idle devices name their channels; 164 a bus another client leaves tight, on an external
     // clock, where an RJ6 the patch left sending at S200 (beside an S200 device connected no more) finds no room for
-    // its own streams as it starts its join.
-    for (std::uint64_t seed : {21u, 28u, 73u, 164u, 186u, 9879u}) seeds.push_back(seed);
+    // its own streams as it starts its join; 81 two KSVs whose patch at 96 kHz the bus has no room for, taken back
+    // with its rate, so that at TarnCoupla's start they run in the layout of 44.1 and 48 kHz, the rates their plug-ins
+    // list on either clock.
+    for (std::uint64_t seed : {21u, 28u, 73u, 81u, 164u, 186u, 9879u}) seeds.push_back(seed);
     return seeds;
 }
 
-std::vector<std::string> unmetByRoundTrips(const std::vector<std::uint64_t>& seeds) {
+std::vector<std::string> unmetByRoundTrips(
+    const std::vector<std::uint64_t>& seeds,
+    const std::function<RatesAtTheStart(const GeneratedStudio& studio)>& ratesAtTheStart) {
     std::set<std::string> met;
     for (const std::uint64_t seed : seeds) {
         const GeneratedStudio studio = generateStudio(seed);
         if (!slowDevicesTheEnablerSees(studio).slowed.empty()) continue;
-        const RoundTripPlan plan = drawRoundTripPlan(studio);
+        const RoundTripPlan plan = drawRoundTripPlan(studio, ratesAtTheStart(studio));
         met.insert(std::to_string(plan.rate) + " Hz");
         met.insert(clockText(plan.clock));
         if (plan.clock == ClockSource::External && leftTight(studio.buses[0])) met.insert(kTightUnderAnExternalClock);

@@ -35,6 +35,7 @@
 // it keeps a plan for, unless TARN_STUDIO_SEEDS or TARN_STUDIO_FILES name others.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -68,6 +69,8 @@
 #include "SeedStudio.h"
 #include "SendingSpeed.h"
 #include "SimulatedDeviceNames.h"
+#include "SimulatedDeviceRates.h"
+#include "SimulatedStudioFixture.h"
 #include "SlowDevices.h"
 #include "StudioProcesses.h"
 #include "TarnAppMgr.h"
@@ -106,6 +109,12 @@ std::string alertText(const std::string& alert) {
     std::string text;
     for (const char c : alert) text += c == '\r' ? std::string("\n    ") : std::string(1, c);
     return text;
+}
+
+// The rates the devices' own registers keep, as TarnCoupla finds the studio.
+RatesAtTheStart ratesAtTheStart(fwsim::SimNetwork& net) {
+    const std::map<UInt64, UInt32> rates = tarn_test::ratesOnTheDevices(net);
+    return RatesAtTheStart(rates.begin(), rates.end());
 }
 
 std::string linesOf(const std::vector<std::string>& lines) {
@@ -467,7 +476,7 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
     if (!slowDevicesTheEnablerSees(studio()).slowed.empty()) {
         GTEST_SKIP() << "the patchbay does not open this studio (its start refuses it; its own test checks why)";
     }
-    const RoundTripPlan plan = roundTripPlanOf(studio(), GetParam().file);
+    const RoundTripPlan plan = roundTripPlanOf(studio(), GetParam().file, ratesAtTheStart(net()));
     SCOPED_TRACE(planText(studio(), plan));
     // The network's rate from the Preferences on: the plan's, or where they do not offer it (a failure of its own),
     // the one the network runs at.
@@ -615,9 +624,20 @@ TEST_P(RoundTripOnGeneratedStudio, EachProgramKeepsEveryLinkWordClockAndRateOfTh
 
 TARN_STUDIO_CASES_OF(RoundTripOnGeneratedStudio, studioCases(roundTripSeeds(), keptRoundTripStudios()));
 
-// The round trip's own range meets every rate and both clock sources.
-TEST(RoundTripSeeds, MeetEveryRateAndBothClockSources) {
-    EXPECT_EQ(unmetByRoundTrips(roundTripSeeds()), std::vector<std::string>{});
+// The round trip's own range meets every rate and both clock sources, each seed's plan drawn on its studio as the
+// patch leaves it on the simulator, as the round trip draws it.
+class RoundTripSeeds : public tarn_test::SimulatedStudioFixture {};
+
+TEST_F(RoundTripSeeds, MeetEveryRateAndBothClockSources) {
+    const std::string file = home() + "/studio.json";
+    EXPECT_EQ(unmetByRoundTrips(roundTripSeeds(),
+                                [&](const GeneratedStudio& studio) {
+                                    std::ofstream(file) << studio.scenario();
+                                    startNetwork(fwsim::SimNetwork::fromScenarioFile(file));
+                                    patchAsFarAsItGoes(m_plugInManager, file);
+                                    return ratesAtTheStart(net());
+                                }),
+              std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A generated studio routed as its scenario's patch section says, as the demo routes it, before the program under
 // test starts: the devices keep what the patch set, as they do when another program leaves the studio. A patch the
-// enabler refuses part of is the demo's finding (its own test names it); here the studio stays as far as the patch
-// went, and what stopped it is said on standard output, so that each program is still tried on the studio.
+// enabler refuses part of is the demo's finding (its own test names it); the demo's patch then takes back what it
+// had made, the rate it set too, so that the studio stays as it was before the patch, and what stopped it is said on
+// standard output, so that each program is still tried on the studio.
 // A test that uses it links tarn_studio_parts and sees the demo's folder.
 #pragma once
 

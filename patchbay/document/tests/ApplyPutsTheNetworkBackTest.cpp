@@ -15,7 +15,6 @@
 // alert says so below its last line, in its explanation; where it stopped none, it has none.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -149,18 +148,15 @@ TEST_F(ALoadThatFails, WhereDevicesStillSendItNamesEachAndNeverSaysTheNetworkHol
 class ALoadThatFailsOnAnIdleNetwork : public ALoadThatFails {
 protected:
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kVTR08Studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, {kVTR08, kBooth}, CouplaFile(), ClockSource::Computer,
-                              [](CTarnBusContainer& joined) {
-                                  std::vector<VelmorTarn::ITarnDevice*> devices;
-                                  joined.getAllDevices(devices);
-                                  for (VelmorTarn::ITarnDevice* device : devices) {
-                                      if (device->isStreamingDriver()) continue;
-                                      joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
-                                  }
-                              });
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(kVTR08Studio), 48000, {kVTR08, kBooth}, ClockSource::Computer,
+                    [](CTarnBusContainer& joined) {
+                        std::vector<VelmorTarn::ITarnDevice*> devices;
+                        joined.getAllDevices(devices);
+                        for (VelmorTarn::ITarnDevice* device : devices) {
+                            if (device->isStreamingDriver()) continue;
+                            joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
+                        }
+                    });
     }
 };
 
@@ -380,11 +376,8 @@ constexpr const char* kStageOfSix = R"({"controllers": [{"computer": {"guid": "0
 class FiveDevicesLeaveOnceApplyDisconnected : public VTR08StudioApply {
 protected:
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kStageOfSix));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, std::vector<std::uint64_t>(std::begin(kStageDevices), std::end(kStageDevices)),
-                              CouplaFile());
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(kStageOfSix), 48000,
+                    std::vector<std::uint64_t>(std::begin(kStageDevices), std::end(kStageDevices)));
     }
 };
 

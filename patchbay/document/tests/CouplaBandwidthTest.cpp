@@ -7,20 +7,19 @@
 // the refusal names it. What the disconnection gives back counts only what each device says it sends, read from the
 // device: nothing of one that falls silent or was stopped behind the patchbay's back.
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "ExchangeMessages.h"
-#include "MainWindowStudio.h"
+#include "MenuApplicationJoinedFirst.h"
 #include "NetworkOnTheBus.h"
 #include "PatchbayMessageNumbers.h"
 #include "RoutaCommandRecords.h"
+#include "VTR08StudioApply.h"
 #include "fwsim/bus/Faults.h"
 
 namespace document_test {
@@ -85,21 +84,19 @@ struct Room {
 
 void PrintTo(const Room& room, std::ostream* out) { *out << room.name; }
 
-class CouplaConfigurationBandwidth : public MainWindowStudio, public testing::WithParamInterface<Room> {
+class CouplaConfigurationBandwidth : public MenuApplicationJoinedFirst, public testing::WithParamInterface<Room> {
 protected:
     // The menu application joins the devices, saves and ends; then another client takes the channels and what the
     // case leaves the bus.
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile());
-        for (UInt8 channel : GetParam().othersChannels) net().irm().takeChannel(channel);
-        const UInt32 free = net().irm().bandwidthAvailable();
-        ASSERT_GE(free, GetParam().free);
-        net().irm().takeBandwidth(free - GetParam().free);
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(GetParam().studio), GetParam().rate, GetParam().devices,
+                    ClockSource::Computer, {}, [this] {
+                        for (UInt8 channel : GetParam().othersChannels) net().irm().takeChannel(channel);
+                        const UInt32 free = net().irm().bandwidthAvailable();
+                        ASSERT_GE(free, GetParam().free);
+                        net().irm().takeBandwidth(free - GetParam().free);
+                    });
     }
-    std::string CouplaFile() const { return home() + "/joined.tnc"; }
 };
 
 TEST_P(CouplaConfigurationBandwidth, IsAppliedWhereTheBusHasRoomAndRefusedBeforeAnythingChangesWhereNot) {
@@ -144,16 +141,12 @@ INSTANTIATE_TEST_SUITE_P(Rooms, CouplaConfigurationBandwidth, testing::ValuesIn(
 // Left and the VTR08 and ended: the streams of both devices fit what is left, the computer's after them, which the
 // VTR08 has run at S200, do not. The refusal a person reads names the VTR08, whose connections are the ones to give
 // up (without it every stream runs at S800), and nothing on the bus changes.
-class TheTheatreBesideAnotherClient : public MainWindowStudio, public testing::WithParamInterface<UInt32> {
+class TheTheatreBesideAnotherClient : public MenuApplicationJoinedFirst, public testing::WithParamInterface<UInt32> {
 protected:
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kTheatre));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, {kStageLeft, kTheatreVTR08}, CouplaFile());
-        net().irm().takeBandwidth(GetParam());
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(kTheatre), 48000, {kStageLeft, kTheatreVTR08},
+                    ClockSource::Computer, {}, [this] { net().irm().takeBandwidth(GetParam()); });
     }
-    std::string CouplaFile() const { return home() + "/joined.tnc"; }
 };
 
 TEST_P(TheTheatreBesideAnotherClient, IsRefusedNamingTheVTR08WhoseSpeedTheComputersStreamsFindNoRoomAt) {
@@ -231,35 +224,28 @@ const LeftNetwork kLeftNetworks[] = {
 };
 
 // Each network, with just the room (0) or a unit less (1).
-class ThePatchbayStartedAgain : public MainWindowStudio,
+class ThePatchbayStartedAgain : public MenuApplicationJoinedFirst,
                                 public testing::WithParamInterface<std::tuple<LeftNetwork, UInt32>> {
 protected:
     const LeftNetwork& Network() const { return std::get<0>(GetParam()); }
     UInt32 Short() const { return std::get<1>(GetParam()); }
     void StartStudio() override {
-        startNetwork(Network().fromFile ? fwsim::SimNetwork::fromScenarioFile(Network().studio)
-                                        : fwsim::SimNetwork::fromScenarioText(Network().studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        m_idle = net().irm().bandwidthAvailable();
-        JoinInMenuApplication(Network().rate, Network().devices, CouplaFile(), Network().clock,
-                              [this](CTarnBusContainer& joined) {
-                                  if (Network().stopped.empty()) return;
-                                  std::vector<VelmorTarn::ITarnDevice*> devices;
-                                  joined.getAllDevices(devices);
-                                  for (VelmorTarn::ITarnDevice* device : devices) {
-                                      const std::uint64_t guid = device->getGUID();
-                                      if (std::count(Network().stopped.begin(), Network().stopped.end(), guid) != 0) {
-                                          joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
-                                      }
-                                  }
-                                  ASSERT_TRUE(joined.saveConfiguration(QString::fromStdString(SendersFile())));
-                              });
-        startAnotherProgram();
+        StartJoined(Network().fromFile ? fwsim::SimNetwork::fromScenarioFile(Network().studio)
+                                       : fwsim::SimNetwork::fromScenarioText(Network().studio),
+                    Network().rate, Network().devices, Network().clock, [this](CTarnBusContainer& joined) {
+                        if (Network().stopped.empty()) return;
+                        std::vector<VelmorTarn::ITarnDevice*> devices;
+                        joined.getAllDevices(devices);
+                        for (VelmorTarn::ITarnDevice* device : devices) {
+                            const std::uint64_t guid = device->getGUID();
+                            if (std::count(Network().stopped.begin(), Network().stopped.end(), guid) != 0) {
+                                joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
+                            }
+                        }
+                        ASSERT_TRUE(joined.saveConfiguration(QString::fromStdString(SendersFile())));
+                    });
     }
-    std::string CouplaFile() const { return home() + "/joined.tnc"; }
     std::string SendersFile() const { return home() + "/senders.tnc"; }
-    // What the bus has free with nothing of this studio's sending.
-    UInt32 m_idle = 0;
 };
 
 TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDevicesSayTheyHoldOnce) {
@@ -269,7 +255,7 @@ TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
     document->Apply(1000);
     ASSERT_EQ(Alerts(), std::vector<std::string>{});
     ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(text));
-    const UInt32 takes = m_idle - net().irm().bandwidthAvailable();
+    const UInt32 takes = IdleUnits() - net().irm().bandwidthAvailable();
     if (!Network().stopped.empty()) {
         FSSpec senders = SpecOf(SendersFile());
         OpenInMainWindow(&senders);
@@ -289,7 +275,7 @@ TEST_P(ThePatchbayStartedAgain, AppliesTheFileItsLastRunAppliedCountingWhatTheDe
         if (net().irm().channelFree(channel)) net().irm().takeChannel(channel);
     }
     const UInt32 left = net().irm().bandwidthAvailable();
-    const UInt32 held = m_idle - left;
+    const UInt32 held = IdleUnits() - left;
     ASSERT_GT(held, 0u) << "the devices hold nothing";
     ASSERT_LE(held, takes);
     net().irm().takeBandwidth(left - (takes - held) + Short());
@@ -323,22 +309,23 @@ INSTANTIATE_TEST_SUITE_P(Networks, ThePatchbayStartedAgain,
 // stream now runs on channel 0, and another client takes channel 2. Applying the first configuration again, with a
 // unit less than it needs once the live network's streams are given back, is refused before anything changes: the
 // QD4, all of whose channels are taken, is not sending, for this computer holds one of them.
-class ThePatchbayReapplying : public MainWindowStudio {
+class ThePatchbayReapplying : public MenuApplicationJoinedFirst {
 protected:
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kTruck));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(44100, {kQD4, kWV9}, Both(), ClockSource::Computer, [this](CTarnBusContainer& joined) {
-            std::vector<VelmorTarn::ITarnDevice*> devices;
-            joined.getAllDevices(devices);
-            for (VelmorTarn::ITarnDevice* device : devices) {
-                if (device->getGUID() == kQD4) joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
-            }
-            ASSERT_TRUE(joined.saveConfiguration(QString::fromStdString(WV9Alone())));
-        });
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(kTruck), 44100, {kQD4, kWV9}, ClockSource::Computer,
+                    [this](CTarnBusContainer& joined) {
+                        std::vector<VelmorTarn::ITarnDevice*> devices;
+                        joined.getAllDevices(devices);
+                        for (VelmorTarn::ITarnDevice* device : devices) {
+                            if (device->getGUID() == kQD4) {
+                                joined.disconnectFromStreamingDriver(device, joined.streamingDriver());
+                            }
+                        }
+                        ASSERT_TRUE(joined.saveConfiguration(QString::fromStdString(WV9Alone())));
+                    });
     }
-    std::string Both() const { return home() + "/both.tnc"; }
+    // The QD4 and the WV9, as the menu application joined them; the WV9 alone, once it had disconnected the QD4.
+    std::string Both() const { return CouplaFile(); }
     std::string WV9Alone() const { return home() + "/wv9.tnc"; }
 };
 
@@ -392,23 +379,12 @@ void PrintTo(const Trouble& trouble, std::ostream* out) { *out << trouble.name; 
 void VTR08FallsSilent(fwsim::SimNetwork& net) { net.faults().add(fwsim::FaultRule::timeout().onNode(kVTR08).always()); }
 void VTR08StopsItself(fwsim::SimNetwork& net) { net.vtr08(kVTR08Node).setTxControl(0); }
 
-class ADeviceInTroubleBesideAFullBus : public MainWindowStudio, public testing::WithParamInterface<Trouble> {
-protected:
-    void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kVTR08Studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, {kVTR08, kBooth}, CouplaFile());
-        startAnotherProgram();
-    }
-    std::string CouplaFile() const { return home() + "/joined.tnc"; }
-};
+// The VTR08's studio of VTR08StudioApply.h.
+class ADeviceInTroubleBesideAFullBus : public VTR08StudioApply, public testing::WithParamInterface<Trouble> {};
 
 TEST_P(ADeviceInTroubleBesideAFullBus, IsRefusedBeforeAnythingChanges) {
+    RunTheJoinedDevices();
     FSSpec file = SpecOf(CouplaFile());
-    OpenInMainWindow(&file);
-    document->Apply(1000);
-    ASSERT_EQ(Alerts(), std::vector<std::string>{});
-    ASSERT_EQ(EndpointLinksOf(connections()), EndpointLinksOf(fileText(CouplaFile())));
     if (GetParam().startedAgain) {
         startAnotherProgram();
         OpenInMainWindow(&file);

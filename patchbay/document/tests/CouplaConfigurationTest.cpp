@@ -6,7 +6,6 @@
 // network then holds each link, and the devices follow the computer's clock; on a device's clock the read-back after
 // Apply keeps every link too.
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
@@ -14,9 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "CouplaJoin.h"
 #include "CouplaStudios.h"
-#include "MainWindowStudio.h"
+#include "MenuApplicationJoinedFirst.h"
 #include "RoutaCommandRecords.h"
 #include "fwsim/kernel/StreamDevice.h"
 
@@ -35,16 +33,13 @@ struct Joined {
 
 void PrintTo(const Joined& joined, std::ostream* out) { *out << joined.name; }
 
-class CouplaConfiguration : public MainWindowStudio, public testing::WithParamInterface<Joined> {
+class CouplaConfiguration : public MenuApplicationJoinedFirst, public testing::WithParamInterface<Joined> {
 protected:
     // The menu application runs first, alone on the studio, and ends; the patchbay starts after it.
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(GetParam().studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(GetParam().rate, GetParam().devices, CouplaFile(), GetParam().clock);
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(GetParam().studio), GetParam().rate, GetParam().devices,
+                    GetParam().clock);
     }
-    std::string CouplaFile() const { return home() + "/broadcast.tnc"; }
 
     // The cables the word-clock panel should draw: one from the computer to each device connected to it.
     static std::set<std::pair<std::uint64_t, std::uint64_t>> ClockCablesFromTheComputer() {

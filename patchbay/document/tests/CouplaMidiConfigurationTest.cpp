@@ -2,13 +2,11 @@
 // computer: the device selects no audio channel, so the join links its MIDI both ways and the computer's word clock
 // to it, and the computer, without audio plugs, is saved with no sample rate. The patchbay opens it and applies it:
 // the network takes it, the device following the computer's clock, and the patchbay goes on.
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "CouplaJoin.h"
-#include "MainWindowStudio.h"
+#include "MenuApplicationJoinedFirst.h"
 
 namespace document_test {
 namespace {
@@ -16,17 +14,11 @@ namespace {
 constexpr std::uint64_t kNodeA = 0x4C7E150000000001ull;
 constexpr UInt32 kStudioRate = 48000;
 
-class CouplaMidiConfiguration : public MainWindowStudio {
+class CouplaMidiConfiguration : public MenuApplicationJoinedFirst {
 protected:
     // The menu application runs first, alone on the studio at its rate, joins Node A, saves and ends; the patchbay
     // starts after it.
-    void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::defaultStudio());
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(kStudioRate, {kNodeA}, CouplaFile());
-        startAnotherProgram();
-    }
-    std::string CouplaFile() const { return home() + "/midi.tnc"; }
+    void StartStudio() override { StartJoined(fwsim::SimNetwork::defaultStudio(), kStudioRate, {kNodeA}); }
     // The channels the computer sends on, and the rates its streams run at.
     std::set<UInt32> ComputerSendsOn() {
         std::set<UInt32> channels;

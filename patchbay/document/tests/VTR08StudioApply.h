@@ -1,43 +1,28 @@
 // The VTR08's studio (the KSV "Booth", an RJ6 and a VTR08 at S200) in the patchbay's main window: the menu
 // application joins the VTR08 and the Booth to the computer at 48 kHz and saves its configuration, which the patchbay
-// opens and applies, so that the network runs its links; then what a case does to the document or the bus before it
-// applies again, and what the patchbay told the person.
+// opens and applies (RunTheJoinedDevices), so that the network runs its links; then what a case does to the document
+// or the bus before it applies again, and what the patchbay told the person.
 #pragma once
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "BidiIsolation.h"
-#include "CouplaJoin.h"
 #include "CouplaStudios.h"
 #include "ExchangeMessages.h"
 #include "FileText.h"
-#include "MainWindowStudio.h"
-#include "NetworkOnTheBus.h"
+#include "MenuApplicationJoinedFirst.h"
 
 namespace document_test {
 
-class VTR08StudioApply : public MainWindowStudio {
+class VTR08StudioApply : public MenuApplicationJoinedFirst {
 protected:
     void StartStudio() override {
-        startNetwork(fwsim::SimNetwork::fromScenarioText(kVTR08Studio));
-        std::filesystem::create_directories(home() + "/Tarn");
-        JoinInMenuApplication(48000, {kVTR08, kBooth}, CouplaFile());
-        startAnotherProgram();
+        StartJoined(fwsim::SimNetwork::fromScenarioText(kVTR08Studio), 48000, {kVTR08, kBooth});
     }
-    std::string CouplaFile() const { return home() + "/joined.tnc"; }
 
-    // The menu application's configuration applied: the network runs its links.
-    void RunTheJoinedDevices() {
-        FSSpec file = SpecOf(CouplaFile());
-        OpenInMainWindow(&file);
-        document->Apply(1000);
-        ASSERT_EQ(Alerts(), std::vector<std::string>{});
-        ASSERT_FALSE(tarn_test::studios::readNetworkOnTheBus(net()).computerStreams.empty()) << "no patch runs";
-    }
     // The KSV's audio links taken out of the document: a load would stop its streams.
     void WithoutTheBoothsAudio() {
         CTarnAppMgr& manager = document->GetManager();
