@@ -88,16 +88,17 @@ std::vector<int> pathSpeeds(const StudioBus& bus) {
     return speeds;
 }
 
-// The devices a plug-in drives, by GUID, at which the path from the computer at the chain's start falls to a speed
-// that slows a device a plug-in drives behind them: below both that device's own speed and the computer's. (A
-// slower node further on, where the path already runs at its speed, slows nobody.)
-std::set<std::uint64_t> whereThePathFalls(const StudioBus& bus) {
+// The nodes, by GUID, at which the path from the computer at the chain's start falls to a speed that slows a device
+// a plug-in drives behind them: below both that device's own speed and the computer's. (A slower node further on,
+// where the path already runs at its speed, slows nobody.) Those a plug-in drives, or (`driven` false) those none
+// drives, which the menu does not list.
+std::set<std::uint64_t> whereThePathFalls(const StudioBus& bus, bool driven = true) {
     const std::vector<int> path = pathSpeeds(bus);
     const std::vector<StudioDevice>& chain = bus.devices;
     std::set<std::uint64_t> found;
     for (std::size_t j = 0; j < chain.size(); ++j) {
         const int before = j == 0 ? bus.computerSpeed : path[j - 1];
-        if (!chain[j].plugIn() || path[j] >= before) continue;
+        if (chain[j].plugIn() != driven || path[j] >= before) continue;
         for (std::size_t k = j + 1; k < chain.size(); ++k) {
             if (chain[k].plugIn() && path[j] < std::min(chain[k].linkSpeed(), bus.computerSpeed)) {
                 found.insert(chain[j].guid);
@@ -132,6 +133,13 @@ Blamed blamedByTheChainRule(const GeneratedStudio& studio) {
         std::erase_if(blamed, [&](std::uint64_t guid) { return thereToo.count(guid) == 0; });
     }
     for (const std::uint64_t guid : blamed) found.labels.push_back(couplaLabel(studio, *studio.device(guid)));
+    // After them, a slow node no plug-in drives, by the model its ROM gives and its GUID, in the order of the chain
+    // (its physical ids): named only where the check is sure of it, so among those to blame.
+    const std::set<std::uint64_t> undriven = whereThePathFalls(bus, false);
+    for (const StudioDevice& node : bus.devices) {
+        if (undriven.count(node.guid) == 0) continue;
+        found.labels.push_back(node.modelName + " (" + platform::GuidWords(node.guid) + ")");
+    }
     return found;
 }
 
@@ -335,7 +343,15 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     expectEveryAlertNamesACause(m_journal.file());
 }
 
-TARN_STUDIO_CASES(CouplaOnGeneratedStudio);
+// The fixed seeds and, beside them, 1275: an S200 node no plug-in drives (an AP2) between the computer and the
+// devices it slows, with an S100 one at the chain's end; the warning names it by its model and GUID.
+std::vector<std::uint64_t> CouplaSeeds() {
+    std::vector<std::uint64_t> seeds = fixedSeeds();
+    seeds.push_back(1275);
+    return seeds;
+}
+
+TARN_STUDIO_CASES_OF(CouplaOnGeneratedStudio, studioCases(CouplaSeeds(), keptStudioFiles()));
 
 }  // namespace
 }  // namespace tarn_test::studios
