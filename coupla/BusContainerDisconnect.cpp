@@ -146,3 +146,21 @@ void CTarnBusContainer::takeDownStoppedStreams() {
     SaveConfigurationForExtensions();
     m_stoppedStreams = std::move(stopped);
 }
+
+void CTarnBusContainer::personDisconnected() {
+    try {
+        m_emptiedByThePerson = !m_streamingDriver->isConnected();
+    } catch (...) {
+        // What the computer holds cannot be told: the choice stands as it was.
+        TarnTrace("CTarnBusContainer::personDisconnected: the computer's connections could not be read\n");
+    }
+}
+
+void CTarnBusContainer::restoreDevicesInitialSelChannels() {
+    if (m_busManagers.empty()) return;
+    std::vector<ITarnDevice*> devices;
+    m_busManagers.front()->getDeviceList(devices, false);
+    for (ITarnDevice* device : devices) {
+        if (!device->isStreamingDriver()) device->restoreInitialSelChannels();
+    }
+}
