@@ -132,10 +132,8 @@ int main(int argc, char** argv) {
 
     // Streams a bus reset stopped: another bus client took the room their streams held before they took it again.
     WarningDialogImplementation stopped("Streams stopped");
-    stopped.addMessage("The bus has no room left for the streams of Streaming Driver (Tarn Driver), QD4, RJ6 and KSV "
-                       "Device (KSV): another bus client took it at a bus reset, and they stopped.\nNo longer "
-                       "connected: QD4, RJ6 and KSV Device (KSV).\nTo make room, free what other programs hold on the "
-                       "bus, or connect fewer devices; then connect them again.");
+    stopped.addMessage("The bus has no room left for the streams of QD4: another bus client took it at a bus reset, "
+                       "and they stopped.\nNo longer connected: QD4.");
     written &= tarn_shots::SaveWidget(out, "StreamsStoppedWarning.png", stopped.dialog());
 
     written &= renderDevicesMenu(out);
