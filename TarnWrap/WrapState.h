@@ -50,6 +50,8 @@ struct WrapState {
         UInt32 generation = 0;
     };
     std::optional<KeptNetworkSending> m_networkSending;
+    // What the last WrapTakeDownStoppedStreams took down (WrapGetStoppedStreams), until the next.
+    std::vector<WrapStoppedStream> m_stoppedStreams;
 
     // Forgets all three: the network is read anew before anything disconnects it again.
     void forgetLeftSending() {

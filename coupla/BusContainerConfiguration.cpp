@@ -318,9 +318,12 @@ void CTarnBusContainer::setMetadata() {
 
 void CTarnBusContainer::busChangeEvent() {
     TarnTrace("CTarnBusContainer::busChangeEvent() called.\n");
+    // What an earlier change stopped was told then, or named devices that may have gone since.
+    m_stoppedStreams.reset();
     withdrawOwedJoins();
     if (m_metadataHelper.isMultidevice() && !m_metadataHelper.presetDevicesPresent(m_busManagers.front()))
         presetInvalid();
+    takeDownStoppedStreams();
 }
 
 void CTarnBusContainer::presetValid() {

@@ -96,8 +96,7 @@ std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::disconnectFromAll(I
     return losses;
 }
 
-void CTarnBusContainer::disconnectAll() {
-    if (m_cms == nullptr) return;
+void CTarnBusContainer::disconnectNetwork() {
     const char* problem = "CTarnBusContainer::disconnectAll() : problem encountered trying to disconnect all devices.";
     try {
         m_cms->disconnectAll();
@@ -110,10 +109,42 @@ void CTarnBusContainer::disconnectAll() {
     }
     if (isPresetLoaded()) restoreDevicesInitialSelChannels();
     presetInvalid();
+}
+
+void CTarnBusContainer::disconnectAll() {
+    if (m_cms == nullptr) return;
+    disconnectNetwork();
     // Every device entry shows its device as it now is: a change of the rate or the clock source afterwards joins
     // again only the devices connected then, not those connected before.
     if (m_connectionMenu != nullptr) m_connectionMenu->forceDeviceMenuUpdate();
     SaveConfigurationForExtensions();
+}
+
+void CTarnBusContainer::takeDownStoppedStreams() {
+    if (m_loading || m_networkGone || m_cms == nullptr || m_busManagers.empty()) return;
+    VelmorTarn::StoppedStreams stopped;
+    try {
+        stopped = VelmorTarn::stoppedStillConnected(m_busManagers);
+    } catch (...) {
+        TarnTrace("CTarnBusContainer::takeDownStoppedStreams(): what the bus change stopped could not be read\n");
+        return;
+    }
+    if (stopped.stopped.empty()) return;
+    // Taken down as the person's disconnections take them down: the preset withdrawn, and the devices that followed
+    // a device's clock given another.
+    if (stopped.computersStopped) {
+        disconnectNetwork();
+    } else {
+        for (ITarnDevice* device : stopped.disconnected) {
+            try {
+                disconnectFromAll(device, m_streamingDriver);
+            } catch (...) {
+                // Traced there; the others are taken down all the same.
+            }
+        }
+    }
+    SaveConfigurationForExtensions();
+    m_stoppedStreams = std::move(stopped);
 }
 
 void CTarnBusContainer::personDisconnected() {

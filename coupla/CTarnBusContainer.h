@@ -17,6 +17,7 @@
 #include <QString>
 #include <QUuid>
 
+#include "BusChanges.h"
 #include "CPlugInManager.h"
 #include "FireWireInterfaces.h"
 #include "MacTypes.h"
@@ -225,8 +226,15 @@ public:
     // Re-reads the preset metadata that a load left on the primary bus manager.
     void setMetadata();
     // Called on every bus change, after the bus managers brought their device lists up to date: the joins a bus
-    // reset overtook are withdrawn, and a preset whose devices are no longer all there is withdrawn.
+    // reset overtook are withdrawn, a preset whose devices are no longer all there is withdrawn, and the devices
+    // whose streams the change stopped are disconnected (takeDownStoppedStreams).
     void busChangeEvent();
+    // What the bus change being heard stopped and this container took down (VelmorTarn::StoppedStreams: the devices
+    // whose streams did not start again after it and why, and those disconnected for them), for the Devices menu to
+    // tell once it lists the devices as they are: given once, none where it stopped nothing.
+    std::optional<VelmorTarn::StoppedStreams> takeStoppedStreams() {
+        return std::exchange(m_stoppedStreams, std::nullopt);
+    }
     // Publishes, through the application properties, whether a multi-device preset holds; presetInvalid also
     // rewrites the bus's metadata as no preset. Each, and setMetadata, signals presetStateChanged.
     void presetValid();
@@ -294,6 +302,15 @@ private:
     // The withdrawals of joins that a bus reset overtook, made now that the bus manager has claimed the devices
     // again (a device that left the bus took its links with it).
     void withdrawOwedJoins();
+    // After a bus change: a device still connected whose streams did not start again (another bus client took the
+    // room its streams held before they took it again, or it did not answer) is disconnected from all, so that no
+    // entry shows a link that no longer runs and no input listens where nothing of the network sends; where the
+    // computer's own streams did not start again, no link of the network runs, and the whole network is disconnected.
+    // The hand-off file then holds what runs. Nothing while a load runs: the load answers for the network.
+    void takeDownStoppedStreams();
+    // The service's disconnection of the whole network and what follows it here: the preset withdrawn, each
+    // device's channel selection put back where a preset set it.
+    void disconnectNetwork();
     // Disconnects the connected devices in their connection order, makes the change, and connects them again; the
     // hand-off file then holds the network as the change left it.
     void withConnectedDevicesAway(const std::function<void()>& change);
@@ -357,4 +374,6 @@ private:
         UInt32 ownRate;
     };
     std::vector<OwedWithdrawal> m_owedWithdrawals;
+    // What the bus change being heard stopped and took down, until the Devices menu tells it.
+    std::optional<VelmorTarn::StoppedStreams> m_stoppedStreams;
 };

@@ -17,6 +17,8 @@
 #include "GuidWords.h"
 #include "HALGUIPlugIn.h"
 #include "PropertyDialogLoader.h"
+#include "StoppedStreamsNote.h"
+#include "WarningDialogImplementation.h"
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "MenuEntryText.h"
@@ -120,6 +122,15 @@ void ConnectionMenu::busChangeEvent() {
     checkForEmptyMenu();
     appendDisconnectAll();
     appendNotManaged();
+    tellStoppedStreams();
+}
+
+void ConnectionMenu::tellStoppedStreams() {
+    if (m_busContainer == nullptr) return;
+    const std::optional<VelmorTarn::StoppedStreams> stopped = m_busContainer->takeStoppedStreams();
+    if (!stopped) return;
+    const StoppedStreamsNote note = stoppedStreamsNote(*stopped, *this);
+    if (!note.text.isEmpty()) WarningDialogImplementation::createWarningDialog(note.caption)->addMessage(note.text);
 }
 
 void ConnectionMenu::networkGone() {

@@ -60,7 +60,8 @@ public:
     void populateBusMgrsDevices(VelmorTarn::ITarnBusManager* busManager);
     void populateDevice(VelmorTarn::ITarnDevice* device, VelmorTarn::ITarnDevice* streamingDriverDevice);
     // Rebuilds every item from the devices now on the bus; a device still there keeps its place in the connection
-    // order.
+    // order. Then, where the change stopped streams, a "Streams stopped" window says which and why, and which
+    // devices the container disconnected for them (StoppedStreamsNote.h).
     void busChangeEvent();
     // The network went: every device goes from the menu, which says "<No Devices>".
     void networkGone();
@@ -105,6 +106,8 @@ private:
     // After the devices: once, the entry naming the devices on another interface (disabled), each as the menu
     // names a device, with its GUID where another reads the same.
     void appendNotManaged();
+    // Shows what the bus change stopped and the container took down, once.
+    void tellStoppedStreams();
 
     CTarnBusContainer* m_busContainer = nullptr;
     VelmorTarn::ItCMS* m_cms = nullptr;

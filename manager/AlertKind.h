@@ -18,6 +18,7 @@ enum AlertKind : int {
 enum NoticeCode : int {
     kNoticePresetLeavesDevicesOut = 1031,  // the preset restored does not hold every device present
     kNoticeNoPresetFits = 1032,            // no preset fits the devices present: nothing was connected
+    kNoticeStreamsStopped = 1037,          // a bus change stopped streams, whose devices were disconnected
 };
 
 // The codes of a rate change refused before anything changed (kAlertRateRefused).

@@ -45,6 +45,7 @@ constexpr AlertRow kAlertRows[] = {
     {kAlertApplicationEnds, kAnyCode, "String.AppEnd", TitleArguments::None, false},
     {kAlertNotice, kNoticePresetLeavesDevicesOut, "String.Preset.Partial", TitleArguments::None, false, true},
     {kAlertNotice, kNoticeNoPresetFits, "String.No.Preset", TitleArguments::None, false, true},
+    {kAlertNotice, kNoticeStreamsStopped, "String.Streams.Stopped", TitleArguments::None, false, true},
 };
 
 // A kind without rows of its own.

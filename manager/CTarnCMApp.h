@@ -261,6 +261,9 @@ private:
     void tellDevicesNotHeld();
     // After a start that found no preset: what the person can do, and the devices on another interface.
     void tellNoPresetFits();
+    // After a bus change: what it stopped is taken down (the bus container's takeDownStoppedStreams) and told in a
+    // notice naming the streams, why they stopped and the devices no longer connected. Whether it stopped any.
+    bool tellStoppedStreams();
     bool installOneShot(double seconds, EventLoopTimerProcPtr proc, EventLoopTimerRef* timer = nullptr);
     // The hand-off file; empty without HOME.
     static std::string handOffPath();

@@ -3,6 +3,7 @@
 // sets off. Main thread only, on event-loop timers.
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "PresetCoverage.h"
 #include "QDCursors.h"
 #include "SampleRateNote.h"
+#include "StoppedStreamsNote.h"
 #include "TarnCMExceptions.h"
 
 namespace {
@@ -73,9 +75,12 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
             self->LoadOneConfiguration(true, true, true, false);
             break;
         default:
+            // What the change stopped is taken down and told; the room it lacked is not there for a load either,
+            // and the notice says how to load again.
+            const bool stopped = self->tellStoppedStreams();
             self->SaveConfiguration();
             const bool connected = self->m_busContainer != nullptr && self->m_busContainer->isConnected();
-            if (connected || self->m_fsWindow != nullptr) {
+            if (connected || stopped || self->m_fsWindow != nullptr) {
                 self->m_state->busy = false;
             } else {
                 self->LoadOneConfiguration(true, true, true, false);
@@ -85,6 +90,17 @@ void CTarnCMApp::busStateCheck(EventLoopTimerRef timer, void* core) {
         return;
     }
     self->installOneShot(1.0, busStateCheck);
+}
+
+bool CTarnCMApp::tellStoppedStreams() {
+    if (m_busContainer == nullptr) return false;
+    const std::optional<VelmorTarn::StoppedStreams> stopped = m_busContainer->takeDownStoppedStreams();
+    if (!stopped) return false;
+    // Each time a change stops streams is news, the same devices as before too: told, not once per container.
+    m_noticeText = stoppedStreamsNotice(*stopped, *m_busContainer);
+    setAlert(kAlertNotice, kNoticeStreamsStopped);
+    m_state->alertPending = true;
+    return true;
 }
 
 void CTarnCMApp::NodeTerminated() {

@@ -24,6 +24,7 @@
 #include "Saver.h"
 #include "TarnCFStringText.h"
 #include "TarnCMExceptions.h"
+#include "TarnTrace.h"
 
 namespace {
 
@@ -226,6 +227,21 @@ void CTarnCMBusContainer::disconnectAll() {
         }
     }
     presetInvalid();
+}
+
+std::optional<VelmorTarn::StoppedStreams> CTarnCMBusContainer::takeDownStoppedStreams() {
+    if (m_cms == nullptr || m_busManagers.empty()) return std::nullopt;
+    VelmorTarn::StoppedStreams stopped;
+    try {
+        stopped = VelmorTarn::stoppedStillConnected(m_busManagers);
+    } catch (...) {
+        TarnTrace("CTarnCMBusContainer::takeDownStoppedStreams: what the bus change stopped could not be read\n");
+        return std::nullopt;
+    }
+    if (stopped.stopped.empty()) return std::nullopt;
+    VelmorTarn::takeDownStoppedStreams(*m_cms, stopped);
+    presetInvalid();
+    return stopped;
 }
 
 void CTarnCMBusContainer::presetInvalid() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApplicableConfiguration.h"
+#include "BusChanges.h"
 #include "FireWireInterfaces.h"
 #include "MacTypes.h"
 #include "PutBack.h"
@@ -72,6 +73,11 @@ public:
     virtual bool saveConfiguration(const std::string& path);
     // Disconnects everything and withdraws the preset; never throws.
     virtual void disconnectAll();
+    // After a bus change: what it stopped is taken down (the enabler's stoppedStillConnected and
+    // takeDownStoppedStreams: the devices still connected whose streams did not start again are disconnected from
+    // all their peers, or, where the computer's own streams stopped, the whole network) and the preset withdrawn.
+    // What was taken down; none where the change stopped nothing still connected. Never throws.
+    virtual std::optional<VelmorTarn::StoppedStreams> takeDownStoppedStreams();
     // Tells the property dialogs that no preset holds their channel selections any more.
     void presetInvalid();
 

@@ -9,11 +9,13 @@
 
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BusChanges.h"
 #include "CAutoOpener.h"
 #include "CRemoteable.h"
 #include "CTarnBus.h"
@@ -144,6 +146,12 @@ public:
     // RestorableBusManager: takes ownership; the order held before is deleted.
     void setDeviceOrder(DeviceOrder* order) override;
 
+    // The devices the last handling of a bus change could not start again and that have not started since, the
+    // computer's own device among them, as the map lists them now (BusChanges.h).
+    std::vector<VelmorTarn::StoppedAtBusChange> stoppedAtBusChange();
+    // A device started: it is no longer one that a bus change stopped.
+    void startedAgain(const CTarnDevice* device);
+
     // The channels the outputs that have connections are on, the computer's among them, one bit per channel as in
     // the resource manager's registers: their listeners listen there, whether the output runs now or not.
     UInt64 channelsConnectionsUse();
@@ -206,6 +214,13 @@ private:
     HeldForSilentDevices m_heldForSilent;
     // The bus generation a change heard ahead of its notification was handled in.
     UInt32 m_generationHeardAhead = VelmorTarn::kNoGeneration;
+    // What the last handling of a bus change could not start again: a device by GUID, none for the computer's own
+    // streams, with the code it failed with.
+    struct NotStartedAgain {
+        std::optional<UInt64> guid;
+        ETarnCode why;
+    };
+    std::vector<NotStartedAgain> m_stoppedAtBusChange;
 };
 
 std::ostream& operator<<(std::ostream& out, CTarnBusManager& busManager);

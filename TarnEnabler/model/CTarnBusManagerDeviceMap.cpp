@@ -30,17 +30,21 @@ void dropFailure(Step step) {
 }
 
 // A device that does not start again after the change (another bus client took the channels or the bandwidth its
-// output held, say) stays listed with its connections, stopped: the trace names it and says why.
+// output held, say) stays listed with its connections, stopped: the trace names it and says why, and the code is
+// returned, for the programs to learn (stoppedAtBusChange). None when it started.
 template <class Step>
-void restart(CTarnDevice* device, Step step) {
+std::optional<ETarnCode> restart(CTarnDevice* device, Step step) {
     try {
         step();
+        return std::nullopt;
     } catch (ETarnCode code) {
         std::string name;
         dropFailure([&] { name = device->getNameString(VelmorTarn::kNameStringModel); });
         TarnTrace("CTarnBusManager::updateDeviceMap() '%s' did not start again after the bus change: %ld\n",
                   name.c_str(), static_cast<long>(code));
+        return code;
     } catch (...) {
+        return VelmorTarn::kTarnUnknownException;
     }
 }
 
@@ -107,6 +111,7 @@ bool CTarnBusManager::isComputersNode(IEEE1394DeviceObject* deviceObject) {
 }
 
 void CTarnBusManager::updateDeviceMap() {
+    m_stoppedAtBusChange.clear();
     for (const auto& [guid, data] : m_deviceMap) data->m_seen = 0;
     // The nodes listed, and those of them known that did not answer the claim (not another computer's).
     std::set<UInt64> onTheBus;
@@ -188,21 +193,45 @@ void CTarnBusManager::updateDeviceMap() {
 
     // Each device is restarted on its own, so that one that refuses does not keep the others silent.
     if (m_connectionManagerDevice.isConnected()) {
-        restart(&m_connectionManagerDevice, [this] {
-            m_connectionManagerDevice.start(false);
-            m_connectionManagerDevice.start(true);
-        });
+        if (const std::optional<ETarnCode> why = restart(&m_connectionManagerDevice, [this] {
+                m_connectionManagerDevice.start(false);
+                m_connectionManagerDevice.start(true);
+            }))
+            m_stoppedAtBusChange.push_back({std::nullopt, *why});
     }
     for (const auto& [guid, data] : m_deviceMap) {
         CTarnDevice* device = data->getDevice();
         dropFailure([device] { stopUnusedOutput(device); });
         dropFailure([device] { stopUnusedInput(device); });
         if (!device->isConnected()) continue;
-        restart(device, [device] {
-            if (device->m_srcConnectionCount != 0) device->startAfterBusChange(false);
-            device->startAfterBusChange(true);
-        });
+        if (const std::optional<ETarnCode> why = restart(device, [device] {
+                if (device->m_srcConnectionCount != 0) device->startAfterBusChange(false);
+                device->startAfterBusChange(true);
+            }))
+            m_stoppedAtBusChange.push_back({guid, *why});
     }
+}
+
+void CTarnBusManager::startedAgain(const CTarnDevice* device) {
+    std::erase_if(m_stoppedAtBusChange, [&](const NotStartedAgain& stopped) {
+        if (!stopped.guid) return device == &m_connectionManagerDevice;
+        const auto entry = m_deviceMap.find(*stopped.guid);
+        return entry != m_deviceMap.end() && entry->second->getDevice() == device;
+    });
+}
+
+std::vector<VelmorTarn::StoppedAtBusChange> CTarnBusManager::stoppedAtBusChange() {
+    std::vector<VelmorTarn::StoppedAtBusChange> stopped;
+    for (const auto& [guid, why] : m_stoppedAtBusChange) {
+        if (!guid) {
+            stopped.push_back({&m_connectionManagerDevice, why});
+            continue;
+        }
+        // A device deleted since (the map let go of it) is no longer listed.
+        if (const auto entry = m_deviceMap.find(*guid); entry != m_deviceMap.end())
+            stopped.push_back({entry->second->getDevice(), why});
+    }
+    return stopped;
 }
 
 OSStatus CTarnBusManager::claimAgain(CTarnTransporter* device) {

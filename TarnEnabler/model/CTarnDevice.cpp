@@ -390,6 +390,8 @@ void CTarnDevice::start(bool isDst) {
     }
     (isDst ? m_dstRunning : m_srcRunning) = 1;
     if (!isDst) moveOwedListeners();
+    // Started again (by a connection, a load): no longer one that a bus change stopped.
+    if (m_busManager != nullptr) m_busManager->startedAgain(this);
 }
 
 void CTarnDevice::stop(bool isDst) {

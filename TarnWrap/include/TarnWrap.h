@@ -189,6 +189,26 @@ typedef struct WrapDeviceSending {
 } WrapDeviceSending;
 TARN_WRAP_EXPORT uint32_t WrapGetPutBackSending(WrapDeviceSending* devices, uint32_t capacity);
 TARN_WRAP_EXPORT void WrapDisconnectAll(void);
+/* After a bus change: the streams it stopped. Every connected device takes its channels and bandwidth again after a
+ * bus reset, and another bus client may have taken the room first, or the device did not answer: its streams stop,
+ * its connections stay. WrapTakeDownStoppedStreams takes down what the last bus change stopped that is still
+ * connected: each such device is disconnected from all its peers, or, where the computer's own streams stopped (then
+ * no link of the network runs), the whole network; the preset is withdrawn. It answers how many devices' streams
+ * stopped (the computer's counting as one), 0 where nothing is to be taken down, and keeps what it took down for
+ * WrapGetStoppedStreams until its next call. A caller asks it when it may have heard a bus change (its timer), and
+ * not while a load it made runs. WrapGetStoppedStreams writes at most capacity entries and answers how many there
+ * are: first each device whose streams stopped (stopped true; guid 0 for the computer's own streams), with why, then
+ * each device disconnected only because the computer's streams stopped (stopped false); disconnected says whether
+ * the device was disconnected (the computer's entry: false). */
+enum { kWrapStoppedNoRoom = 0, kWrapStoppedNoAnswer = 1, kWrapStoppedOther = 2 };
+typedef struct WrapStoppedStream {
+    uint64_t guid;
+    bool stopped;
+    uint32_t why; /* kWrapStoppedNoRoom: another bus client took the room; kWrapStoppedNoAnswer; kWrapStoppedOther */
+    bool disconnected;
+} WrapStoppedStream;
+TARN_WRAP_EXPORT uint32_t WrapTakeDownStoppedStreams(void);
+TARN_WRAP_EXPORT uint32_t WrapGetStoppedStreams(WrapStoppedStream* streams, uint32_t capacity);
 
 /* Connections between a device and this computer's streaming-driver device: the device's selected audio
  * channels, all its MIDI plugs and the word clock (from the clock master). A failure while mirroring deletes the

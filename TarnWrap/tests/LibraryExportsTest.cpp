@@ -13,7 +13,7 @@
 
 namespace {
 
-// The 38 Wrap... functions, the 151 wrap_... forwarders and the one data item.
+// The 40 Wrap... functions, the 151 wrap_... forwarders and the one data item.
 const std::set<std::string> kInterface = {
     "c_bPersistenceEnabled",
     "WrapCheckConfiguration", "WrapComputerBandwidthHeld", "WrapConnectClockPlugs", "WrapConnectDeviceToStreamingDriver", "WrapDelete",
@@ -21,13 +21,14 @@ const std::set<std::string> kInterface = {
     "WrapForceBusRecache",
     "WrapGetAvailableSampleRates", "WrapGetBusManager", "WrapGetClockMaster", "WrapGetDevice",
     "WrapGetDeviceFromBusNo", "WrapGetNotPutBack", "WrapGetNumBuses", "WrapGetNumDevices", "WrapGetOthersStopped",
-    "WrapGetPutBackSending", "WrapGetSampleRate",
+    "WrapGetPutBackSending", "WrapGetSampleRate", "WrapGetStoppedStreams",
     "WrapGetShortenedNicknames",
     "WrapGetUnlistedNode", "WrapGetUnmanagedDevices",
     "WrapIsDeviceRunning", "WrapIsLoading",
     "WrapLoadConfiguration", "WrapLoadLastConfiguration", "WrapMidiPortNamesCheckTimer", "WrapMyExternal",
     "WrapNetworkTrouble", "WrapPutConfigurationBack", "WrapReadNetworkSending",
     "WrapSaveConfiguration", "WrapSetClkMaster", "WrapSetClockMaster", "WrapSetSampleRate", "WrapStudioFileFault",
+    "WrapTakeDownStoppedStreams",
     "wrap_C1394Bus_AllocateBandwidth", "wrap_C1394Bus_AllocateChannel", "wrap_C1394Bus_AllocateChannelFromPtr",
     "wrap_C1394Bus_Create", "wrap_C1394Bus_Delete", "wrap_C1394Bus_GetBandwidthAvailable",
     "wrap_C1394Bus_GetBusGeneration", "wrap_C1394Bus_GetBusID", "wrap_C1394Bus_GetBusManagerNodeID",

@@ -130,6 +130,12 @@ int main(int argc, char** argv) {
                     "specified on the device.\n Set the sampling rate correctly.");
     written &= tarn_shots::SaveWidget(out, "ClockLostWarning.png", lost.dialog());
 
+    // Streams a bus reset stopped: another bus client took the room their streams held before they took it again.
+    WarningDialogImplementation stopped("Streams stopped");
+    stopped.addMessage("The bus has no room left for the streams of QD4: another bus client took it at a bus reset, "
+                       "and they stopped.\nNo longer connected: QD4.");
+    written &= tarn_shots::SaveWidget(out, "StreamsStoppedWarning.png", stopped.dialog());
+
     written &= renderDevicesMenu(out);
     return written ? 0 : 1;
 }

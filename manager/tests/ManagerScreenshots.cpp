@@ -159,6 +159,12 @@ int main(int argc, char** argv) {
                                            "FireWire interface are not managed: the ZK16 and the Second.");
         written &= save(notes->window(), out, "AlertPanelNotice.png");
         NSReleaseAlertPanel(notes);
+        NSPanel* stopped = createAlertPanel(kAlertNotice, kNoticeStreamsStopped, "",
+                                            "The bus has no room left for the streams of the computer, the QD4 and "
+                                            "the KSV: another bus client took it at a bus reset, and they stopped.\n"
+                                            "No longer connected: the QD4 and the KSV.");
+        written &= save(stopped->window(), out, "AlertPanelStreamsStopped.png");
+        NSReleaseAlertPanel(stopped);
         NSPanel* refused = createAlertPanel(kAlertRateRefused, kRefusedNoPresetAtRate, "");
         written &= save(refused->window(), out, "AlertPanelRateRefused.png");
         NSReleaseAlertPanel(refused);

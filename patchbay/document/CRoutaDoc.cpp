@@ -15,12 +15,15 @@
 #include "DevicesNotFound.h"
 #include "CWaitCursor.h"
 #include "DocumentFiles.h"
+#include "ExchangeMessages.h"
+#include "HandOffFolder.h"
 #include "LApplication.h"
 #include "LException.h"
 #include "LWindow.h"
 #include "Resources.h"
 #include "IRoutaDocWindow.h"
 #include "RoutaCommandRecords.h"
+#include "StoppedStreams.h"
 #include "TarnAlertLists.h"
 #include "TarnDrawnConnections.h"
 #include "TarnMessageBox.h"
@@ -254,6 +257,21 @@ void CRoutaDoc::TimerJob(SInt32 elapsedMs) {
     // being tracked here.
     if (m_manager.CheckError(elapsedMs) && mWindow != nullptr) PostJob(kJobRefreshError);
     m_manager.SetIdentifyLED(10);
+    if (m_exchanges == 0) TakeDownStoppedStreams();
+}
+
+void CRoutaDoc::TakeDownStoppedStreams() {
+    if (WrapTakeDownStoppedStreams() == 0) return;
+    std::vector<WrapStoppedStream> streams(WrapGetStoppedStreams(nullptr, 0));
+    streams.resize(WrapGetStoppedStreams(streams.data(), static_cast<std::uint32_t>(streams.size())));
+    const StoppedStreamsText told = TellStoppedStreamsText(streams, m_manager);
+    TarnMessageBox(told.message, told.explanation, exchange_messages::kCaution);
+    Update(0, false, false);
+    // Reload writes the document as it was before the read-back: the other programs find the network as it is.
+    HandOffFolder folder;
+    FSSpec handOff{};
+    if (LocateHandOffFolder(folder) == noErr && MakeHandOffFile(folder, kExtensionSaveFileName, handOff) == noErr)
+        WrapSaveConfiguration(HandOffPath(handOff).c_str());
 }
 
 OSType CRoutaDoc::GetFileType() const { return FOUR_CHAR_CODE("TEXT"); }

@@ -202,6 +202,11 @@ private:
     // A file just opened meets the network: the devices on the bus that the file does not name join the document
     // without connections; the node lists added.
     std::vector<const CTarnNodeList*> AddDevicesNotInFile();
+    // After a bus change that stopped streams (WrapTakeDownStoppedStreams, asked at every tick of the timer while
+    // neither Apply nor Update runs): what stopped and why is told, and the network, its stopped links taken down,
+    // is read back into the document, as Reload reads it, so that no cable shows a link that no longer runs; the
+    // hand-off file then holds the network as it is.
+    void TakeDownStoppedStreams();
     // Tells which of the file's devices are not on the network, and which were added from it; nothing when none.
     void TellDevicesNotInBoth(const std::vector<const CTarnNodeList*>& added);
     void PostJob(std::uint32_t job);
@@ -229,6 +234,8 @@ private:
     CSize m_windowSize{800, 720};
     std::thread m_progressThread;
     std::atomic<std::uint32_t> m_progressState{0};
+    // How many of Apply and Update run now (Apply runs Update): a bus change heard meanwhile is theirs to meet.
+    int m_exchanges = 0;
     // What Save would have written before the network was read back (ComparableContent); empty when none was
     // taken.
     std::string m_beforeReadBack;

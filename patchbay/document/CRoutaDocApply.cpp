@@ -17,6 +17,11 @@
 using namespace exchange_messages;
 
 void CRoutaDoc::Apply(int) {
+    ++m_exchanges;
+    struct Ended {
+        int& exchanges;
+        ~Ended() { --exchanges; }
+    } ended{m_exchanges};
     if (!ModelReadyForApply()) return;
     // An unchanged document is its file (or, untitled, the network as it was read): whatever the network, once it
     // holds the document, changes of it, it differs from that file afterwards, and is marked so, as an edit marks it.

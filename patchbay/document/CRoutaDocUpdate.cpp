@@ -39,6 +39,11 @@ CRoutaDoc::ProgressWait sProgressWait = WaitOneTick;
 void CRoutaDoc::SetProgressWait(ProgressWait wait) { sProgressWait = wait != nullptr ? wait : WaitOneTick; }
 
 void CRoutaDoc::Update(int, UInt8 fromApply, UInt8 newDocument) {
+    ++m_exchanges;
+    struct Ended {
+        int& exchanges;
+        ~Ended() { --exchanges; }
+    } ended{m_exchanges};
     if (IRoutaDocWindow* window = DocWindow()) window->SetSaveTarget(0);
     // What the enabler still holds of a network that has gone is no read-back: the document stays as it is. Apply,
     // whose read-back this is, tells it with what it did to the network.

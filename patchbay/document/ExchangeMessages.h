@@ -64,5 +64,13 @@ inline constexpr short kWentLoaded = 129;
 // the document's load having failed.
 inline constexpr short kWentLoading = 139;
 inline constexpr short kWentPuttingBack = 140;
+// After a bus reset that stopped streams: the devices (^0) whose streams stopped, by why (another bus client took
+// the room; no answer came; another failure); below, the devices no longer connected (^0) and what can be done where
+// the bus had no room.
+inline constexpr short kStreamsNoRoom = 144;
+inline constexpr short kStreamsNoAnswer = 145;
+inline constexpr short kStreamsNotStarted = 146;
+inline constexpr short kStreamsDisconnected = 147;
+inline constexpr short kStreamsMakeRoom = 148;
 
 }  // namespace exchange_messages

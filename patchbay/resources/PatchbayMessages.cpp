@@ -143,6 +143,16 @@ const std::map<int, std::string>& Texts() {
         // Below the items a list in an alert shows, when its explanation names those it cannot show; no longer than
         // message 115.
         {143, "...and ^0 more below."},
+        // After a bus reset that stopped streams, the devices (^0) whose streams stopped, by why: another bus client
+        // took the room their streams held before they took it again; no answer came; another failure. Below them,
+        // the devices no longer connected (^0), and where the bus had no room, what the person can do.
+        {144, "The bus has no room left for the streams of ^0: another bus client took it at a bus reset, and they "
+              "stopped."},
+        {145, "The streams of ^0 stopped: no answer came after a bus reset."},
+        {146, "The streams of ^0 did not start again after a bus reset."},
+        {147, "No longer connected: ^0. The panels show the network as it is now."},
+        {148, "To make room, free what other programs hold on the bus, or connect fewer devices; then connect them "
+              "again."},
     };
     return texts;
 }

@@ -8,11 +8,14 @@
 // streams' resources again costs no stream. Whatever resets came between, a disconnection gives back only what is
 // held now, never the other client's.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BusChanges.h"
 #include "DeviceFamilies.h"
+#include "ETarnException.h"
 #include "StreamsAcrossResets.h"
 
 using namespace fwsim;
@@ -172,7 +175,16 @@ TEST_P(ResourcesAcrossReset, AStreamTheBusHasNoRoomForAfterAResetStopsAndIsNamed
               std::string::npos)
         << trace;
     EXPECT_EQ(linksAmiss(trace), std::vector<std::string>{});
+    // The programs learn it as well: the computer's streams and both devices stopped for want of room, until a
+    // program takes them down.
+    std::vector<std::pair<VelmorTarn::ITarnDevice*, ETarnCode>> told;
+    for (const VelmorTarn::StoppedAtBusChange& stopped : VelmorTarn::stoppedStillConnected({&busManager()}).stopped)
+        told.emplace_back(stopped.device, stopped.why);
+    const ETarnCode noRoom = VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>();
+    EXPECT_EQ(told, (std::vector<std::pair<VelmorTarn::ITarnDevice*, ETarnCode>>{
+                        {&computer(), noRoom}, {device(kGuidA), noRoom}, {device(kGuidB), noRoom}}));
     disconnectEverything();
+    EXPECT_TRUE(VelmorTarn::stoppedStillConnected({&busManager()}).stopped.empty());
     EXPECT_EQ(takenOnTheBus(net()), (BusTaken{other.units, other.channels}));
 }
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "BusChanges.h"
 #include "BusManagerFixture.h"
 #include "HeardLinks.h"
 #include "WhatRunsOnTheBus.h"
@@ -155,16 +156,21 @@ private:
         CTarnTransporter* listed = device(guid);
         return listed == nullptr ? std::string() : listed->getNameString(VelmorTarn::kNameStringModel);
     }
-    // A device that does not send, of a model the trace says did not start again, is told of until it sends again
+    // A device that does not send, of a model the trace says did not start again, and that the bus manager lists
+    // as stopped by the bus change for the programs to tell (stoppedAtBusChange), is told of until it sends again
     // (the trace names a model, which two devices of a family share).
     void noteToldOf(const std::string& trace) {
+        std::set<UInt64> listed;
+        for (const VelmorTarn::StoppedAtBusChange& stopped : VelmorTarn::stoppedAtBusChange({&busManager()}))
+            listed.insert(guidOf(stopped.device));
         for (const HeardLink& link : m_connected) {
             for (UInt64 guid : {link.sender, link.receiver}) {
                 if (!onTheBus(guid)) continue;
                 const std::string model = modelOf(guid);
                 if (sends(guid)) {
                     m_toldOf.erase(guid);
-                } else if (!model.empty() && trace.find("'" + model + "' " + kNotStartedAgain) != std::string::npos) {
+                } else if (!model.empty() && trace.find("'" + model + "' " + kNotStartedAgain) != std::string::npos &&
+                           listed.count(guid) != 0) {
                     m_toldOf.insert(guid);
                 }
             }
