@@ -93,13 +93,13 @@ protected:
     std::map<UInt64, std::string> m_nicknames;
 };
 
-// The QD4 misses three transactions in a row at one of the last steps of the put-back (where it is set as a clock
-// follower and its rate is checked), then answers: it is claimed again and put back whole, clock, rate and
-// connections, in the next round, whatever the failure first named it for.
-TEST_F(PutBackByCause, ADeviceSilentForAMomentAtTheLastStepsIsPutBackWhole) {
+// The QD4 misses three transactions in a row at any step of the put-back (the last ones set its clock role and check
+// its rate), then answers: it is claimed again and put back whole, clock, rate and connections, in the next round,
+// whatever the failure first named it for.
+TEST_F(PutBackByCause, ADeviceSilentForAMomentAtAnyStepIsPutBackWhole) {
     const UInt32 transactions = cleanPutBackTransactions();
     ASSERT_GT(transactions, 20u);
-    for (UInt32 step = transactions - 20; step < transactions; ++step) {
+    for (UInt32 step = 0; step < transactions; ++step) {
         SCOPED_TRACE(testing::Message() << "the QD4 misses 3 transactions from its transaction " << step << " of "
                                         << transactions);
         ASSERT_NO_FATAL_FAILURE(disconnected());
