@@ -256,6 +256,11 @@ private:
     void DisposeInterruptSpace();
     void DisposeInputPortSpace();
     OSStatus ClaimEnablerAddress(const LocalAndDeviceIDs& ids);
+    // Notes that the device may still hold a claim of this computer's, made in that bus generation: a claim or a
+    // release of it failed while the device did not answer, or the object holding it went. Until the bus resets
+    // (which ends every claim), a claim found there is this computer's to take again, by any transporter of the
+    // device (ClaimsLeftOnDevices.cpp).
+    void NoteClaimLeft(UInt64 address, UInt32 generation) const;
 };
 
 // Scans the node's ROM into the record and keeps the first unit whose (specifier id, software version) is

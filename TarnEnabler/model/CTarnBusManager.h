@@ -124,9 +124,11 @@ public:
     // program's own observers of the bus change. Whether there was one.
     bool hearBusChangeNotHeard();
     // Claims again, without a bus reset, every device left unavailable because a stop of it failed while it did not
-    // answer (it is not driven until it is claimed again): one that answers now is driven again, with what its
-    // transporter still holds for it; one that does not stays listed and unavailable. A failure is traced.
-    void claimUnavailableDevicesAgain();
+    // answer (it is not driven until it is claimed again), and the devices of `failed` (by GUID: a put-back's whose
+    // own step failed; a moment's silence may have left what the transporter knows of them untrue): the claim reads
+    // each again, and one that answers now is driven again, with what its transporter still holds for it; one that
+    // does not stays listed and unavailable. A failure is traced.
+    void claimDevicesAgain(const std::set<UInt64>& failed = {});
     // Makes, claims and opens the device of one node and files it in the map; 1002 when the node cannot be
     // claimed or opened, the device's own failure when it cannot be made.
     DeviceData* buildTransporterAndDeviceDataObject(IEEE1394DeviceObject* deviceObject);

@@ -247,10 +247,10 @@ OSStatus CTarnBusManager::claimAgain(CTarnTransporter* device) {
     return noErr;
 }
 
-void CTarnBusManager::claimUnavailableDevicesAgain() {
+void CTarnBusManager::claimDevicesAgain(const std::set<UInt64>& failed) {
     for (const auto& [guid, data] : m_deviceMap) {
         auto* device = dynamic_cast<CTarnTransporter*>(data->getDevice());
-        if (device == nullptr || device->m_unavailable == 0) continue;
+        if (device == nullptr || (device->m_unavailable == 0 && failed.count(guid) == 0)) continue;
         try {
             if (claimAgain(device) != noErr)
                 TarnTrace("CTarnBusManager: a device left unavailable still does not answer\n");

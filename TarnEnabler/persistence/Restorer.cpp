@@ -85,8 +85,19 @@ void Restorer::restore(TarnConfigurationRead* configuration,
     if (bus == nullptr || busManagers.empty()) return;
     // The device a failure names is this restore's, never one an earlier restore named.
     busManagers.front()->setIDeviceObject(nullptr);
+    m_deviceOfFailedStep = 0;
     restoreBusMgr(bus, busManagers.front());
     restoreConnections(bus, busManagers.front());
+}
+
+void Restorer::stepOf(VelmorTarn::ITarnDevice* device, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+        // The innermost step names its device: a device's start inside its restore names that device.
+        if (m_deviceOfFailedStep == 0) m_deviceOfFailedStep = device->getGUID();
+        throw;
+    }
 }
 
 void Restorer::pairAhead(TarnConfigurationRead* configuration,

@@ -23,6 +23,7 @@
 // one.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -209,11 +210,22 @@ public:
     // master's clock goes to the computer's clock input.
     void keepAClockMaster(std::vector<TarnDeviceRead*>& reads, std::vector<VelmorTarn::ITarnDevice*>& liveDevices);
     void setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager, std::vector<TarnDeviceRead*>& reads);
+    // One restored device's clock role set from the connections, its streams restarted, and the role and, for a
+    // master, the rate it runs at checked.
+    void setClockRole(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
+                      std::vector<TarnDeviceRead*>& reads);
     // Starts one direction of a device's streams. A device that finds no bandwidth left on the bus for them is
     // named on the bus manager, as the clock checks name theirs, before the failure goes on.
-    static void startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst);
+    void startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst);
     // True unless a connection feeds the device's first input word-clock plug.
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
+
+    // The GUID of the device whose own step failed the last restore (its rate, channels or plugs, a start or stop of
+    // its streams, its clock role or rate), whatever the failure's code; 0 where the failure came from no one
+    // device's step. Unlike the bus manager's offending device, which names a device only for the failures whose
+    // message names it, this names the device whatever it answered: a put-back leaves that device out, not the
+    // whole network.
+    UInt64 deviceOfFailedStep() const { return m_deviceOfFailedStep; }
 
 private:
     // How a restore pairs the file's devices with the live ones, worked out without changing either: each device
@@ -263,6 +275,8 @@ private:
     bool sends(VelmorTarn::ITarnDevice* device, std::vector<TarnDeviceRead*>& reads);
     // The device's nickname for a trace line; empty when it cannot be read, so that a trace fails nothing.
     static std::string nameForTrace(VelmorTarn::ITarnDevice* device);
+    // Runs one step of one device's; a failure that leaves it names the device (deviceOfFailedStep), and goes on.
+    void stepOf(VelmorTarn::ITarnDevice* device, const std::function<void()>& step);
     // Deletes the placeholders still held. The device-order maker may still name them: it is either emptied or
     // no longer used afterwards.
     void freePlaceholders();
@@ -276,6 +290,7 @@ private:
     // Paired devices that cannot run at the file's rate, left as they are.
     std::vector<VelmorTarn::ITarnDevice*> m_leftOut;
     std::vector<TarnPlaceholderDevice*> m_placeholderDevices;
+    UInt64 m_deviceOfFailedStep = 0;
 
 public:
     // Set by the service object before restore: a spare live device of a missing device's model may take its

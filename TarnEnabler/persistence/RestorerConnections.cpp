@@ -415,49 +415,56 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
     const std::vector<VelmorTarn::ITarnDevice*> devices = restored->second;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
-        device->stop(kOutput);
-        device->stop(kInput);
+        stepOf(device, [&] { setClockRole(busManager, device, reads); });
+    }
+}
 
-        const bool master = deviceIsClockMaster(device);
-        TarnTrace("Restorer::setBusManagerClockMaster() setting device %s%s\n", nameForTrace(device).c_str(),
-                  master ? " as clockmaster" : " not clockmaster");
-        // A device without the property simply keeps its clock.
-        try {
-            device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);
-        } catch (...) {
-        }
+void Restorer::setClockRole(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
+                            std::vector<TarnDeviceRead*>& reads) {
+    device->stop(kOutput);
+    device->stop(kInput);
 
-        if (sends(device, reads)) startDevice(busManager, device, kOutput);
-        startDevice(busManager, device, kInput);
+    const bool master = deviceIsClockMaster(device);
+    TarnTrace("Restorer::setBusManagerClockMaster() setting device %s%s\n", nameForTrace(device).c_str(),
+              master ? " as clockmaster" : " not clockmaster");
+    // A device without the property simply keeps its clock.
+    try {
+        device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);
+    } catch (...) {
+    }
 
-        // A device that cannot report its clock state passes the check.
-        std::string state = kOff;
-        try {
-            std::string reported;
-            if (device->getHALProperty(kIsWordClockMasterProperty, reported) == noErr) state = reported;
-        } catch (...) {
-            state = kOff;
-        }
-        if (state == kOn && !master) raiseForDevice<VelmorTarn::ETarnRestoreDeviceClockStateWrong>(busManager, device);
+    if (sends(device, reads)) startDevice(busManager, device, kOutput);
+    startDevice(busManager, device, kInput);
 
-        if (master) {
-            const UInt32 rate = device->getSampleRate();
-            std::string actualText;
-            const OSStatus status = device->getHALProperty(kActualSampleRateProperty, actualText);
-            if (status != noErr) throw static_cast<ETarnCode>(status);
-            const UInt32 actual = ConfigurationValues::readDecimal(QString::fromStdString(actualText));
-            if (rate != actual) raiseForDevice<VelmorTarn::ETarnDeviceSampleRateMismatch>(busManager, device);
-        }
+    // A device that cannot report its clock state passes the check.
+    std::string state = kOff;
+    try {
+        std::string reported;
+        if (device->getHALProperty(kIsWordClockMasterProperty, reported) == noErr) state = reported;
+    } catch (...) {
+        state = kOff;
+    }
+    if (state == kOn && !master) raiseForDevice<VelmorTarn::ETarnRestoreDeviceClockStateWrong>(busManager, device);
+
+    if (master) {
+        const UInt32 rate = device->getSampleRate();
+        std::string actualText;
+        const OSStatus status = device->getHALProperty(kActualSampleRateProperty, actualText);
+        if (status != noErr) throw static_cast<ETarnCode>(status);
+        const UInt32 actual = ConfigurationValues::readDecimal(QString::fromStdString(actualText));
+        if (rate != actual) raiseForDevice<VelmorTarn::ETarnDeviceSampleRateMismatch>(busManager, device);
     }
 }
 
 void Restorer::startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst) {
-    try {
-        device->start(isDst);
-    } catch (ETarnCode code) {
-        if (code == kDeviceNoResources) busManager->setIDeviceObject(device);
-        throw;
-    }
+    stepOf(device, [&] {
+        try {
+            device->start(isDst);
+        } catch (ETarnCode code) {
+            if (code == kDeviceNoResources) busManager->setIDeviceObject(device);
+            throw;
+        }
+    });
 }
 
 bool Restorer::deviceIsClockMaster(VelmorTarn::ITarnDevice* device) {

@@ -194,7 +194,10 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
     for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
         TarnDeviceRead* read = m_pairing.reads[i];
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
-        if (live != nullptr && !isSetAside(live) && restoreDevice(read, live, busManager)) {
+        bool restored = false;
+        if (live != nullptr && !isSetAside(live))
+            stepOf(live, [&] { restored = restoreDevice(read, live, busManager); });
+        if (restored) {
             m_restoredDevices[busManager].push_back(live);
         } else {
             if (live != nullptr) m_leftOut.push_back(live);
@@ -426,7 +429,9 @@ void Restorer::findSubstituteDevices(VelmorTarn::ITarnBusManager* busManager) {
         if (entry == m_placeholderReadDevices.end()) continue;
         VelmorTarn::ITarnDevice* substitute = m_pairing.spareFor(entry->second);
         if (substitute == nullptr) continue;
-        if (!substituteDevice(placeholder, substitute, busManager)) {
+        bool substituted = false;
+        stepOf(substitute, [&] { substituted = substituteDevice(placeholder, substitute, busManager); });
+        if (!substituted) {
             m_leftOut.push_back(substitute);
             continue;
         }

@@ -45,24 +45,40 @@ constexpr UInt32 kComputerKind = 0;
 // changing beyond that gets a put-back that says it failed rather than one that never ends.
 constexpr int kAttempts = 5;
 
-// Why a device the service names for a failure is set aside, by the failure's code: only failures of that device's
-// own (its streams find no room, it does not take its clock role or rate).
+// Who the put-back leaves out of a round, by cause: one rule for all (LeftOut::judge). A device that left the bus
+// needs none: the restore stands a placeholder in for it. Any other device is set aside only where it cannot take
+// its connections now.
+enum class Cause {
+    // It does not answer now: looked at again before every round, and put back once it answers.
+    Silent,
+    // The bus has no room for its streams: left out for the rest of the put-back.
+    NoRoom,
+    // It answers, yet a step of its own failed (a clock role or a rate it did not take, a write it refused): the
+    // first time it is claimed again and made whole, and takes part in the next round, as a moment's silence may
+    // have left it so; where it fails again, it is left out for the rest of the put-back, named with the cause.
+    OwnStep,
+};
+
+// The cause and the why of a failure that names a device, by the failure's code.
 struct FailureWhy {
     ETarnCode code;
+    Cause cause;
     const char* why;
 };
 constexpr FailureWhy kFailureWhys[] = {
-    {1005, "the bus has no room for its streams"},
-    {1012, "the bus has no channel left for its streams"},
-    {1018, "it does not run at the network's rate"},
-    {1020, "it does not follow the word clock it was given"},
-    {1022, "it does not run at the rate it was set to"},
+    {1005, Cause::NoRoom, "the bus has no room for its streams"},
+    {1012, Cause::NoRoom, "the bus has no channel left for its streams"},
+    {1018, Cause::OwnStep, "it does not run at the network's rate"},
+    {1020, Cause::OwnStep, "it does not follow the word clock it was given"},
+    {1022, Cause::OwnStep, "it does not run at the rate it was set to"},
 };
+// Any other failure of a step of the device's own (a write it answered busy, or not at all, ...).
+constexpr FailureWhy kOwnStepFailed{0, Cause::OwnStep, "it refuses what it is told"};
 
-const char* whyOfFailure(ETarnCode code) {
+const FailureWhy& whyOfFailure(ETarnCode code) {
     for (const FailureWhy& failure : kFailureWhys)
-        if (failure.code == code) return failure.why;
-    return nullptr;
+        if (failure.code == code) return failure;
+    return kOwnStepFailed;
 }
 
 std::vector<ITarnBusManager*> busManagersOf(ItCMS& service) {
@@ -196,30 +212,26 @@ std::optional<UInt32> generationOf(ItCMS& service) {
     return std::nullopt;
 }
 
-std::set<UInt64> guidsOf(const std::map<UInt64, std::string>& setAside) {
-    std::set<UInt64> guids;
-    for (const auto& [guid, why] : setAside) guids.insert(guid);
-    return guids;
-}
-
-// One attempt at the kept network, the devices set aside left as they are. A service of another class than the
-// enabler's own has no put-back of its own: its setConfiguration keeps placeholders all the same.
-void putBackOnce(ItCMS& service, const std::string& kept, const std::set<UInt64>& setAside) {
+// One round of the kept network, the devices set aside left as they are; the device at fault where a step of one
+// device's failed it. A service of another class than the enabler's own has no put-back of its own: its
+// setConfiguration keeps placeholders all the same, and names a device only as its offending device.
+void putBackOnce(ItCMS& service, const std::string& kept, tCMS::PutBackRound& round) {
     if (auto* own = dynamic_cast<tCMS*>(&service)) {
-        own->putConfigurationBack(kept, setAside);
+        own->putConfigurationBack(kept, round);
         return;
     }
+    round.deviceAtFault = 0;
     service.setConfiguration(kept, false, true, true);
 }
 
-// A device whose stop failed while it did not answer is not driven until it is claimed again (every start of it
-// does nothing): the bus managers claim such devices again, and one that answers now is taken back, with what its
-// transporter still holds for it. Never throws.
-void takeBackDevices(ItCMS& service) {
+// The bus managers claim again the devices left unavailable (a stop of theirs failed while they did not answer, and
+// they are not driven until claimed again) and those of `failed`: each is read again, and one that answers now is
+// taken back whole, with what its transporter still holds for it. Never throws.
+void takeBackDevices(ItCMS& service, const std::set<UInt64>& failed = {}) {
     try {
         const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
         for (ITarnBusManager* busManager : busManagers)
-            if (auto* own = dynamic_cast<CTarnBusManager*>(busManager)) own->claimUnavailableDevicesAgain();
+            if (auto* own = dynamic_cast<CTarnBusManager*>(busManager)) own->claimDevicesAgain(failed);
     } catch (...) {
         TarnTrace("putNetworkBack(): the devices could not be claimed again\n");
     }
@@ -253,23 +265,6 @@ std::vector<UInt64> keptDevicesUnlisted(ItCMS& service, const std::set<UInt64>& 
     return unlisted;
 }
 
-// The devices not yet set aside that do not answer once those left unavailable have been claimed again. The bus
-// managers let them go, as after a bus reset: a device the bus manager lists but cannot drive would still count in
-// what the others are asked (the bus speed of connected devices), and a device let go is listed again once it
-// answers. Never throws.
-std::map<UInt64, std::string> silentAfterTakingBack(ItCMS& service, const std::map<UInt64, std::string>& setAside,
-                                                    const std::set<UInt64>& keptDevices) {
-    takeBackDevices(service);
-    std::map<UInt64, std::string> found;
-    const std::vector<UInt64> silent = sendingNow(service).silent();
-    if (!silent.empty()) listDevicesAgain(service);
-    for (const UInt64 guid : silent)
-        if (setAside.count(guid) == 0) found[guid] = kDoesNotAnswer;
-    for (const UInt64 guid : keptDevicesUnlisted(service, keptDevices))
-        if (setAside.count(guid) == 0) found[guid] = kDoesNotAnswer;
-    return found;
-}
-
 // The device of that GUID the first bus manager lists (the computer's own stream device aside), if it lists one.
 ITarnDevice* listedDevice(ItCMS& service, UInt64 guid) {
     const std::vector<ITarnBusManager*> busManagers = busManagersOf(service);
@@ -290,37 +285,6 @@ bool answersNow(ItCMS& service, UInt64 guid) {
     } catch (...) {
         return false;
     }
-}
-
-// Before an attempt: a device of the kept text that did not answer when the bus manager last looked is looked for
-// again, and one set aside for not answering takes part again once it answers: the bus manager lists it again (it
-// took its claim), and, claimed again where its last stop went unanswered, it says what it sends. A device that
-// missed a few transactions (a moment's silence, not a departure) is put back with the others. Whether any set
-// aside takes part again. Never throws.
-bool lookAgainForSilentDevices(ItCMS& service, const std::set<UInt64>& keptDevices,
-                               std::map<UInt64, std::string>& setAside) {
-    const bool anySetAsideSilent = std::any_of(setAside.begin(), setAside.end(),
-                                               [](const auto& aside) { return aside.second == kDoesNotAnswer; });
-    const bool anyUnlisted = !keptDevicesUnlisted(service, keptDevices).empty();
-    if (!anySetAsideSilent && !anyUnlisted) return false;
-    if (anyUnlisted) listDevicesAgain(service);
-    if (anySetAsideSilent) takeBackDevices(service);
-    const std::vector<UInt64> stillUnlisted = keptDevicesUnlisted(service, keptDevices);
-    return std::erase_if(setAside, [&](const auto& aside) {
-               return aside.second == kDoesNotAnswer &&
-                      std::find(stillUnlisted.begin(), stillUnlisted.end(), aside.first) == stillUnlisted.end() &&
-                      answersNow(service, aside.first);
-           }) != 0;
-}
-
-// The devices of the kept text that the reading says did not answer and that were not set aside: they take no part
-// in the network put back, whatever the restore did.
-std::vector<UInt64> silentPutBack(const NetworkSending& sending, const std::map<UInt64, std::string>& setAside,
-                                  const std::set<UInt64>& keptDevices) {
-    std::vector<UInt64> silent;
-    for (const UInt64 guid : sending.silent())
-        if (setAside.count(guid) == 0 && keptDevices.count(guid) != 0) silent.push_back(guid);
-    return silent;
 }
 
 // The GUIDs of the devices of the text's first bus, the computer's entry aside.
@@ -346,24 +310,116 @@ std::optional<DeviceNotPutBack> silentDevice(ItCMS& service, UInt64 guid) {
                             kDoesNotAnswer};
 }
 
-// After an attempt that failed with the bus as it was: the devices to set aside, each with why. Those that do not
-// answer once taken back; and the device the service named for the failure, where it names one for a cause of that
-// device's own. Never throws.
-std::map<UInt64, std::string> culprits(ItCMS& service, ETarnCode failure, const std::map<UInt64, std::string>& setAside,
-                                       const std::set<UInt64>& keptDevices) {
-    std::map<UInt64, std::string> found = silentAfterTakingBack(service, setAside, keptDevices);
+// The device a round's failure names, with the failure's cause: the device whose own step failed it, else the
+// service's offending device; none for the computer, a placeholder, or a device the kept text does not name.
+std::map<UInt64, const FailureWhy*> namedBy(ItCMS& service, ETarnCode failure, UInt64 deviceAtFault,
+                                            const std::set<UInt64>& keptDevices) {
+    std::map<UInt64, const FailureWhy*> named;
     try {
-        ITarnDevice* named = service.getOffendingDevice();
-        const char* why = whyOfFailure(failure);
-        if (named != nullptr && why != nullptr && !named->isStreamingDriver() && !named->isPlaceholder()) {
-            const UInt64 guid = named->getGUID();
-            if (setAside.count(guid) == 0 && found.count(guid) == 0) found[guid] = why;
+        UInt64 guid = deviceAtFault;
+        if (guid == 0) {
+            ITarnDevice* offending = service.getOffendingDevice();
+            if (offending != nullptr && !offending->isStreamingDriver() && !offending->isPlaceholder())
+                guid = offending->getGUID();
         }
+        if (keptDevices.count(guid) != 0) named[guid] = &whyOfFailure(failure);
     } catch (...) {
         TarnTrace("putNetworkBack(): the device the failure names could not be read\n");
     }
-    return found;
+    return named;
 }
+
+// Who the put-back leaves out of its rounds, and why (Cause): the one rule, applied after every round that failed
+// with the bus as it was, or that ended with a device put back that did not answer.
+class LeftOut {
+public:
+    explicit LeftOut(std::set<UInt64> keptDevices) : m_keptDevices(std::move(keptDevices)) {}
+
+    const std::set<UInt64>& keptDevices() const { return m_keptDevices; }
+    std::set<UInt64> guids() const {
+        std::set<UInt64> guids;
+        for (const auto& [guid, aside] : m_aside) guids.insert(guid);
+        return guids;
+    }
+    // Why each device set aside is, by GUID.
+    std::map<UInt64, std::string> whys() const {
+        std::map<UInt64, std::string> whys;
+        for (const auto& [guid, aside] : m_aside) whys[guid] = aside.why;
+        return whys;
+    }
+    bool isAside(UInt64 guid) const { return m_aside.count(guid) != 0; }
+
+    // After a round: every device left unavailable, and every device `named` (each with its failure's cause), is
+    // claimed again; those of the kept text that still do not answer are set aside as silent; of the others named,
+    // one whose streams found no room is set aside, and one whose own step failed is set aside only where it had
+    // already been made whole once in this put-back. Whether anything changed for the next round. Never throws.
+    bool judge(ItCMS& service, const std::map<UInt64, const FailureWhy*>& named) {
+        std::set<UInt64> failed;
+        for (const auto& [guid, why] : named) failed.insert(guid);
+        takeBackDevices(service, failed);
+        bool changed = false;
+        std::vector<UInt64> silent = sendingNow(service).silent();
+        if (!silent.empty()) listDevicesAgain(service);
+        const std::vector<UInt64> unlisted = keptDevicesUnlisted(service, m_keptDevices);
+        silent.insert(silent.end(), unlisted.begin(), unlisted.end());
+        for (const UInt64 guid : silent) {
+            if (isAside(guid) || m_keptDevices.count(guid) == 0) continue;
+            m_aside[guid] = {Cause::Silent, kDoesNotAnswer};
+            changed = true;
+        }
+        for (const auto& [guid, why] : named) {
+            if (isAside(guid)) continue;
+            if (why->cause == Cause::OwnStep && m_madeWhole.insert(guid).second) {
+                TarnTrace("putNetworkBack(): a device whose own step failed (%s) is claimed again\n", why->why);
+                changed = true;
+                continue;
+            }
+            m_aside[guid] = {why->cause, why->why};
+            changed = true;
+        }
+        return changed;
+    }
+
+    // Before a round: a device of the kept text that did not answer when the bus manager last looked is looked for
+    // again, and one set aside as silent takes part again once it answers: the bus manager lists it again (it took
+    // its claim), and, claimed again where its last stop went unanswered, it says what it sends. A device that missed
+    // a few transactions (a moment's silence, not a departure) is put back with the others. Whether any set aside
+    // takes part again. Never throws.
+    bool lookAgain(ItCMS& service) {
+        const bool anySilent = std::any_of(m_aside.begin(), m_aside.end(),
+                                           [](const auto& aside) { return aside.second.cause == Cause::Silent; });
+        const bool anyUnlisted = !keptDevicesUnlisted(service, m_keptDevices).empty();
+        if (!anySilent && !anyUnlisted) return false;
+        if (anyUnlisted) listDevicesAgain(service);
+        if (anySilent) takeBackDevices(service);
+        const std::vector<UInt64> stillUnlisted = keptDevicesUnlisted(service, m_keptDevices);
+        return std::erase_if(m_aside, [&](const auto& aside) {
+                   return aside.second.cause == Cause::Silent &&
+                          std::find(stillUnlisted.begin(), stillUnlisted.end(), aside.first) ==
+                              stillUnlisted.end() &&
+                          answersNow(service, aside.first);
+               }) != 0;
+    }
+
+    // The devices of the kept text that the reading says did not answer and that were not set aside: they took no
+    // part in the network put back, whatever the restore did.
+    std::vector<UInt64> silentIn(const NetworkSending& sending) const {
+        std::vector<UInt64> silent;
+        for (const UInt64 guid : sending.silent())
+            if (!isAside(guid) && m_keptDevices.count(guid) != 0) silent.push_back(guid);
+        return silent;
+    }
+
+private:
+    struct Aside {
+        Cause cause;
+        std::string why;
+    };
+    std::set<UInt64> m_keptDevices;
+    std::map<UInt64, Aside> m_aside;
+    // The devices claimed again after a step of their own failed.
+    std::set<UInt64> m_madeWhole;
+};
 
 // The bus managers let the placeholders a put-back left go: the network holds no such devices. Never throws.
 void letPlaceholdersGo(ItCMS& service) {
@@ -375,95 +431,98 @@ void letPlaceholdersGo(ItCMS& service) {
     }
 }
 
-// The put-back of the kept network alone, attempt after attempt (see kAttempts): after a bus reset (a cable plugged
-// in, a device that left or came back) the next runs in the new bus generation with the devices on the bus then;
-// after a failure with the bus as it was, without the devices that do not answer or that the failure names, set
-// aside. A failure in which nothing changed and nobody can be named is tried once more (a device may have failed
-// only for a moment), then ends the put-back as Failed. The reading of what the devices send, taken at the end of
-// an attempt that succeeded, is its read-back: a bus reset while it is taken leaves what it read in the past, and
-// the put-back starts over.
+// The put-back once its rounds are over: the devices not put back named, each with why (at the last round, a device
+// that did not answer is named all the same), and the placeholders let go.
+PutBack ended(ItCMS& service, PutBack result, const LeftOut& leftOut, const std::vector<UInt64>& silent) {
+    try {
+        result.notPutBack = placeholdersLeft(service, leftOut.whys());
+        for (const UInt64 guid : silent)
+            if (std::optional<DeviceNotPutBack> named = silentDevice(service, guid))
+                result.notPutBack.push_back(std::move(*named));
+    } catch (...) {
+        // The network is put back; which devices were not cannot be told.
+        TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
+    }
+    letPlaceholdersGo(service);
+    result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
+    return result;
+}
+
+PutBack failed(ItCMS& service, PutBack result, ETarnCode failure) {
+    letPlaceholdersGo(service);
+    result.outcome = PutBack::Outcome::Failed;
+    result.failure = failure;
+    result.sending = sendingNow(service);
+    return result;
+}
+
+// The put-back of the kept network alone, round after round (see kAttempts): after a bus reset (a cable plugged in,
+// a device that left or came back) the next runs in the new bus generation with the devices on the bus then; after
+// a round that failed with the bus as it was, or that put back a device that did not answer, LeftOut::judge says who
+// is left out of the next. A failure in which nothing changed and nobody can be named is tried once more (a device
+// may have failed only for a moment), then ends the put-back as Failed. The reading of what the devices send, taken
+// at the end of a round that succeeded, is its read-back: a bus reset while it is taken leaves what it read in the
+// past, and the put-back starts over.
 PutBack restoreKept(ItCMS& service, const std::string& kept) {
     PutBack result;
     Reader reader;
     if (const std::optional<std::string> fault = ConfigurationIntake::read(kept, reader)) {
         TarnTrace("putNetworkBack(): the kept network cannot be read: %s\n", fault->c_str());
-        result.outcome = PutBack::Outcome::Failed;
-        result.failure = failureCode<ETarnFileOperationException>();
-        result.sending = sendingNow(service);
-        return result;
+        return failed(service, result, failureCode<ETarnFileOperationException>());
     }
     if (!holdsALink(reader)) {
         result.sending = sendingNow(service);
         return result;
     }
-    const std::set<UInt64> keptDevices = devicesOf(reader);
-    std::map<UInt64, std::string> setAside;
+    LeftOut leftOut(devicesOf(reader));
     bool triedAgainBlind = false;
     for (int attempt = 1;; ++attempt) {
         const bool last = attempt == kAttempts;
         hearPendingBusChanges(service);
-        lookAgainForSilentDevices(service, keptDevices, setAside);
+        leftOut.lookAgain(service);
         const std::optional<UInt32> generation = generationOf(service);
+        tCMS::PutBackRound round{leftOut.guids()};
         ETarnCode failure = kTarnUnknownException;
+        bool succeeded = false;
         try {
-            putBackOnce(service, kept, guidsOf(setAside));
+            putBackOnce(service, kept, round);
             result.sending = sendingNow(service);
-            const bool busChanged = generationOf(service) != generation;
-            // A device that did not answer at its turn (its stop failed while it was silent, and it was not driven
-            // since) is taken back, and the network put back again, without it where it still does not answer.
-            const std::vector<UInt64> silent =
-                busChanged ? std::vector<UInt64>{} : silentPutBack(result.sending, setAside, keptDevices);
-            if (!silent.empty() && !last) {
-                const std::map<UInt64, std::string> stillSilent =
-                    silentAfterTakingBack(service, setAside, keptDevices);
-                setAside.insert(stillSilent.begin(), stillSilent.end());
-                TarnTrace("putNetworkBack(): a device put back did not answer; the put-back starts over\n");
-                continue;
-            }
-            // A device set aside for not answering that answers now (its silence was a moment's) is put back
-            // with the others.
-            if (!busChanged && !last && lookAgainForSilentDevices(service, keptDevices, setAside)) {
-                TarnTrace("putNetworkBack(): a device set aside answers again; the put-back starts over\n");
-                continue;
-            }
-            if (!busChanged || last) {
-                try {
-                    result.notPutBack = placeholdersLeft(service, setAside);
-                    // At the last attempt, a device that does not answer is named all the same.
-                    for (const UInt64 guid : silent)
-                        if (std::optional<DeviceNotPutBack> named = silentDevice(service, guid))
-                            result.notPutBack.push_back(std::move(*named));
-                } catch (...) {
-                    // The network is put back; which devices were not cannot be told.
-                    TarnTrace("putNetworkBack(): the devices not put back could not be read\n");
-                }
-                letPlaceholdersGo(service);
-                result.outcome = result.notPutBack.empty() ? PutBack::Outcome::Whole : PutBack::Outcome::WithoutSome;
-                return result;
-            }
-            TarnTrace("putNetworkBack(): the bus was reset as the put-back ended; it starts over\n");
-            continue;
+            succeeded = true;
         } catch (const ETarnCode& code) {
             failure = code;
         } catch (...) {
         }
-        hearPendingBusChanges(service);
+        if (!succeeded) hearPendingBusChanges(service);
         const bool busChanged = generationOf(service) != generation;
-        std::map<UInt64, std::string> newlySetAside;
-        if (!busChanged && !last) newlySetAside = culprits(service, failure, setAside, keptDevices);
-        if (last || (!busChanged && newlySetAside.empty() && triedAgainBlind)) {
-            TarnTrace("putNetworkBack(): the put-back failed (%ld) at its attempt %d\n", static_cast<long>(failure),
-                      attempt);
-            letPlaceholdersGo(service);
-            result.outcome = PutBack::Outcome::Failed;
-            result.failure = failure;
-            result.sending = sendingNow(service);
-            return result;
+        if (busChanged && !last) {
+            TarnTrace("putNetworkBack(): the bus was reset in round %d; the put-back starts over\n", attempt);
+            continue;
         }
-        if (!busChanged && newlySetAside.empty()) triedAgainBlind = true;
-        setAside.insert(newlySetAside.begin(), newlySetAside.end());
-        TarnTrace("putNetworkBack(): attempt %d failed (%ld)%s; %zu device(s) set aside\n", attempt,
-                  static_cast<long>(failure), busChanged ? " as the bus changed" : "", setAside.size());
+        if (succeeded) {
+            const std::vector<UInt64> silent = busChanged ? std::vector<UInt64>{} : leftOut.silentIn(result.sending);
+            if (last) return ended(service, result, leftOut, silent);
+            // A device put back that did not answer at its turn (its stop failed while it was silent, and it was not
+            // driven since) is taken back, and the network put back again, without it where it still does not
+            // answer; a device set aside that answers now (its silence was a moment's) is put back with the others.
+            if (!silent.empty()) leftOut.judge(service, {});
+            if (!silent.empty() || leftOut.lookAgain(service)) {
+                TarnTrace("putNetworkBack(): round %d left devices to look at again; the put-back starts over\n",
+                          attempt);
+                continue;
+            }
+            return ended(service, result, leftOut, silent);
+        }
+        const bool judged =
+            !last && !busChanged &&
+            leftOut.judge(service, namedBy(service, failure, round.deviceAtFault, leftOut.keptDevices()));
+        if (judged || (!last && !busChanged && !triedAgainBlind)) {
+            triedAgainBlind = triedAgainBlind || !judged;
+            TarnTrace("putNetworkBack(): round %d failed (%ld); %zu device(s) set aside\n", attempt,
+                      static_cast<long>(failure), leftOut.guids().size());
+            continue;
+        }
+        TarnTrace("putNetworkBack(): the put-back failed (%ld) at its round %d\n", static_cast<long>(failure), attempt);
+        return failed(service, result, failure);
     }
 }
 

@@ -54,12 +54,19 @@ public:
     // Gives one reference back; the last one deletes the object. A count of 0 does nothing.
     static void releaseRefCount();
 
+    // One round of a put-back: the devices it sets aside (by GUID: an earlier round found them silent or failing),
+    // and, once the round has failed, the device whose own step failed it, whatever its code (0: no one device's
+    // step; Restorer::deviceOfFailedStep).
+    struct PutBackRound {
+        std::set<UInt64> setAside;
+        UInt64 deviceAtFault = 0;
+    };
     // Puts back a network kept before a load disconnected it (putNetworkBack): a setConfiguration that keeps
-    // placeholders, except that the devices of setAside (by GUID: an earlier attempt found them silent or failing)
-    // are left as they are, untouched, placeholders standing for them, and that a device that cannot be stopped or
-    // disconnected first, or after a failure, is left as it is rather than costing the others their disconnection.
-    // Fails as setConfiguration does.
-    void putConfigurationBack(const std::string& configuration, const std::set<UInt64>& setAside);
+    // placeholders, except that the devices the round sets aside are left as they are, untouched, placeholders
+    // standing for them, and that a device that cannot be stopped or disconnected first, or after a failure, is left
+    // as it is rather than costing the others their disconnection. Fails as setConfiguration does, the round then
+    // naming the device at fault.
+    void putConfigurationBack(const std::string& configuration, PutBackRound& round);
 
     // Takes a bus manager out of the list; a bus manager of this service calls it as it is deleted, so that a
     // client that deletes its bus managers and enumerates again (a second bus container) leaves no pointer for
@@ -95,10 +102,9 @@ private:
     // phases; on any failure, or when a bus reset overtook it, disconnects everything again, gives back the
     // rates the restore set and the computer's plugs and streams it made (RestoreUndo), and reports. Only an
     // apply that got that far gives the devices the file's nicknames, last (noting those it shortened).
-    // For a put-back (putBackSetAside not null), the devices it names are set aside and every disconnection is
-    // disconnectEachDevice's.
-    void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders,
-                            const std::set<UInt64>* putBackSetAside = nullptr);
+    // For a put-back (putBack not null), the devices it sets aside are left as they are, every disconnection is
+    // disconnectEachDevice's, and a failure names the device at fault in it.
+    void applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders, PutBackRound* putBack = nullptr);
     // disconnectEachDevice after a restore failed (for a put-back, without the devices it set aside): a device
     // that fails to stop costs the others nothing. Never throws.
     void disconnectAfterFailedRestore(const std::set<UInt64>* putBackSetAside = nullptr);

@@ -108,18 +108,19 @@ void tCMS::setConfiguration(const std::string& configuration, bool substitute, b
     applyConfiguration(reader, substitute, keepPlaceholders);
 }
 
-void tCMS::putConfigurationBack(const std::string& configuration, const std::set<UInt64>& setAside) {
+void tCMS::putConfigurationBack(const std::string& configuration, PutBackRound& round) {
+    round.deviceAtFault = 0;
     m_shortenedNicknames.clear();
     Reader reader;
     if (const std::optional<std::string> fault = ConfigurationIntake::read(configuration, reader)) {
         TarnTrace("tCMS::putConfigurationBack(): the kept network cannot be applied: %s\n", fault->c_str());
         raise<VelmorTarn::ETarnFileOperationException>();
     }
-    applyConfiguration(reader, false, true, &setAside);
+    applyConfiguration(reader, false, true, &round);
 }
 
-void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders,
-                              const std::set<UInt64>* putBackSetAside) {
+void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlaceholders, PutBackRound* putBack) {
+    const std::set<UInt64>* putBackSetAside = putBack != nullptr ? &putBack->setAside : nullptr;
     Restorer restorer;
     restorer.m_substitute = substitute;
     restorer.m_keepPlaceholders = keepPlaceholders;
@@ -147,6 +148,8 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
         if (overtakenByBusReset()) raise<VelmorTarn::ETarnCommsException>();
     } catch (...) {
         const bool overtaken = overtakenByBusReset();
+        // No device is to blame for a failure a bus reset brought about.
+        if (putBack != nullptr && !overtaken) putBack->deviceAtFault = restorer.deviceOfFailedStep();
         // Until the reset is handled the FireWire layer still addresses the old generation, and the bus manager
         // has not claimed the devices again: let both catch up so that the devices can be stopped and their
         // resources given back.

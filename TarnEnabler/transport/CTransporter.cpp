@@ -27,7 +27,9 @@ CTransporter::CTransporter(C1394Bus* bus, IEEE1394DeviceObject* deviceObject)
 }
 
 CTransporter::~CTransporter() {
-    // The claim registers are left as they are: Close and ClearEnablerAddress give a claim back.
+    // The claim registers are left as they are: Close and ClearEnablerAddress give a claim back. A claim still held
+    // stays this computer's to take again (a device that did not answer is let go without its claim given back).
+    if (m_owned && m_interruptAddress != kFreeAddress) NoteClaimLeft(m_interruptAddress, m_controlGeneration);
     DisposeInterruptSpace();
     DisposeInputPortSpace();
 }

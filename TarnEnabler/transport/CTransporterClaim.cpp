@@ -6,6 +6,7 @@
 #include "C1394Bus.h"
 #include "C1394Interface.h"
 #include "CTransporter.h"
+#include "ClaimsLeftOnDevices.h"
 #include "CompareAndSwapLoop.h"
 #include "MacErrors.h"
 #include "TarnSentinels.h"
@@ -90,6 +91,8 @@ OSStatus CTransporter::ClaimEnablerAddress(const LocalAndDeviceIDs& ids) {
     C1394Interface* computer = m_bus->GetInterfacePtr();
     const bool hadSpace = m_interruptSpace != nullptr;
     const UInt64 addressBefore = m_interruptAddress;
+    UInt64 guid = 0;
+    GetGUID(&guid);
     bool owned = false;
     // The value the register is taken to hold: the free value before the first swap, then what a swap found.
     std::optional<UInt64> known = kFreeAddress;
@@ -102,7 +105,7 @@ OSStatus CTransporter::ClaimEnablerAddress(const LocalAndDeviceIDs& ids) {
         return ReadClaimRegister(ids, reg, &current);
     };
     auto decide = [&](UInt64 current) -> fw1394::CasStep<UInt64> {
-        if (isFree(current)) {
+        if (isFree(current) || isClaimLeftOnDevice(guid, ids.generation, current)) {
             if (m_interruptSpace == nullptr) {
                 if (OSStatus status = computer->AllocateAddressSpace(kNotificationSpaceBytes,
                                                                      &CTransporter::Interrupt, this,
@@ -132,6 +135,7 @@ OSStatus CTransporter::ClaimEnablerAddress(const LocalAndDeviceIDs& ids) {
     };
     const OSStatus status = fw1394::CompareAndSwapLoop<UInt64>(read, decide, swap);
     m_owned = status == noErr && owned;
+    if (m_owned) forgetClaimsLeftOnDevice(guid);
     if (status == noErr && !owned) {
         // Another object of this computer holds the device: the space made for the swap is not needed.
         if (!hadSpace) DisposeInterruptSpace();
@@ -141,6 +145,8 @@ OSStatus CTransporter::ClaimEnablerAddress(const LocalAndDeviceIDs& ids) {
 }
 
 OSStatus CTransporter::SetEnablerAddress() {
+    const UInt64 heldBefore = m_owned ? m_interruptAddress : kFreeAddress;
+    const UInt32 generationBefore = m_controlGeneration;
     CAutoOpener<C1394Interface> computerOpener(m_bus->GetInterfacePtr());
     LocalAndDeviceIDs ids;
     OSStatus status = ReadNodeIDs(&ids);
@@ -157,12 +163,22 @@ OSStatus CTransporter::SetEnablerAddress() {
         }
         return noErr;
     }
+    // The device may still hold the claim this object had, or the one it was swapping in.
+    if (heldBefore != kFreeAddress) NoteClaimLeft(heldBefore, generationBefore);
+    if (m_interruptAddress != kFreeAddress && m_interruptAddress != heldBefore)
+        NoteClaimLeft(m_interruptAddress, ids.generation);
     DisposeInterruptSpace();
     m_controlGeneration = VelmorTarn::kNoGeneration;
     m_owned = false;
     m_underControl = false;
     m_interruptAddress = kFreeAddress;
     return status;
+}
+
+void CTransporter::NoteClaimLeft(UInt64 address, UInt32 generation) const {
+    UInt64 guid = 0;
+    if (generation == VelmorTarn::kNoGeneration || GetGUID(&guid) != noErr) return;
+    noteClaimLeftOnDevice(guid, generation, address);
 }
 
 bool CTransporter::IsUnderControl() const {
@@ -176,6 +192,8 @@ OSStatus CTransporter::ClearEnablerAddress() {
     if (IsUnderControl() && m_owned) {
         ClearInputPortAddress();
         status = ReleaseClaimRegister(GetAddressTARNEnablerAddress(), m_interruptAddress);
+        // A release the device did not take leaves the claim on it.
+        if (status != noErr) NoteClaimLeft(m_interruptAddress, m_controlGeneration);
     }
     DisposeInterruptSpace();
     m_underControl = false;

@@ -28,7 +28,7 @@ protected:
     SimNetwork& network() override { return net(); }
 
     // The library's service on the family's studio, its network connected as a program connects it and kept: A's
-    // first output to X's first input, X's first output to B's first input, A's clock to X and B, A to the computer
+    // clock to X and B, A's first output to X's first input, X's first output to B's first input, A to the computer
     // (WrapConnectDeviceToStreamingDriver: every channel of A both ways).
     void studioOf(const PutBackFamily& family, std::set<HeardLink>& keptHeard) override {
         stop();
@@ -44,12 +44,12 @@ protected:
         wrap_device_getStreamingDriverIsochIDs(a, keys, 4, &count);
         ASSERT_GE(count, 1u);
         WrapConnectDeviceToStreamingDriver(a, computer(), false, keys[0], keys[count - 1]);
-        plug(a, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(x, kIn, VelmorTarn::kPlugTypeAudio), false);
-        plug(x, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(b, kIn, VelmorTarn::kPlugTypeAudio), false);
         for (VelmorTarn::ITarnDevice* clocked : {x, b}) {
             if (VelmorTarn::ITarnPlug* clock = plug(clocked, kIn, VelmorTarn::kPlugTypeWordClock))
                 plug(a, kOut, VelmorTarn::kPlugTypeWordClock)->connect(clock, false);
         }
+        plug(a, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(x, kIn, VelmorTarn::kPlugTypeAudio), false);
+        plug(x, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(b, kIn, VelmorTarn::kPlugTypeAudio), false);
         ASSERT_TRUE(WrapSaveConfiguration(keptFile().c_str()));
         std::ofstream(loadFile(), std::ios::binary | std::ios::trunc) << loadThatFails(fileText(keptFile()));
         keptHeard = heard();

@@ -31,6 +31,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -115,9 +116,11 @@ Said saidOnScreen() {
     return said;
 }
 
-// Whether the why is true of a device named as not put back, after that fault, the network holding `now`.
+// Whether the why is true of a device named as not put back, after that fault, the network holding `now`: from the
+// device's own standing (PutBackSweep.h), `faultedNow` whether the fault still had transactions to spoil once the
+// phase had ended and `unitsBefore` what the devices' streams held before it.
 bool trueWhy(fwsim::SimNetwork& net, const PutBackFault& fault, UInt64 guid, const std::string& why,
-             const std::set<HeardLink>& now) {
+             const std::set<HeardLink>& now, bool faultedNow, const std::map<UInt64, UInt32>& unitsBefore) {
     const bool onTheBus = heard::nodeOf(net, guid) != nullptr;
     const bool holdsOne = std::any_of(now.begin(), now.end(), [guid](const HeardLink& link) {
         return link.sender == guid || link.receiver == guid;
@@ -125,11 +128,8 @@ bool trueWhy(fwsim::SimNetwork& net, const PutBackFault& fault, UInt64 guid, con
     if (why == "it had left the bus when the network was put back") return !onTheBus;
     if (why == "it had left the bus when the network was put back, and is back without its connections")
         return onTheBus && !holdsOne;
-    if (why == "it does not answer") return fault.fallsSilent && guid == kVtr08 && onTheBus;
-    // The device the fault hit may report a clock role or a rate it was not given, as the put-back names it.
-    const bool saysItself = std::find(std::begin(kWhysADeviceSays), std::end(kWhysADeviceSays), why) !=
-                            std::end(kWhysADeviceSays);
-    return saysItself && guid == kVtr08 && onTheBus;
+    const bool faulted = faultedNow && fault.at == FaultAt::TheDevice && guid == kVtr08;
+    return setAsideTruly(why, standingOf(net, guid, faulted, fault.fallsSilent, unitsBefore));
 }
 
 class CouplaLoadFaultSweep : public MenusOnStudioFixture {
@@ -230,18 +230,25 @@ protected:
         rule.onlyWhile([this, phase, index, seen] { return inPhase(phase) && (*seen)++ >= index; });
         return rule;
     }
-    // Runs the phase on a new studio with the rules made for it once it runs, and what the inputs heard before it.
+    // Runs the phase on a new studio with the rules made for it once it runs, and what the inputs heard before it;
+    // notes what the devices' streams held before it and whether a rule made for it still had transactions to spoil
+    // once it had ended.
     void runPhase(Phase phase, const std::function<std::vector<fwsim::FaultRule>()>& makeRules,
                   std::set<HeardLink>& before) {
         ASSERT_NO_FATAL_FAILURE(startPhase(phase));
         before = heard();
+        m_unitsBefore = unitsHeld(net());
+        std::vector<std::pair<std::size_t, fwsim::FaultRule>> rules;
         {
             std::lock_guard lock(net().bus().mutex());
             if (phase == Phase::PutBack) net().faults().add(failingTheLoad());
-            for (const fwsim::FaultRule& rule : makeRules()) net().faults().add(rule);
+            for (const fwsim::FaultRule& rule : makeRules()) rules.emplace_back(net().faults().add(rule), rule);
         }
         setOff(phase);
         std::lock_guard lock(net().bus().mutex());
+        m_faultedNow = std::any_of(rules.begin(), rules.end(), [this](const auto& rule) {
+            return stillFaulting(net().faults(), rule.first, rule.second);
+        });
         net().faults().clear();
     }
 
@@ -296,7 +303,7 @@ protected:
     std::vector<std::string> whysAmiss(const Said& said, const PutBackFault& fault, const std::set<HeardLink>& now) {
         std::vector<std::string> amiss;
         for (const auto& [guid, why] : said.notPutBack)
-            if (!trueWhy(net(), fault, guid, why, now))
+            if (!trueWhy(net(), fault, guid, why, now, m_faultedNow, m_unitsBefore))
                 amiss.push_back("a device " + std::to_string(guid) + " is named: " + why);
         for (UInt64 guid : said.didNotAnswer)
             if (guid != kVtr08) amiss.push_back("a device " + std::to_string(guid) + " is named as not answering");
@@ -352,6 +359,8 @@ protected:
     }
 
     bool m_inPhase = false;
+    bool m_faultedNow = false;
+    std::map<UInt64, UInt32> m_unitsBefore;
     std::shared_ptr<UInt32> m_unanswered = std::make_shared<UInt32>(0);
 };
 

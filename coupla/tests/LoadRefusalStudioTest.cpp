@@ -187,8 +187,8 @@ TEST_F(LoadRefusalOnStudio, AFileWithADeviceThatIsNotThereNamesItAndChangesNothi
 }
 
 // A configuration at a rate that a device on the bus cannot run at: the load fails for the rate, not for a missing
-// device, and the window names the device that is there. The device refuses every rate it is set to, so the network
-// the load disconnected cannot be put back either, and the window's last line says so.
+// device, and the window names the device that is there. The device refuses every rate it is set to, so it cannot be
+// put back either: that costs it alone, the window names it with why, and the rest of the network is put back.
 TEST_F(LoadRefusalOnStudio, AFileAtARateADeviceCannotRunAtNamesThatDevice) {
     std::string text = connectAndSave();
     const std::string saved48 = "profileSampleRate=\"48000\"";
@@ -203,7 +203,9 @@ TEST_F(LoadRefusalOnStudio, AFileAtARateADeviceCannotRunAtNamesThatDevice) {
     EXPECT_EQ(warnings(), std::vector<std::string>{loadFailure(
                               path, VelmorTarn::ETarnUnsupportedSampleRate().getDescription(),
                               "Does not run at the file's sample rate: Tarn Test Node (GUID 4c7e150000000002).\n"
-                              "The network was disconnected for the load and now holds no connections.")});
+                              "Tarn Test Node (GUID 4c7e150000000002) could not be put back: it refuses what it is "
+                              "told.\nThe rest of the network was put back as it was before the load.")});
+    EXPECT_TRUE(item(kGuidA).device()->isConnected());
 }
 
 // A template at a rate that a device it gives a place tells it cannot be set to: the load is refused for the rate

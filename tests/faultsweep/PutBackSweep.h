@@ -3,14 +3,16 @@
 // a load that fails (it names a device that is not on the bus), the kept network put back and read back (the
 // put-back's reading of what each device sends). A clean run of that is recorded; then each transaction of it that
 // a fault's rule matches (at X, or at B's resource registers for another client's take) is replayed with the fault
-// at that index. After each case, judged from the simulator alone:
+// at that index. After each case, judged from the simulator alone, against what the kept network held before the
+// load (read before the fault):
 //   - every device still on the bus that the put-back does not name holds the connections the kept network gave it:
 //     each input hears the device it heard (what the devices send and listen to), and nothing else;
-//   - every device not put back is named with a true why: one that left as "it is no longer on the bus", the device
-//     that timed out as "it does not answer", the device the fault hit as it reports itself (a clock role or a rate
-//     it was not given); none other is named;
+//   - every device not put back is named with a true why, from its own standing: one that left as "it is no longer
+//     on the bus", one the fault still silences as "it does not answer", one the fault still makes refuse with a
+//     cause of its own, one whose streams the bus has no room for (the resource manager's registers) as such; a
+//     device that answers, on a bus with room for it, is put back whatever it answered for a moment;
 //   - the resource manager's registers hold exactly what runs, plus what the other client took (more only where a
-//     device does not answer: what it was given stays taken, as it may be transmitting);
+//     device named does not answer or refuses: what it was given stays taken, as it may be transmitting);
 //   - a new program's service enumerates the network and writes its configuration.
 // Every case of every family and fault is one entry of one list; CI replays every stride-th entry of it
 // (sweptIndices, TARN_FAULT_SWEEP_STRIDE and TARN_FAULT_SWEEP_SEED), a person every one.
@@ -201,35 +203,88 @@ struct NamedNotPutBack {
     std::string why;
 };
 
-// The reasons a device gives itself for not being put back: it reports a clock role or a rate other than the one
-// it was given.
-inline const std::string kWhysADeviceSays[] = {"it does not follow the word clock it was given",
-                                               "it does not run at the rate it was set to"};
+inline const std::string kNoLongerOnTheBus = "it is no longer on the bus";
+inline const std::string kDoesNotAnswer = "it does not answer";
+// The reasons the bus has no room for a device's streams.
+inline const std::string kWhysOfNoRoom[] = {"the bus has no room for its streams",
+                                            "the bus has no channel left for its streams"};
 
 inline bool onTheBusNow(fwsim::SimNetwork& net, UInt64 guid) { return heard::nodeOf(net, guid) != nullptr; }
 
-// What is wrong with the network after a case, judged from the simulator: empty when nothing is.
+// The units of bandwidth each device's streams hold at the resource manager, by GUID, as the devices' registers
+// record them.
+inline std::map<UInt64, UInt32> unitsHeld(fwsim::SimNetwork& net) {
+    std::map<UInt64, UInt32> units;
+    for (fwsim::Node* node : net.bus().nodes()) {
+        if (node->model() == nullptr) continue;
+        for (const fwsim::Transmission& stream : node->model()->holding()) units[node->guid()] += stream.units;
+    }
+    return units;
+}
+
+// Whether a rule of the plan still spoils its node's transactions once a put-back has ended: it hit some and has more
+// to hit, or it hits every one for good.
+inline bool stillFaulting(const fwsim::FaultPlan& plan, std::size_t id, const fwsim::FaultRule& rule) {
+    const UInt32 left = plan.remaining(id);
+    return rule.times == 0 || (left != 0 && left < rule.times);
+}
+
+// What the simulator shows of a device a put-back names as not put back, once the put-back has ended.
+struct DeviceStanding {
+    bool onTheBus = true;
+    // The fault that hit the device still had transactions to spoil when the put-back ended: the device is silent
+    // now (a fault that falls silent), or refuses now.
+    bool faultedNow = false;
+    bool fallsSilent = false;
+    // The resource manager has less bandwidth left than the device's streams held in the kept network, or no
+    // channel free.
+    bool noRoom = false;
+};
+
+inline DeviceStanding standingOf(fwsim::SimNetwork& net, UInt64 guid, bool faultedNow, bool fallsSilent,
+                                 const std::map<UInt64, UInt32>& unitsBefore) {
+    DeviceStanding standing{onTheBusNow(net, guid), faultedNow, fallsSilent, false};
+    bool channelFree = false;
+    for (UInt8 channel = 0; channel < fwsim::IsochResourceManager::kChannelCount; ++channel)
+        channelFree = channelFree || net.irm().channelFree(channel);
+    const auto units = unitsBefore.find(guid);
+    standing.noRoom =
+        !channelFree || (units != unitsBefore.end() && net.irm().bandwidthAvailable() < units->second);
+    return standing;
+}
+
+// Whether a device named as not put back, for that why, truly cannot take its connections now, judged from the
+// simulator alone: it left the bus; it is silent now; it refuses now (named with a cause of its own); or the bus has
+// no room for its streams. A device that answers, on a bus with room for it, is put back, whatever a step of it
+// answered for a moment (a clock role or a rate it reported while it missed a few transactions).
+inline bool setAsideTruly(const std::string& why, const DeviceStanding& device) {
+    if (why == kNoLongerOnTheBus) return !device.onTheBus;
+    if (!device.onTheBus) return false;
+    if (why == kDoesNotAnswer) return device.faultedNow && device.fallsSilent;
+    if (std::find(std::begin(kWhysOfNoRoom), std::end(kWhysOfNoRoom), why) != std::end(kWhysOfNoRoom))
+        return device.noRoom;
+    return device.faultedNow && !device.fallsSilent;
+}
+
+// What is wrong with the network after a case, judged from the simulator: empty when nothing is. `keptHeard` is what
+// the kept network's devices heard before the load and `unitsBefore` what their streams held then, both read before
+// the fault; `faultedNow` whether the fault still had transactions to spoil when the put-back ended.
 inline std::vector<std::string> putBackAmiss(fwsim::SimNetwork& net, const PutBackCase& c,
                                              const std::set<HeardLink>& keptHeard,
+                                             const std::map<UInt64, UInt32>& unitsBefore, bool faultedNow,
                                              const std::set<HeardLink>& heardNow,
                                              const std::vector<NamedNotPutBack>& named, const OthersTook& took) {
     std::vector<std::string> amiss;
     std::set<UInt64> notPutBack;
-    bool silentNamed = false;
-    const UInt64 faulted = faultedNode(*c.family, *c.fault);
+    bool mayHoldMore = false;
+    const UInt64 faulted = c.fault->at == FaultAt::TheDevice ? faultedNode(*c.family, *c.fault) : 0;
     for (const NamedNotPutBack& device : named) {
         notPutBack.insert(device.guid);
-        const bool left = !onTheBusNow(net, device.guid);
-        // The device the fault hit may also have been left in a state it then reports itself (a clock role or a
-        // rate it was not given): the put-back stands in for it, as for any device whose own answer fails it.
-        const bool saysItself = std::find(std::begin(kWhysADeviceSays), std::end(kWhysADeviceSays), device.why) !=
-                                std::end(kWhysADeviceSays);
-        const bool isTrue = (device.why == "it is no longer on the bus" && left) ||
-                            (device.why == "it does not answer" && c.fault->fallsSilent && device.guid == faulted &&
-                             !left) ||
-                            (saysItself && device.guid == faulted && !left);
-        silentNamed = silentNamed || device.why == "it does not answer";
-        if (!isTrue) {
+        const DeviceStanding standing =
+            standingOf(net, device.guid, faultedNow && device.guid == faulted, c.fault->fallsSilent, unitsBefore);
+        // What a device that does not answer, or refuses, was given stays taken: it may be transmitting.
+        mayHoldMore = mayHoldMore || (standing.onTheBus && standing.faultedNow);
+        if (!setAsideTruly(device.why, standing)) {
             std::ostringstream said;
             said << std::hex << device.guid << std::dec << " is named \"" << device.why << "\"";
             amiss.push_back(said.str());
@@ -249,7 +304,7 @@ inline std::vector<std::string> putBackAmiss(fwsim::SimNetwork& net, const PutBa
     for (const HeardLink& link : heardNow)
         if (expected.count(link) == 0) amiss.push_back("held but not kept: " + testing::PrintToString(link));
     const std::string resources =
-        resourcesAmiss(net, took.now(net), silentNamed ? SilentDevice::MayHoldMore : SilentDevice::None);
+        resourcesAmiss(net, took.now(net), mayHoldMore ? SilentDevice::MayHoldMore : SilentDevice::None);
     if (!resources.empty()) amiss.push_back("resource manager: " + resources);
     return amiss;
 }
@@ -278,12 +333,10 @@ public:
 };
 
 // The sweep on a layer: the clean run of every family (counting what each fault's rule matches of its load and
-// put-back, and keeping what its put-back holds: the network every case of the family is judged against, which holds
-// at least what the devices showed of the network kept; an input started only by a connection made after it may
-// not have listened then), then every case replayed.
+// put-back; the clean put-back holds what the kept network held), then every case replayed and judged against what
+// the kept network held before the load, read from the simulator before the fault.
 inline void sweepPutBack(PutBackLayer& layer, UInt32 ciStride) {
     std::map<std::pair<const PutBackFamily*, const PutBackFault*>, UInt32> counts;
-    std::map<const PutBackFamily*, std::set<HeardLink>> putBackHeard;
     const auto logSize = [&layer](UInt64 guid) { return heard::nodeOf(layer.network(), guid)->log().size(); };
     for (const PutBackFamily& family : kPutBackFamilies) {
         SCOPED_TRACE(testing::Message() << family.name << ", clean");
@@ -295,9 +348,7 @@ inline void sweepPutBack(PutBackLayer& layer, UInt32 ciStride) {
         const PutBackLayer::Answer answer = layer.loadAndPutBack();
         EXPECT_FALSE(answer.failed) << answer.failure;
         EXPECT_TRUE(answer.named.empty());
-        const std::set<HeardLink> held = layer.heard();
-        for (const HeardLink& link : kept) EXPECT_EQ(held.count(link), 1u) << testing::PrintToString(link);
-        putBackHeard[&family] = held;
+        EXPECT_EQ(layer.heard(), kept);
         EXPECT_EQ(resourcesAmiss(layer.network(), {}), "");
         for (const PutBackFault& fault : kPutBackFaults) {
             const UInt64 node = faultedNode(family, fault);
@@ -316,19 +367,25 @@ inline void sweepPutBack(PutBackLayer& layer, UInt32 ciStride) {
         std::set<HeardLink> kept;
         ASSERT_NO_FATAL_FAILURE(layer.studioOf(*c.family, kept));
         fwsim::SimNetwork& net = layer.network();
+        const std::map<UInt64, UInt32> unitsBefore = unitsHeld(net);
         auto took = std::make_shared<OthersTook>();
-        net.faults().add(c.fault->rule(net, took).onNode(faultedNode(*c.family, *c.fault)).after(c.index));
+        fwsim::FaultRule rule = c.fault->rule(net, took);
+        rule.onNode(faultedNode(*c.family, *c.fault)).after(c.index);
+        const std::size_t ruleId = net.faults().add(rule);
 
         const PutBackLayer::Answer answer = layer.loadAndPutBack();
 
+        bool faultedNow = false;
         {
             // Under the bus's lock: the WV9's polling thread may be in a transaction meanwhile.
             std::lock_guard lock(net.bus().mutex());
+            faultedNow = stillFaulting(net.faults(), ruleId, rule);
             net.faults().clear();
         }
         EXPECT_FALSE(answer.failed) << answer.failure;
         const std::set<HeardLink> heldNow = layer.heard();
-        for (const std::string& wrong : putBackAmiss(net, c, putBackHeard.at(c.family), heldNow, answer.named, *took))
+        for (const std::string& wrong :
+             putBackAmiss(net, c, kept, unitsBefore, faultedNow, heldNow, answer.named, *took))
             ADD_FAILURE() << wrong;
         EXPECT_TRUE(layer.newProgramWritesTheNetwork());
         if (testing::Test::HasFailure()) return;

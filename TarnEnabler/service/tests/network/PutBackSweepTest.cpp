@@ -20,9 +20,9 @@ class PutBackSweep : public ServiceNetworkFixture, public PutBackLayer {
 protected:
     SimNetwork& network() override { return net(); }
 
-    // A new service on the family's studio, its network connected and kept: A's first output to X's first input,
-    // X's first output to B's first input and to the computer, the computer to A's second input, A's clock to X and
-    // B.
+    // A new service on the family's studio, its network connected and kept: A's clock to X and B, A's first output
+    // to X's first input, X's first output to B's first input and to the computer, the computer to A's second
+    // input.
     void studioOf(const PutBackFamily& family, std::set<HeardLink>& keptHeard) override {
         restartService();
         start(SimNetwork::fromScenarioText(putBackStudio(family)));
@@ -31,12 +31,12 @@ protected:
         VelmorTarn::ITarnDevice* x = device(family.guid);
         VelmorTarn::ITarnDevice* b = device(kPutBackGuidB);
         ASSERT_TRUE(a != nullptr && x != nullptr && b != nullptr);
-        plug(a, kOut, kPlugTypeAudio)->connect(plug(x, kIn, kPlugTypeAudio), false);
-        plug(x, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
         for (VelmorTarn::ITarnDevice* clocked : {x, b}) {
             if (VelmorTarn::ITarnPlug* clock = plug(clocked, kIn, kPlugTypeWordClock))
                 plug(a, kOut, kPlugTypeWordClock)->connect(clock, false);
         }
+        plug(a, kOut, kPlugTypeAudio)->connect(plug(x, kIn, kPlugTypeAudio), false);
+        plug(x, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
         connectToComputer(plug(x, kOut, kPlugTypeAudio), "From X");
         connectFromComputer(plug(a, kIn, kPlugTypeAudio, 1), "To A");
         computer()->start(kOut);
