@@ -9,6 +9,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "NetworkPresence.h"
 #include "TarnTrace.h"
 
 using appsupport::startBoth;
@@ -96,11 +97,13 @@ std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::disconnectFromAll(I
     return losses;
 }
 
-void CTarnBusContainer::disconnectAll() {
-    if (m_cms == nullptr) return;
+std::vector<UInt64> CTarnBusContainer::disconnectAll() {
+    if (m_cms == nullptr) return {};
     const char* problem = "CTarnBusContainer::disconnectAll() : problem encountered trying to disconnect all devices.";
+    bool failed = true;
     try {
         m_cms->disconnectAll();
+        failed = false;
     } catch (ETarnCode code) {
         TarnTrace("%s OSStatus = %ld\n", problem, code);
     } catch (const std::exception& e) {
@@ -114,6 +117,10 @@ void CTarnBusContainer::disconnectAll() {
     // again only the devices connected then, not those connected before.
     if (m_connectionMenu != nullptr) m_connectionMenu->forceDeviceMenuUpdate();
     SaveConfigurationForExtensions();
+    // A device whose stop went unanswered is asked again, not taken for silent: only one that still does not
+    // answer is named. A network that went answers for no device.
+    if (!failed || !networkPresent()) return {};
+    return devicesThatDidNotAnswer(readNetwork());
 }
 
 void CTarnBusContainer::personDisconnected() {
