@@ -9,6 +9,7 @@
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "ItCMS.h"
+#include "NetworkPresence.h"
 #include "TarnTrace.h"
 
 using appsupport::startBoth;
@@ -96,10 +97,12 @@ std::vector<CTarnBusContainer::ClockLoss> CTarnBusContainer::disconnectFromAll(I
     return losses;
 }
 
-void CTarnBusContainer::disconnectNetwork() {
+bool CTarnBusContainer::disconnectNetwork() {
     const char* problem = "CTarnBusContainer::disconnectAll() : problem encountered trying to disconnect all devices.";
+    bool failed = true;
     try {
         m_cms->disconnectAll();
+        failed = false;
     } catch (ETarnCode code) {
         TarnTrace("%s OSStatus = %ld\n", problem, code);
     } catch (const std::exception& e) {
@@ -109,15 +112,20 @@ void CTarnBusContainer::disconnectNetwork() {
     }
     if (isPresetLoaded()) restoreDevicesInitialSelChannels();
     presetInvalid();
+    return !failed;
 }
 
-void CTarnBusContainer::disconnectAll() {
-    if (m_cms == nullptr) return;
-    disconnectNetwork();
+std::vector<UInt64> CTarnBusContainer::disconnectAll() {
+    if (m_cms == nullptr) return {};
+    const bool disconnected = disconnectNetwork();
     // Every device entry shows its device as it now is: a change of the rate or the clock source afterwards joins
     // again only the devices connected then, not those connected before.
     if (m_connectionMenu != nullptr) m_connectionMenu->forceDeviceMenuUpdate();
     SaveConfigurationForExtensions();
+    // A device whose stop went unanswered is asked again, not taken for silent: only one that still does not
+    // answer is named. A network that went answers for no device.
+    if (disconnected || !networkPresent()) return {};
+    return devicesThatDidNotAnswer(readNetwork());
 }
 
 void CTarnBusContainer::takeDownStoppedStreams() {

@@ -139,8 +139,9 @@ public:
     std::vector<ClockLoss> disconnectFromAll(VelmorTarn::ITarnDevice* device,
                                              VelmorTarn::ITarnDevice* streamingDriver);
     // Never fails over the service's disconnect; afterwards the preset is withdrawn, the Devices menu shows every
-    // device disconnected and the hand-off file is written.
-    void disconnectAll();
+    // device disconnected and the hand-off file is written. Where the service's disconnect failed, each device is
+    // asked then (readNetwork): returns those that do not answer, by GUID, which may still be sending.
+    std::vector<UInt64> disconnectAll();
     // The person's own disconnection is done (Devices > Disconnect all, a device's Disconnect): where it left the
     // computer with nothing connected, the end drops the last configuration, unless something is connected again.
     void personDisconnected();
@@ -155,6 +156,8 @@ public:
     // a bus change kept devices from answering (readAsTheBusIs): read before a load changes anything, and passed on
     // to whatever of the load needs it, so that no device is asked twice.
     VelmorTarn::NetworkSending readNetwork();
+    // "Did not answer: " and the devices of those GUIDs, each named as a refusal names a device, with its GUID.
+    QString silentText(const std::vector<UInt64>& guids);
     // Keeps the network as it is, to be put back should a load that disconnects it fail, and tells from the reading
     // what other programs left sending on it (VelmorTarn::LeftSending), for the put-back to tell what the load
     // stopped of it.
@@ -270,8 +273,6 @@ signals:
 private:
     // Hears the end of the network from now on (NetworkEnd.h).
     void watchTheNetworksEnd();
-    // "Did not answer: " and the devices of those GUIDs, each named as a refusal names a device, with its GUID.
-    QString silentText(const std::vector<UInt64>& guids);
     // The devices of those GUIDs on the bus, each named with its GUID (deviceText), joined by commas.
     QString devicesText(const std::vector<UInt64>& guids);
     // Why a device of the kept network could not be put back, as it reads now: one that had left the bus may be
@@ -309,8 +310,8 @@ private:
     // The hand-off file then holds what runs. Nothing while a load runs: the load answers for the network.
     void takeDownStoppedStreams();
     // The service's disconnection of the whole network and what follows it here: the preset withdrawn, each
-    // device's channel selection put back where a preset set it.
-    void disconnectNetwork();
+    // device's channel selection put back where a preset set it. Whether the service disconnected every device.
+    bool disconnectNetwork();
     // Disconnects the connected devices in their connection order, makes the change, and connects them again; the
     // hand-off file then holds the network as the change left it.
     void withConnectedDevicesAway(const std::function<void()>& change);

@@ -13,6 +13,8 @@
 #include "CTarnBusContainer.h"
 #include "ConnectionMenuDeviceListItem.h"
 #include "DeviceLabel.h"
+#include "ETarnException.h"
+#include "ErrorTexts.h"
 #include "EventGuard.h"
 #include "GuidWords.h"
 #include "HALGUIPlugIn.h"
@@ -24,6 +26,7 @@
 #include "MenuEntryText.h"
 #include "MenuItemIds.h"
 #include "NamesReadAlike.h"
+#include "WarningDialogImplementation.h"
 #include "WrappedEntries.h"
 
 namespace {
@@ -214,9 +217,16 @@ unsigned ConnectionMenu::getConnectedItems() {
 }
 
 void ConnectionMenu::disconnectAll() {
-    m_busContainer->disconnectAll();
+    const std::vector<UInt64> silent = m_busContainer->disconnectAll();
     m_busContainer->personDisconnected();
     emit disconnectedAll();
+    // A device that did not answer may still be sending: the person learns which, in the words a load it refuses
+    // says them in.
+    if (silent.empty()) return;
+    VelmorTarn::ETarnCommsException failure;
+    WarningDialogImplementation::createWarningDialog(tr("Errors disconnecting all devices"))
+        ->addMessage(QString::fromStdString(VelmorTarn::translateException(failure)) + QLatin1Char('\n') +
+                     m_busContainer->silentText(silent));
 }
 
 void ConnectionMenu::setUpMenuItems() {

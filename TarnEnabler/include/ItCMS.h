@@ -51,6 +51,8 @@ public:
     virtual void loadLastConfiguration() = 0;
     virtual void discardLastConfiguration() = 0;
     virtual IApplicationProperties* getApplicationProperties() = 0;
+    // Stops every device and removes every connection; a device that fails (its stop goes unanswered) costs the
+    // others nothing, and the first failure is thrown once the rest is disconnected.
     virtual void disconnectAll() = 0;
     // Sets the input phase of every audio connection from the word-clock master's timing; the first failing
     // transporter status, or 0.

@@ -129,6 +129,11 @@ public:
     // each again, and one that answers now is driven again, with what its transporter still holds for it; one that
     // does not stays listed and unavailable. A failure is traced.
     void claimDevicesAgain(const std::set<UInt64>& failed = {});
+    // Asks a device left unavailable (a stop of it went unanswered) whether it answers now, by claiming it again:
+    // one that answers is driven again at once, without waiting for a bus reset: its plugs read as it answers, the
+    // stop it is owed sent where no connection uses its output, and the directions its connections use started
+    // again. Whether it answered; false for a device the map does not drive (a placeholder, the computer's).
+    bool takeBackIfItAnswers(CTarnDevice* device);
     // Makes, claims and opens the device of one node and files it in the map; 1002 when the node cannot be
     // claimed or opened, the device's own failure when it cannot be made.
     DeviceData* buildTransporterAndDeviceDataObject(IEEE1394DeviceObject* deviceObject);

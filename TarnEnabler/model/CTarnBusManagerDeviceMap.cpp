@@ -260,6 +260,26 @@ void CTarnBusManager::claimDevicesAgain(const std::set<UInt64>& failed) {
     }
 }
 
+bool CTarnBusManager::takeBackIfItAnswers(CTarnDevice* device) {
+    auto* transporter = dynamic_cast<CTarnTransporter*>(device);
+    if (transporter == nullptr) return false;
+    if (transporter->m_unavailable == 0) return true;
+    try {
+        if (claimAgain(transporter) != noErr) return false;
+        if (transporter->m_srcConnectionCount != 0) {
+            transporter->start(false);
+        } else if (transporter->m_outputStopOwed) {
+            transporter->stop(false);
+        }
+        if (transporter->m_dstConnectionCount != 0) transporter->start(true);
+    } catch (...) {
+        // A stop that goes unanswered again leaves it unavailable; any other failure (no room for a stream it
+        // starts again) is not its silence: it answered.
+        TarnTrace("CTarnBusManager: a device that answered again could not be brought back whole\n");
+    }
+    return transporter->m_unavailable == 0;
+}
+
 void CTarnBusManager::stopUnusedOutput(CTarnDevice* device) {
     // An output runs for its connections and holds its channels only while it runs. One left running with no
     // connection (its only listener left the bus, or a departure cut a disconnection short) would transmit on

@@ -1,6 +1,7 @@
 #include "DeviceRunning.h"
 
 #include "CMetaTransporter.h"
+#include "CTarnBusManager.h"
 #include "CTarnDevice.h"
 #include "CTarnTransporter.h"
 #include "TarnStatus.h"
@@ -13,11 +14,16 @@ IDeviceSendingReader::~IDeviceSendingReader() = default;
 OSStatus deviceSaysRunning(ITarnDevice& device, bool input, bool* running) {
     *running = false;
     auto* modelled = dynamic_cast<CTarnDevice*>(&device);
-    if (modelled == nullptr || modelled->m_transporter == nullptr || modelled->m_unavailable != 0 ||
-        modelled->isPlaceholder()) {
+    if (modelled == nullptr || modelled->m_transporter == nullptr || modelled->isPlaceholder()) {
         return kTarnDeviceUnusable;
     }
     try {
+        // A device left unavailable because a stop of it went unanswered is asked, not taken for silent: one that
+        // answers now is driven again from here on.
+        if (modelled->m_unavailable != 0 &&
+            (modelled->m_busManager == nullptr || !modelled->m_busManager->takeBackIfItAnswers(modelled))) {
+            return kTarnDeviceUnusable;
+        }
         bool says = false;
         auto* reader = input ? nullptr : dynamic_cast<IDeviceSendingReader*>(modelled->m_transporter);
         const OSStatus status = reader != nullptr ? reader->ReadSendingFromDevice(&says)

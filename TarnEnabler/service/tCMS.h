@@ -79,7 +79,8 @@ public:
     void createHTTPServer();
 
     // The steps of disconnectAll: stop every device (outputs, then inputs), then remove every connection of
-    // every plug, telling the devices that were connected.
+    // every plug, telling the devices that were connected. A step that fails costs the others nothing: the first
+    // failure is thrown once every step has run.
     void disconnectDevices(std::vector<VelmorTarn::ITarnDevice*>& devices);
     void disconnectPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs);
     // Removes the plug's connections to the peers; an input left with no listed peer is also freed from a

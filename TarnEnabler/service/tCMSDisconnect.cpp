@@ -1,5 +1,7 @@
 // Disconnecting the whole network: every device is stopped first, so that no stream runs while its
-// connections are taken apart, then every plug loses every connection.
+// connections are taken apart, then every plug loses every connection. A device that fails (its stop goes
+// unanswered) costs the others nothing: they are disconnected all the same, and the failure is reported after.
+#include <exception>
 
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
@@ -29,6 +31,26 @@ void eachStep(const char* what, Step step) {
         TarnTrace("tCMS::disconnectEachDevice(): could not %s; it is left as it is\n", what);
     }
 }
+
+// The steps of a disconnection run one by one: a step that fails keeps none after it from running, and the first
+// failure is reported once they all have.
+class FirstFailure {
+public:
+    template <class Step>
+    void run(Step step) {
+        try {
+            step();
+        } catch (...) {
+            if (!m_first) m_first = std::current_exception();
+        }
+    }
+    void report() const {
+        if (m_first) std::rethrow_exception(m_first);
+    }
+
+private:
+    std::exception_ptr m_first;
+};
 
 }  // namespace
 
@@ -64,38 +86,50 @@ void tCMS::disconnectEachDevice(const std::set<UInt64>& leftAsTheyAre) {
 }
 
 void tCMS::disconnectAll() {
+    FirstFailure failure;
     for (VelmorTarn::ITarnBusManager* busManager : m_busManagers) {
         std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager->getDeviceList(devices, false);
+        failure.run([&] { busManager->getDeviceList(devices, false); });
         VelmorTarn::ITarnDevice* computer = busManager->getConnectionManagerDevice();
-        computer->stop(false);
-        computer->stop(true);
-        disconnectDevices(devices);
+        failure.run([&] { computer->stop(false); });
+        failure.run([&] { computer->stop(true); });
+        failure.run([&] { disconnectDevices(devices); });
     }
+    failure.report();
 }
 
 void tCMS::disconnectDevices(std::vector<VelmorTarn::ITarnDevice*>& devices) {
+    FirstFailure failure;
     for (VelmorTarn::ITarnDevice* device : devices) {
-        device->stop(false);
-        device->stop(true);
+        failure.run([&] { device->stop(false); });
+        failure.run([&] { device->stop(true); });
     }
     for (VelmorTarn::ITarnDevice* device : devices) {
-        const bool wasConnected = device->isConnected();
-        TarnTrace("tCMS::disconnectDevices(): disconnecting device with nickname %s\n",
-                  nicknameForTrace(device).c_str());
-        std::vector<VelmorTarn::ITarnPlug*> plugs;
-        device->getPlugs(plugs);
-        disconnectPlugs(plugs);
-        if (wasConnected) device->getStateChageSubject()->raiseEvent();
+        failure.run([&] {
+            const bool wasConnected = device->isConnected();
+            TarnTrace("tCMS::disconnectDevices(): disconnecting device with nickname %s\n",
+                      nicknameForTrace(device).c_str());
+            std::vector<VelmorTarn::ITarnPlug*> plugs;
+            device->getPlugs(plugs);
+            FirstFailure plugFailure;
+            plugFailure.run([&] { disconnectPlugs(plugs); });
+            if (wasConnected) device->getStateChageSubject()->raiseEvent();
+            plugFailure.report();
+        });
     }
+    failure.report();
 }
 
 void tCMS::disconnectPlugs(std::vector<VelmorTarn::ITarnPlug*>& plugs) {
+    FirstFailure failure;
     for (VelmorTarn::ITarnPlug* plug : plugs) {
-        std::vector<VelmorTarn::ITarnPlug*> peers;
-        plug->getConnections(peers);
-        disconnectPlug(plug, peers);
+        failure.run([&] {
+            std::vector<VelmorTarn::ITarnPlug*> peers;
+            plug->getConnections(peers);
+            disconnectPlug(plug, peers);
+        });
     }
+    failure.report();
 }
 
 void tCMS::disconnectPlug(VelmorTarn::ITarnPlug* plug, std::vector<VelmorTarn::ITarnPlug*>& peers) {
