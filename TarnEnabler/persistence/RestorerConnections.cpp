@@ -44,6 +44,8 @@ const std::string kOff = "Off";
 
 // The enabler's code for a device that finds no isochronous bandwidth or channel for its streams.
 constexpr ETarnCode kDeviceNoResources = 1005;
+// The enabler's code for a device that could not be reached: it did not answer, or the bus reset under the request.
+constexpr ETarnCode kDeviceUnreachable = 1002;
 
 // Names the offending device on the bus manager, where the service object's clients read it back, then fails.
 template <class Exception>
@@ -360,7 +362,15 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
                                                          live->getUniqueStreamEndpointId(), live->getNickName());
             }
         }
-        if (computerPlug != nullptr) live->connect(computerPlug, kDeferStart);
+        if (computerPlug == nullptr) continue;
+        // The computer's end is this computer's own: a connection to it that cannot be made is the device's.
+        try {
+            live->connect(computerPlug, kDeferStart);
+        } catch (ETarnCode code) {
+            VelmorTarn::ITarnDevice* device = live->getParentDevice();
+            nameFailedDevice(device != nullptr ? device->getBusManager() : nullptr, device, code);
+            throw;
+        }
     }
 }
 
@@ -415,39 +425,49 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
     const std::vector<VelmorTarn::ITarnDevice*> devices = restored->second;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
-        device->stop(kOutput);
-        device->stop(kInput);
-
-        const bool master = deviceIsClockMaster(device);
-        TarnTrace("Restorer::setBusManagerClockMaster() setting device %s%s\n", nameForTrace(device).c_str(),
-                  master ? " as clockmaster" : " not clockmaster");
-        // A device without the property simply keeps its clock.
         try {
-            device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);
-        } catch (...) {
+            setClockMasterState(busManager, device, reads);
+        } catch (ETarnCode code) {
+            nameFailedDevice(busManager, device, code);
+            throw;
         }
+    }
+}
 
-        if (sends(device, reads)) startDevice(busManager, device, kOutput);
-        startDevice(busManager, device, kInput);
+void Restorer::setClockMasterState(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
+                                   std::vector<TarnDeviceRead*>& reads) {
+    device->stop(kOutput);
+    device->stop(kInput);
 
-        // A device that cannot report its clock state passes the check.
-        std::string state = kOff;
-        try {
-            std::string reported;
-            if (device->getHALProperty(kIsWordClockMasterProperty, reported) == noErr) state = reported;
-        } catch (...) {
-            state = kOff;
-        }
-        if (state == kOn && !master) raiseForDevice<VelmorTarn::ETarnRestoreDeviceClockStateWrong>(busManager, device);
+    const bool master = deviceIsClockMaster(device);
+    TarnTrace("Restorer::setBusManagerClockMaster() setting device %s%s\n", nameForTrace(device).c_str(),
+              master ? " as clockmaster" : " not clockmaster");
+    // A device without the property simply keeps its clock.
+    try {
+        device->setHALProperty(kWordClockMasterProperty, master ? kOn : kOff);
+    } catch (...) {
+    }
 
-        if (master) {
-            const UInt32 rate = device->getSampleRate();
-            std::string actualText;
-            const OSStatus status = device->getHALProperty(kActualSampleRateProperty, actualText);
-            if (status != noErr) throw static_cast<ETarnCode>(status);
-            const UInt32 actual = ConfigurationValues::readDecimal(QString::fromStdString(actualText));
-            if (rate != actual) raiseForDevice<VelmorTarn::ETarnDeviceSampleRateMismatch>(busManager, device);
-        }
+    if (sends(device, reads)) startDevice(busManager, device, kOutput);
+    startDevice(busManager, device, kInput);
+
+    // A device that cannot report its clock state passes the check.
+    std::string state = kOff;
+    try {
+        std::string reported;
+        if (device->getHALProperty(kIsWordClockMasterProperty, reported) == noErr) state = reported;
+    } catch (...) {
+        state = kOff;
+    }
+    if (state == kOn && !master) raiseForDevice<VelmorTarn::ETarnRestoreDeviceClockStateWrong>(busManager, device);
+
+    if (master) {
+        const UInt32 rate = device->getSampleRate();
+        std::string actualText;
+        const OSStatus status = device->getHALProperty(kActualSampleRateProperty, actualText);
+        if (status != noErr) throw static_cast<ETarnCode>(status);
+        const UInt32 actual = ConfigurationValues::readDecimal(QString::fromStdString(actualText));
+        if (rate != actual) raiseForDevice<VelmorTarn::ETarnDeviceSampleRateMismatch>(busManager, device);
     }
 }
 
@@ -456,8 +476,15 @@ void Restorer::startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::
         device->start(isDst);
     } catch (ETarnCode code) {
         if (code == kDeviceNoResources) busManager->setIDeviceObject(device);
+        nameFailedDevice(busManager, device, code);
         throw;
     }
+}
+
+void Restorer::nameFailedDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
+                                ETarnCode code) {
+    if (busManager == nullptr || device == nullptr || code != kDeviceUnreachable) return;
+    if (busManager->getIDeviceObject() == nullptr) busManager->setIDeviceObject(device);
 }
 
 bool Restorer::deviceIsClockMaster(VelmorTarn::ITarnDevice* device) {

@@ -194,7 +194,7 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
     for (std::size_t i = 0; i < m_pairing.reads.size(); ++i) {
         TarnDeviceRead* read = m_pairing.reads[i];
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
-        if (live != nullptr && !isSetAside(live) && restoreDevice(read, live, busManager)) {
+        if (live != nullptr && !isSetAside(live) && restoreDeviceNamingIt(read, live, busManager)) {
             m_restoredDevices[busManager].push_back(live);
         } else {
             if (live != nullptr) m_leftOut.push_back(live);
@@ -339,6 +339,16 @@ bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live
     if (needsOutput(read)) startDevice(busManager, live, kOutput);
     if (VelmorTarn::Subject* subject = live->getStateChageSubject()) subject->raiseEvent();
     return true;
+}
+
+bool Restorer::restoreDeviceNamingIt(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,
+                                     VelmorTarn::ITarnBusManager* busManager) {
+    try {
+        return restoreDevice(read, live, busManager);
+    } catch (ETarnCode code) {
+        nameFailedDevice(busManager, live, code);
+        throw;
+    }
 }
 
 bool Restorer::takesRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {
