@@ -20,7 +20,7 @@
 // both, the device is stored on the bus manager with setIDeviceObject first), 1005 when a device finds no bandwidth
 // for its streams (the device stored likewise, the computer's own when its streams find none), and whatever a
 // device, plug or transporter operation raises (1002 for a device that could not be reached: the first device of
-// this restore that a step on it, or its connection to the computer, could not reach is stored likewise). A restore that names no device leaves none named from an earlier
+// the studio, the computer aside, that a step of this restore on it could not reach is stored likewise). A restore that names no device leaves none named from an earlier
 // one.
 #pragma once
 
@@ -221,7 +221,7 @@ public:
     static void startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst);
     // A step of the restore on a device failed with `code`: a device that could not be reached (1002) is named on
     // the bus manager, unless a step of this restore named one already (the device a failure names is the first
-    // that failed). Any other failure names what it names itself.
+    // that failed); the computer's own stream device is not. Any other failure names what it names itself.
     static void nameFailedDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
                                  ETarnCode code);
     // True unless a connection feeds the device's first input word-clock plug.

@@ -362,15 +362,7 @@ void Restorer::restorePlugConnections(TarnPlugRead* read, VelmorTarn::ITarnPlug*
                                                          live->getUniqueStreamEndpointId(), live->getNickName());
             }
         }
-        if (computerPlug == nullptr) continue;
-        // The computer's end is this computer's own: a connection to it that cannot be made is the device's.
-        try {
-            live->connect(computerPlug, kDeferStart);
-        } catch (ETarnCode code) {
-            VelmorTarn::ITarnDevice* device = live->getParentDevice();
-            nameFailedDevice(device != nullptr ? device->getBusManager() : nullptr, device, code);
-            throw;
-        }
+        if (computerPlug != nullptr) live->connect(computerPlug, kDeferStart);
     }
 }
 
@@ -483,7 +475,8 @@ void Restorer::startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::
 
 void Restorer::nameFailedDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
                                 ETarnCode code) {
-    if (busManager == nullptr || device == nullptr || code != kDeviceUnreachable) return;
+    // The computer's own streams failing is no device of the studio failing to answer.
+    if (busManager == nullptr || device == nullptr || code != kDeviceUnreachable || device->isStreamingDriver()) return;
     if (busManager->getIDeviceObject() == nullptr) busManager->setIDeviceObject(device);
 }
 
