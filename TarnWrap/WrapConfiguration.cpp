@@ -22,7 +22,9 @@
 #include "ITarnDevice.h"
 #include "ItCMS.h"
 #include "LeftSending.h"
+#include "LoadInterruption.h"
 #include "Loader.h"
+#include "NotPutBackNow.h"
 #include "PutBack.h"
 #include "Saver.h"
 #include "TarnWrap.h"
@@ -38,6 +40,8 @@ const char kPresetValid[] = "1";
 const char kPresetInvalid[] = "0";
 // The service's code for a configuration it will not apply (and for a file that cannot be read).
 constexpr ETarnCode kRefusedConfiguration = 1021;
+// Below the enabler's words where a bus reset overtook the load.
+const char kBusResetInterrupted[] = "A bus reset interrupted the load.";
 
 void setDisableChanSelectionControls(const char* value) {
     if (VelmorTarn::ItCMS* service = wrapState().m_pItCMS) {
@@ -70,11 +74,16 @@ void forgetFailedLoad() {
 }
 
 // The wrapper code and message of a load that failed with the enabler's code; the configuration, where it was read.
+// A load that could not reach a device names it, and says where a bus reset interrupted the load.
 int loadFailure(ETarnCode code, const std::optional<std::string>& configuration, std::string& text) {
-    const int result =
-        translateEnablerCode(static_cast<OSStatus>(code), wrapState().m_pItCMS->getOffendingDevice(), text);
+    VelmorTarn::ItCMS& service = *wrapState().m_pItCMS;
+    const int result = translateEnablerCode(static_cast<OSStatus>(code), service.getOffendingDevice(), text);
     if (configuration && code == kRefusedConfiguration) {
         if (std::string reason = refusalReason(*configuration); !reason.empty()) text = std::move(reason);
+    }
+    if (code == VelmorTarn::failureCode<VelmorTarn::ETarnCommsException>() &&
+        VelmorTarn::busResetInterruptedTheLoad(service)) {
+        text += "\n " + std::string(kBusResetInterrupted);
     }
     return result;
 }
@@ -85,6 +94,12 @@ std::string quotedDevice(const VelmorTarn::ConfigurationDevice& device) {
     std::string name = device.nickname.empty() ? device.model : device.nickname;
     if (name.empty()) name = "(Unknown)";
     return "'" + name + "' (" + guidText(device.guid) + ")";
+}
+
+// Why a device was not put back, in words that stay true while the person reads them: one that had left the bus
+// may be back by then (VelmorTarn::notPutBackWhyNow).
+std::string whyNow(const VelmorTarn::DeviceNotPutBack& left) {
+    return VelmorTarn::notPutBackWhyNow(wrapState().m_busMgrList, left);
 }
 
 // The last line of a message that had no room for every device not put back: how many it leaves out.
@@ -98,7 +113,7 @@ std::string moreLine(std::size_t more) {
 void copyNotPutBack(const std::vector<VelmorTarn::DeviceNotPutBack>& devices, char* message) {
     std::vector<std::string> lines;
     for (const VelmorTarn::DeviceNotPutBack& device : devices)
-        lines.push_back(quotedDevice(device.device) + ": " + device.why);
+        lines.push_back(quotedDevice(device.device) + ": " + whyNow(device));
     const auto joined = [&](std::size_t count) {
         std::string text;
         for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : "\n") + lines[i];
@@ -266,7 +281,7 @@ uint32_t WrapGetNotPutBack(WrapNotPutBack* devices, uint32_t capacity) {
         devices[i].guid = left[i].device.guid;
         copyWrapName(left[i].device.model, devices[i].model);
         copyWrapName(left[i].device.nickname, devices[i].nickname);
-        copyWrapName(left[i].why, devices[i].why);
+        copyWrapName(whyNow(left[i]), devices[i].why);
     }
     return static_cast<uint32_t>(left.size());
 }

@@ -20,9 +20,10 @@ namespace {
 
 // The enabler numbers its failures from 1001; the wrapper numbers the same failures from 1.
 constexpr OSStatus kEnablerCodeBase = 1000;
-// The wrapper codes whose message names the device the service blames, where it names one: a device that found no
-// isochronous bandwidth or channel for its streams, and one that cannot run at the configuration's sample rate.
-constexpr int kWrapCodesNamingTheDevice[] = {5, 18};
+// The wrapper codes whose message names the device the service blames, where it names one: a device the load could
+// not reach, one that found no isochronous bandwidth or channel for its streams, and one that cannot run at the
+// configuration's sample rate.
+constexpr int kWrapCodesNamingTheDevice[] = {2, 5, 18};
 
 // "Device '<model name>' (<GUID>)\n " before the enabler's words, as the device codes put the device first; the
 // GUID tells two devices of one model apart.

@@ -25,8 +25,8 @@ using VelmorTarn::throwETarnExceptionByOSStatus;
 // The wrapper code of an exception and its message.
 int translateException(const std::exception& e, std::string& message);
 // The wrapper code and message of an enabler failure code, as WrapLoadConfiguration reports it; codes 1020 and
-// 1022 name the device, and 1005 and 1018 name it with its GUID when the service named one; a status of no class
-// is code 1 with its cause.
+// 1022 name the device, and 1002, 1005 and 1018 name it with its GUID when the service named one; a status of no
+// class is code 1 with its cause.
 int translateEnablerCode(OSStatus code, VelmorTarn::ITarnDevice* device, std::string& message);
 // Copies a message into a caller's buffer of `size` bytes (TARN_WRAP_MESSAGE_SIZE unless the caller gives its own):
 // at most size - 1 characters, terminated; a longer one ends with its last whole word that fits and "...", and no

@@ -18,6 +18,7 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ItCMS.h"
+#include "LoadInterruption.h"
 #include "NetworkPresence.h"
 #include "PutBack.h"
 #include "Saver.h"
@@ -121,7 +122,11 @@ void CTarnBusContainer::tookLoadedNetwork(const std::string& configuration, bool
 void CTarnBusContainer::loadLastConfiguration() {
     handingOffAfter([&] {
         if (CouplaProperties::c_bPersistenceEnabled) {
-            m_kept = VelmorTarn::keepNetwork(*m_cms);
+            const std::string kept = VelmorTarn::keepNetwork(*m_cms);
+            // A network that stopped answering before the restore (its daemon gone) takes none: nothing of it is
+            // changed, and nothing is to be put back.
+            if (!networkPresent()) VelmorTarn::raise<VelmorTarn::ETarnCommsException>();
+            m_kept = kept;
             // What other programs had left sending was read as the container was made, before it disconnected
             // everything: the restore's put-back tells what of it stays stopped. Nothing is asked again.
             m_leftSending = std::exchange(m_leftSendingAtStart, {});
@@ -217,6 +222,20 @@ QString CTarnBusContainer::rateRefusedBy(VelmorTarn::ITarnDevice* device) {
     } catch (...) {
         return {};  // a device that went away meanwhile is not named
     }
+}
+
+QString CTarnBusContainer::unreachableWhy(VelmorTarn::ITarnDevice* device) {
+    QString name;
+    try {
+        if (device != nullptr) name = deviceText(*device);
+    } catch (...) {
+        name.clear();  // a device that went away meanwhile is not named
+    }
+    if (VelmorTarn::busResetInterruptedTheLoad(*m_cms)) {
+        return name.isEmpty() ? QStringLiteral("A bus reset interrupted the load.")
+                              : QStringLiteral("A bus reset interrupted the load while it set up %1.").arg(name);
+    }
+    return name.isEmpty() ? QString() : QStringLiteral("Failed on: %1.").arg(name);
 }
 
 bool CTarnBusContainer::networkPresent() const { return !m_networkGone && fireWireNetworkPresent(); }

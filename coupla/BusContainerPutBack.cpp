@@ -15,13 +15,11 @@
 #include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "NetworkPresence.h"
+#include "NotPutBackNow.h"
 #include "PutBack.h"
 #include "TarnTrace.h"
 
 namespace {
-
-// The enabler's clause for a device of the kept network that was not on the bus when the network was put back.
-const char kNoLongerOnTheBus[] = "it is no longer on the bus";
 
 bool among(const std::vector<UInt64>& guids, UInt64 guid) {
     return std::find(guids.begin(), guids.end(), guid) != guids.end();
@@ -32,6 +30,7 @@ bool among(const std::vector<UInt64>& guids, UInt64 guid) {
 CTarnBusContainer::AfterFailedLoad CTarnBusContainer::putNetworkBack() {
     AfterFailedLoad after;
     const std::optional<std::string> kept = std::exchange(m_kept, std::nullopt);
+    after.loadReachedTheNetwork = kept.has_value();
     const VelmorTarn::LeftSending othersLeft = std::exchange(m_leftSending, {});
     if (kept && networkPresent()) {
         // What other programs had left sending is told from the reading below: no device is asked twice.
@@ -51,8 +50,10 @@ CTarnBusContainer::AfterFailedLoad CTarnBusContainer::putNetworkBack() {
         }
     }
     if (networkPresent()) {
-        // What the devices say now, each asked once: one that left the bus since the put-back does not answer.
-        const VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::read(m_busManagers);
+        // What the devices say now, each asked: one that left the bus since the put-back is no longer read, and one
+        // that a bus reset meanwhile (a device rebooting) kept from answering is asked again once the change is
+        // heard, so that only a device that does not answer is named as one.
+        const VelmorTarn::NetworkSending reading = VelmorTarn::NetworkSending::readAsTheBusIs(m_busManagers);
         for (const VelmorTarn::DeviceSaid& said : reading.devices()) {
             if (among(othersLeft.guids(), said.guid)) {
                 if (said.says == VelmorTarn::DeviceSays::Stopped && after.putBack)
@@ -113,30 +114,14 @@ QString CTarnBusContainer::devicesText(const std::vector<UInt64>& guids) {
 }
 
 QString CTarnBusContainer::notPutBackWhy(const VelmorTarn::DeviceNotPutBack& left) {
-    if (left.why != kNoLongerOnTheBus) return QString::fromStdString(left.why);
     // A device that reboots leaves the bus for a moment: what the window says must hold once it is back.
-    std::vector<VelmorTarn::ITarnDevice*> devices;
-    try {
-        getAllDevices(devices);
-    } catch (...) {
-        devices.clear();
-    }
-    for (VelmorTarn::ITarnDevice* device : devices) {
-        try {
-            if (device->isPlaceholder() || device->getGUID() != left.device.guid) continue;
-            if (!device->isConnected())
-                return QStringLiteral("it had left the bus when the network was put back, and is back without its "
-                                      "connections");
-        } catch (...) {
-            break;
-        }
-    }
-    return QStringLiteral("it had left the bus when the network was put back");
+    return QString::fromStdString(VelmorTarn::notPutBackWhyNow(m_busManagers, left));
 }
 
 QString CTarnBusContainer::afterFailedLoadText(const AfterFailedLoad& after) {
     using Outcome = VelmorTarn::PutBack::Outcome;
     QStringList lines;
+    if (after.fellSilent && !after.loadReachedTheNetwork) return QStringLiteral("Nothing on the network was changed.");
     if (after.fellSilent) {
         lines << (after.putBack ? QStringLiteral("The network was disconnected for the load, and putting it back had "
                                                  "begun, when the simulated FireWire network stopped answering.")

@@ -169,6 +169,9 @@ public:
         std::optional<VelmorTarn::PutBack> putBack;
         // The FireWire network stopped answering: during the load, or during the put-back once it had begun.
         bool fellSilent = false;
+        // Whether the load had reached the network: the network was kept to be put back, and the service was
+        // handed the load. A network that had stopped answering before is changed by nothing.
+        bool loadReachedTheNetwork = false;
         // Read once after the put-back while the network answered (VelmorTarn::NetworkSending), other programs'
         // streams left running aside: the devices that still send, and those that did not answer; by GUID.
         std::vector<UInt64> stillSending;
@@ -222,6 +225,11 @@ public:
     // For a load that failed with 1018: the device the service names as not running at the file's rate, as
     // missingDevicesOf names devices; empty when the service names none.
     QString rateRefusedBy(VelmorTarn::ITarnDevice* device);
+    // For a load that failed with 1002: the device the service names as the one it could not communicate with, as
+    // missingDevicesOf names devices ("Failed on: ..."), or where a bus reset interrupted the load, that it did, and
+    // the device it was setting up then where the service names one; empty when it names none and no bus reset was
+    // why.
+    QString unreachableWhy(VelmorTarn::ITarnDevice* device);
     // The hand-off file holds the live configuration, or nothing when it cannot be written.
     void SaveConfigurationForExtensions();
     // The hand-off file ends empty; a failure is only traced.

@@ -167,6 +167,8 @@ bool MainMenu::doLoad(const QString& path, bool isTemplate) {
             why = m_busContainer->missingDevicesOf(path, isTemplate);
         } else if (dynamic_cast<VelmorTarn::ETarnUnsupportedSampleRate*>(&e) != nullptr) {
             why = m_busContainer->rateRefusedBy(m_cms->getOffendingDevice());
+        } else if (dynamic_cast<VelmorTarn::ETarnCommsException*>(&e) != nullptr) {
+            why = m_busContainer->unreachableWhy(m_cms->getOffendingDevice());
         }
         reportFailedLoad(path, e.what(), QString::fromStdString(loadFailureText(e)), why);
         return false;
@@ -284,9 +286,10 @@ void MainMenu::loadLastConfiguration() {
     const QString caption = tr("Restoring last known state failed");
     // As for loading: every failure is said in its window, with what the network holds after the put-back, and the
     // application goes on. A network that stopped answering is the cause, whatever a device was blamed for.
-    const auto report = [&](const QString& text) {
+    const auto report = [&](const QString& text, const QString& why = QString()) {
         const CTarnBusContainer::AfterFailedLoad after = putNetworkBack();
-        showWarning(caption, withLine(after.fellSilent ? networkSilentText() : text, afterFailedLoadText(after)));
+        showWarning(caption, after.fellSilent ? withLine(networkSilentText(), afterFailedLoadText(after))
+                                              : withLine(withLine(text, why), afterFailedLoadText(after)));
     };
     try {
         try {
@@ -297,7 +300,11 @@ void MainMenu::loadLastConfiguration() {
             VelmorTarn::throwETarnExceptionByOSStatus(code, m_cms->getOffendingDevice());
         }
     } catch (std::exception& e) {
-        report(QString::fromStdString(loadFailureText(e)));
+        // Why is read before the put-back, which names no device of its own.
+        QString why;
+        if (dynamic_cast<VelmorTarn::ETarnCommsException*>(&e) != nullptr)
+            why = m_busContainer->unreachableWhy(m_cms->getOffendingDevice());
+        report(QString::fromStdString(loadFailureText(e)), why);
     } catch (ETarnCode code) {
         report(QString::fromStdString(VelmorTarn::causeOfStatus(code)));
     } catch (...) {

@@ -19,8 +19,10 @@
 #include "ITarnPlug.h"
 #include "IOKitLib.h"
 #include "ItCMS.h"
+#include "LoadInterruption.h"
 #include "NetworkSending.h"
 #include "NetworkTrouble.h"
+#include "NotPutBackNow.h"
 #include "Saver.h"
 #include "TarnCFStringText.h"
 #include "TarnCMExceptions.h"
@@ -195,6 +197,14 @@ std::optional<VelmorTarn::BusDevicePairing> CTarnCMBusContainer::pairingWithTheB
     // The very text a load of the file hands to the service, and the bus managers it hands them to, so that the
     // answer is the load's.
     return VelmorTarn::pairingWithTheBus(readConfigurationText(path), m_busManagers, asTemplate);
+}
+
+std::string CTarnCMBusContainer::notPutBackWhy(const VelmorTarn::DeviceNotPutBack& left) {
+    return VelmorTarn::notPutBackWhyNow(m_busManagers, left);
+}
+
+bool CTarnCMBusContainer::busResetInterruptedTheLoad() {
+    return m_cms != nullptr && VelmorTarn::busResetInterruptedTheLoad(*m_cms);
 }
 
 VelmorTarn::ITarnDevice* CTarnCMBusContainer::offendingDevice() {

@@ -54,6 +54,9 @@ public:
     // another program left running among the devices are no connections of it, and cannot be put back; the
     // devices that sent on them when the load began and no longer do are the put-back's othersStopped.
     virtual std::optional<VelmorTarn::PutBack> putNetworkBack();
+    // Why a device was not put back, in words that stay true while the person reads them (VelmorTarn::
+    // notPutBackWhyNow): a device that had left the bus may be back by then.
+    std::string notPutBackWhy(const VelmorTarn::DeviceNotPutBack& left);
     // Whether the last load that failed had handed the file to the service, which disconnects the network before it
     // restores the file (and what it changed is then put back, or not known): until putNetworkBack.
     bool loadReachedTheNetwork() const { return m_kept.has_value(); }
@@ -68,6 +71,9 @@ public:
     virtual std::optional<VelmorTarn::BusDevicePairing> pairingWithTheBus(const std::string& path, bool asTemplate);
     // The device the enabler blamed for its last failure, or null.
     VelmorTarn::ITarnDevice* offendingDevice();
+    // Whether a bus reset interrupted the last load (VelmorTarn::busResetInterruptedTheLoad); read before the
+    // put-back, as offendingDevice is.
+    bool busResetInterruptedTheLoad();
     // Writes the live configuration to `path`; false (never an exception) when it cannot, said on standard error
     // with the file's name when the file is locked or read-only, or write-only where saving it needs to read it.
     virtual bool saveConfiguration(const std::string& path);

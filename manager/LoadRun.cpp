@@ -21,18 +21,62 @@
 
 namespace {
 
-// Why a load that ended with an enabler's code failed: the enabler's words and, on a line of their own where the bus
-// had no room for a device's streams, that device as the manager names devices.
+// The devices of the network with those GUIDs (the computer's own aside) by the models the enabler knows them as, each
+// told apart by its GUID from another present that reads the same: what can be said of them without asking the
+// network. None where the enabler cannot list them.
+std::vector<std::string> namedByModel(CTarnCMBusContainer& container, const std::vector<UInt64>& guids) {
+    try {
+        std::vector<DeviceInfo> devices;
+        std::map<UInt64, DeviceFacts> present;
+        for (const DeviceInfo& device : listDevices(container)) {
+            if (device.modelID == 0) continue;
+            present[device.guid].model = device.model;
+            if (std::find(guids.begin(), guids.end(), device.guid) != guids.end()) devices.push_back(device);
+        }
+        return deviceNames(devices, present);
+    } catch (...) {
+        return {};  // the enabler could not list them: nothing is claimed
+    }
+}
+
+// The name of the device the enabler blamed, as the manager names devices, or by its model where the network cannot
+// say more now (a bus reset not heard yet); empty where it blamed none, or the device cannot be named at all.
+std::string blamedName(CTarnCMBusContainer& container, VelmorTarn::ITarnDevice* device) {
+    if (device == nullptr) return {};
+    UInt64 guid = 0;
+    try {
+        guid = device->getGUID();
+        if (std::string name = deviceNameOf(container, guid); !name.empty()) return name;
+    } catch (...) {
+        if (guid == 0) return {};  // a device that went away meanwhile is not named
+    }
+    const std::vector<std::string> names = namedByModel(container, {guid});
+    return names.empty() ? std::string() : names.front();
+}
+
+// The line below the enabler's words where the load could not communicate with a device: the device it failed on, or
+// the bus reset that interrupted the load, with the device it was setting up then where the enabler knows it.
+std::string unreachableLine(CTarnCMBusContainer& container, const std::string& name) {
+    if (container.busResetInterruptedTheLoad()) {
+        return name.empty() ? localizedString("String.Load.BusReset")
+                            : formatText(localizedString("String.Load.BusResetAt"), {name});
+    }
+    return name.empty() ? std::string() : formatText(localizedString("String.Load.FailedOn"), {name});
+}
+
+// Why a load that ended with an enabler's code failed: the enabler's words and, on a line of their own, the device
+// they are about as the manager names devices: the one whose streams found no room on the bus, or the one the load
+// could not reach (and whether a bus reset was why).
 int translateLoadFailure(ETarnCode value, CTarnCMBusContainer& container, std::string& message) {
     VelmorTarn::ITarnDevice* device = container.offendingDevice();
     const int code = translateCode(value, device, message);
-    if (device == nullptr || code != VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) return code;
-    try {
-        const std::string name = deviceNameOf(container, device->getGUID());
-        if (!name.empty()) message += "\n" + formatText(localizedString("String.No.Room"), {name});
-    } catch (...) {
-        // A device that went away meanwhile is not named.
+    if (code == VelmorTarn::failureCode<VelmorTarn::ETarnCommsException>()) {
+        message = withLine(message, unreachableLine(container, blamedName(container, device)));
+        return code;
     }
+    if (code != VelmorTarn::failureCode<VelmorTarn::ETarnDeviceNoResources>()) return code;
+    if (const std::string name = blamedName(container, device); !name.empty())
+        message += "\n" + formatText(localizedString("String.No.Room"), {name});
     return code;
 }
 
@@ -76,15 +120,10 @@ std::string silentNetworkNote(const LoadJob& job) {
     const std::string preset = presetTitle(job.configPath);
     if (!container.loadReachedTheNetwork())
         return formatText(localizedString("String.Load.Silent.Before"), {preset});
+    // Nothing more can be asked of the network now.
     std::vector<std::string> names;
     try {
-        const std::vector<UInt64> left = container.outputsLeftRunning();
-        std::vector<DeviceInfo> devices;
-        for (const DeviceInfo& device : listDevices(container)) {
-            if (device.modelID != 0 && std::find(left.begin(), left.end(), device.guid) != left.end())
-                devices.push_back(device);
-        }
-        names = deviceNames(devices, {});
+        names = namedByModel(container, container.outputsLeftRunning());
     } catch (...) {
         // The enabler could not list them: nothing is claimed.
     }

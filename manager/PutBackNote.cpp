@@ -34,7 +34,8 @@ std::string withoutSomeNote(const std::vector<VelmorTarn::DeviceNotPutBack>& lef
     const std::vector<std::string> names = deviceNames(devices, facts);
     std::string note;
     for (std::size_t i = 0; i < left.size(); ++i)
-        note += formatText(localizedString("String.PutBack.Device"), {names[i], left[i].why}) + "\n";
+        note += formatText(localizedString("String.PutBack.Device"), {names[i], container.notPutBackWhy(left[i])}) +
+                "\n";
     return note + localizedString("String.PutBack.Rest");
 }
 

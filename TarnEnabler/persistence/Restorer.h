@@ -19,7 +19,8 @@
 // does not take the clock state it was given and 1022 when a clock master does not run at its sample rate (for
 // both, the device is stored on the bus manager with setIDeviceObject first), 1005 when a device finds no bandwidth
 // for its streams (the device stored likewise, the computer's own when its streams find none), and whatever a
-// device, plug or transporter operation raises. A restore that names no device leaves none named from an earlier
+// device, plug or transporter operation raises (1002 for a device that could not be reached: the first device of
+// the studio, the computer aside, that a step of this restore on it could not reach is stored likewise). A restore that names no device leaves none named from an earlier
 // one.
 #pragma once
 
@@ -135,6 +136,9 @@ public:
     void findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBusManager* busManager);
     // False when the device cannot run at the file's rate and was left as it is.
     bool restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live, VelmorTarn::ITarnBusManager* busManager);
+    // restoreDevice, a failure naming the device (nameFailedDevice).
+    bool restoreDeviceNamingIt(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,
+                               VelmorTarn::ITarnBusManager* busManager);
     // Sets the device's selected-channel HAL properties from its metadata (empty without the service's item). A
     // device that does not then show a selection (over the channels it has) keeps its own.
     void restoreDeviceSelChannels(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live);
@@ -217,6 +221,11 @@ public:
     // Starts one direction of a device's streams. A device that finds no bandwidth left on the bus for them is
     // named on the bus manager, as the clock checks name theirs, before the failure goes on.
     void startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device, bool isDst);
+    // A step of the restore on a device failed with `code`: a device that could not be reached (1002) is named on
+    // the bus manager, unless a step of this restore named one already (the device a failure names is the first
+    // that failed); the computer's own stream device is not. Any other failure names what it names itself.
+    static void nameFailedDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
+                                 ETarnCode code);
     // True unless a connection feeds the device's first input word-clock plug.
     bool deviceIsClockMaster(VelmorTarn::ITarnDevice* device);
 

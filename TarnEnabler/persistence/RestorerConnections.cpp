@@ -44,6 +44,8 @@ const std::string kOff = "Off";
 
 // The enabler's code for a device that finds no isochronous bandwidth or channel for its streams.
 constexpr ETarnCode kDeviceNoResources = 1005;
+// The enabler's code for a device that could not be reached: it did not answer, or the bus reset under the request.
+constexpr ETarnCode kDeviceUnreachable = 1002;
 
 // Names the offending device on the bus manager, where the service object's clients read it back, then fails.
 template <class Exception>
@@ -415,7 +417,14 @@ void Restorer::setBusManagerClockMaster(VelmorTarn::ITarnBusManager* busManager,
     const std::vector<VelmorTarn::ITarnDevice*> devices = restored->second;
     for (VelmorTarn::ITarnDevice* device : devices) {
         if (device->isStreamingDriver()) continue;
-        stepOf(device, [&] { setClockRole(busManager, device, reads); });
+        stepOf(device, [&] {
+            try {
+                setClockRole(busManager, device, reads);
+            } catch (ETarnCode code) {
+                nameFailedDevice(busManager, device, code);
+                throw;
+            }
+        });
     }
 }
 
@@ -462,9 +471,17 @@ void Restorer::startDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::
             device->start(isDst);
         } catch (ETarnCode code) {
             if (code == kDeviceNoResources) busManager->setIDeviceObject(device);
+            nameFailedDevice(busManager, device, code);
             throw;
         }
     });
+}
+
+void Restorer::nameFailedDevice(VelmorTarn::ITarnBusManager* busManager, VelmorTarn::ITarnDevice* device,
+                                ETarnCode code) {
+    // The computer's own streams failing is no device of the studio failing to answer.
+    if (busManager == nullptr || device == nullptr || code != kDeviceUnreachable || device->isStreamingDriver()) return;
+    if (busManager->getIDeviceObject() == nullptr) busManager->setIDeviceObject(device);
 }
 
 bool Restorer::deviceIsClockMaster(VelmorTarn::ITarnDevice* device) {

@@ -196,7 +196,7 @@ void Restorer::findMatchingDevices(TarnBusManagerRead* bus, VelmorTarn::ITarnBus
         VelmorTarn::ITarnDevice* live = m_pairing.byGuid[i];
         bool restored = false;
         if (live != nullptr && !isSetAside(live))
-            stepOf(live, [&] { restored = restoreDevice(read, live, busManager); });
+            stepOf(live, [&] { restored = restoreDeviceNamingIt(read, live, busManager); });
         if (restored) {
             m_restoredDevices[busManager].push_back(live);
         } else {
@@ -342,6 +342,16 @@ bool Restorer::restoreDevice(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live
     if (needsOutput(read)) startDevice(busManager, live, kOutput);
     if (VelmorTarn::Subject* subject = live->getStateChageSubject()) subject->raiseEvent();
     return true;
+}
+
+bool Restorer::restoreDeviceNamingIt(TarnDeviceRead* read, VelmorTarn::ITarnDevice* live,
+                                     VelmorTarn::ITarnBusManager* busManager) {
+    try {
+        return restoreDevice(read, live, busManager);
+    } catch (ETarnCode code) {
+        nameFailedDevice(busManager, live, code);
+        throw;
+    }
 }
 
 bool Restorer::takesRate(VelmorTarn::ITarnDevice* device, UInt32 rate) {

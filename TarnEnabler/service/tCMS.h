@@ -73,6 +73,10 @@ public:
     // disconnectAll, getConfiguration or setConfiguration to walk.
     void forgetBusManager(VelmorTarn::ITarnBusManager* busManager);
 
+    // Whether the last configuration applied (a load, or a put-back) failed because a bus reset overtook it
+    // (busResetInterruptedTheLoad).
+    bool interruptedByBusReset() const { return m_interruptedByBusReset; }
+
     // The next stream id: 0, 1, 2, ... for the life of this object, never reused.
     UInt32 getStreamingDriverIsochID();
     // Remote access has no server in this system: nothing is started and no listener is opened.
@@ -119,6 +123,8 @@ private:
     std::vector<VelmorTarn::ITarnBusManager*> m_busManagers;  // not owned
     // What the last apply's naming shortened (getShortenedNicknames).
     std::vector<VelmorTarn::ShortenedNickname> m_shortenedNicknames;
+    // Whether a bus reset overtook the last apply.
+    bool m_interruptedByBusReset = false;
     UInt32 m_streamingDriverIsochID = 0;
     QString m_mainPath;
     QString m_backupPath;

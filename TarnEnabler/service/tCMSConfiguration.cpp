@@ -5,6 +5,7 @@
 // before anything changes, and a restore that fails, or that a bus reset overtook, leaves every device
 // disconnected, at the rates they had, with no plug or stream of the computer made for it, under the names they
 // had, and reports why.
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,17 @@ using VelmorTarn::raise;
 namespace {
 
 const char kNoLastConfigurationFolder[] = "tCMS: HOME is not set, so the last configuration has no folder";
+
+// Whether a failure is the enabler's for a device it could not reach (ETarnCommsException's code).
+bool failedUnreachable(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (ETarnCode code) {
+        return code == VelmorTarn::failureCode<VelmorTarn::ETarnCommsException>();
+    } catch (...) {
+    }
+    return false;
+}
 
 // The bus generation of the first bus manager, when its class can tell; a bus reset changes it.
 bool busGeneration(const std::vector<VelmorTarn::ITarnBusManager*>& busManagers, UInt32* generation) {
@@ -128,6 +140,10 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
     // Which device stands for which of the file is asked of the network as it is before the disconnect, as the
     // applications asked it before the load.
     restorer.pairAhead(reader.getConfiguration(), m_busManagers);
+    // A bus reset from here on, the disconnection's time included, is why a failure that follows it failed.
+    m_interruptedByBusReset = false;
+    UInt32 generationAtStart = 0;
+    const bool followsGenerationFromStart = busGeneration(m_busManagers, &generationAtStart);
     // A put-back gives back what it can: a device that cannot even be stopped costs the others nothing.
     if (putBackSetAside != nullptr) disconnectEachDevice(*putBackSetAside);
     else disconnectAll();
@@ -137,29 +153,36 @@ void tCMS::applyConfiguration(Reader& reader, bool substitute, bool keepPlacehol
     // A bus reset while the configuration is applied frees every isochronous resource and ends the devices'
     // claims until the bus manager has claimed them again: what was set up in the old generation cannot be
     // trusted to run, and checks made after the reset fail for that reason alone.
-    const auto overtakenByBusReset = [&] {
+    const auto movedOnFrom = [&](UInt32 generation) {
         UInt32 generationNow = 0;
-        return followsGeneration &&
-               (!busGeneration(m_busManagers, &generationNow) || generationNow != generationBefore);
+        return !busGeneration(m_busManagers, &generationNow) || generationNow != generation;
     };
+    const auto overtakenByBusReset = [&] { return followsGeneration && movedOnFrom(generationBefore); };
     try {
         restorer.restore(reader.getConfiguration(), m_busManagers);
         if (!restorer.placedNoneOfItsDevices()) adjustInputPhase();
         if (overtakenByBusReset()) raise<VelmorTarn::ETarnCommsException>();
     } catch (...) {
         const bool overtaken = overtakenByBusReset();
+        const bool unreachable = failedUnreachable(std::current_exception());
+        const bool resetSinceStart = followsGenerationFromStart && movedOnFrom(generationAtStart);
         // No device is to blame for a failure a bus reset brought about.
-        if (putBack != nullptr && !overtaken) putBack->deviceAtFault = restorer.deviceOfFailedStep();
+        if (putBack != nullptr && !overtaken && !(unreachable && resetSinceStart))
+            putBack->deviceAtFault = restorer.deviceOfFailedStep();
         // Until the reset is handled the FireWire layer still addresses the old generation, and the bus manager
         // has not claimed the devices again: let both catch up so that the devices can be stopped and their
         // resources given back.
         if (overtaken) handlePendingBusChange();
         disconnectAfterFailedRestore(putBackSetAside);
         undo.giveBack();
+        // A device the restore could not reach after a bus reset that came while the network was disconnected for
+        // it was unreachable for the reset, as one the reset overtook is.
+        m_interruptedByBusReset = overtaken || (unreachable && resetSinceStart);
         if (overtaken) {
             TarnTrace("tCMS::setConfiguration(): the bus was reset while the configuration was applied\n");
-            // No device is to blame: whatever a check named, it named because of the reset.
-            m_busManagers.front()->setIDeviceObject(nullptr);
+            // Whatever a check named, it named because of the reset; a device the restore could not reach is the
+            // one it was working with when the reset came, and stays named.
+            if (!unreachable) m_busManagers.front()->setIDeviceObject(nullptr);
             raise<VelmorTarn::ETarnCommsException>();
         }
         throw;

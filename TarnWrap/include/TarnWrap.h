@@ -150,8 +150,9 @@ enum { kWrapPutBackWhole = 0, kWrapPutBackNothingHeld = 1, kWrapPutBackWithoutSo
  * disconnected it). A fault while it runs (a device that leaves or falls silent, a bus reset) costs that device at
  * most: it tries again in the bus as it is then, a few times at most. message, a buffer of TARN_WRAP_MESSAGE_SIZE
  * bytes: for WithoutSome, one line per device not put back, "'<name>' (<GUID in hex>): <why>" (the name the file
- * gives it: its nickname, else its model name; why: "it is no longer on the bus", "it does not answer", "it cannot
- * run at 48 kHz", ...), as many whole lines as fit in 255 bytes, the last line counting those left out ("and 2 more
+ * gives it: its nickname, else its model name; why: "it had left the bus when the network was put back" (and ", and
+ * is back without its connections" where it is back by then), "it does not answer", "it cannot run at 48 kHz", ...),
+ * as many whole lines as fit in 255 bytes, the last line counting those left out ("and 2 more
  * devices") where not all fit (WrapGetNotPutBack gives every one); for Failed, the enabler's words as
  * WrapLoadConfiguration gives them (a file that cannot be read: "File operation failed."); otherwise untouched. */
 TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
@@ -165,7 +166,8 @@ TARN_WRAP_EXPORT int WrapPutConfigurationBack(const char* path, char* message);
 TARN_WRAP_EXPORT uint32_t WrapGetOthersStopped(uint64_t* guids, uint32_t capacity);
 /* After WrapPutConfigurationBack: every device of the kept network that it did not put back, in the kept file's
  * order, each with its GUID, its model name and nickname as the kept file gives them, and why, a clause a person can
- * read ("it is no longer on the bus", "it does not answer", "it cannot run at 48 kHz", ...), each text whole up to
+ * read ("it had left the bus when the network was put back", as the message has it, "it does not answer", "it
+ * cannot run at 48 kHz", ...), each text whole up to
  * its last character within TARN_WRAP_NAME_SIZE - 1 bytes and a terminating zero. Writes at most capacity of them
  * and answers how many there are, all of them, however many the message buffer had room for. None after a put-back
  * that put back every device or found nothing to put back, after one that failed (its message says why), before any

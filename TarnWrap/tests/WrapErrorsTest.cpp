@@ -31,7 +31,7 @@ struct CodeCase {
 };
 
 const CodeCase kCodes[] = {
-    {1002, 2, "Unabled to communicate with device."},
+    {1002, 2, "Device 'VTR-08' (7a30080000000002)\n Unabled to communicate with device."},
     {1003, 3, "Error loading HAL Plugin for device."},
     {1004, 4, "Error with device."},
     {1005, 5, "Device 'VTR-08' (7a30080000000002)\n Insufficient isochronous channels or bus bandwidth."},

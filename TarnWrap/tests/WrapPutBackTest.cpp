@@ -130,7 +130,7 @@ TEST_F(WrapPutBack, ADeviceThatLeftIsNamedByItsNicknameWithItsGuidAndWhyAndTheOt
 
     std::string message;
     EXPECT_EQ(putBack(keptFile(), message), kWrapPutBackWithoutSome);
-    EXPECT_EQ(message, "'Bühne Süd' (4c7e150000000003): it is no longer on the bus");
+    EXPECT_EQ(message, "'Bühne Süd' (4c7e150000000003): it had left the bus when the network was put back");
     EXPECT_EQ(connections(), keptWithoutC);
 }
 
@@ -172,8 +172,8 @@ TEST_F(WrapPutBack, ADeviceThatCannotRunAtTheKeptRateNowIsLeftAsItIsAndNamedSo) 
 }
 
 TEST_F(WrapPutBack, EveryDeviceNotPutBackIsNamedAndCountedThoughTheMessageHasNoRoomForAll) {
-    // Five devices of the kept network leave, each without a nickname and named by its model: each line is 63
-    // bytes, so the 255 bytes of the buffer hold three of them and the count of the other two; WrapGetNotPutBack
+    // Five devices of the kept network leave, each without a nickname and named by its model: each line is 88
+    // bytes, so the 255 bytes of the buffer hold two of them and the count of the other three; WrapGetNotPutBack
     // names all five.
     const std::vector<UInt64> leaving = {0x4C7E150000000011ull, 0x4C7E150000000012ull, 0x4C7E150000000013ull,
                                          0x4C7E150000000014ull, 0x4C7E150000000015ull};
@@ -191,13 +191,13 @@ TEST_F(WrapPutBack, EveryDeviceNotPutBackIsNamedAndCountedThoughTheMessageHasNoR
     std::string message;
     EXPECT_EQ(putBack(keptFile(), message), kWrapPutBackWithoutSome);
     EXPECT_EQ(message,
-              "'Tarn Test Node' (4c7e150000000011): it is no longer on the bus\n"
-              "'Tarn Test Node' (4c7e150000000012): it is no longer on the bus\n"
-              "'Tarn Test Node' (4c7e150000000013): it is no longer on the bus\n"
-              "and 2 more devices");
+              "'Tarn Test Node' (4c7e150000000011): it had left the bus when the network was put back\n"
+              "'Tarn Test Node' (4c7e150000000012): it had left the bus when the network was put back\n"
+              "and 3 more devices");
     std::vector<NotPutBack> expected;
     for (UInt64 guid : leaving)
-        expected.push_back({guid, "Tarn Test Node", "Tarn Test Node", "it is no longer on the bus"});
+        expected.push_back(
+            {guid, "Tarn Test Node", "Tarn Test Node", "it had left the bus when the network was put back"});
     EXPECT_EQ(notPutBack(), expected);
 }
 

@@ -108,6 +108,34 @@ TEST_F(LoadPutBackOnStudio, ADeviceBackAfterThePutBackIsStillToldTruly) {
     EXPECT_EQ(windows.front().find("no longer on the bus"), std::string::npos) << windows.front();
 }
 
+// A bus reset comes instead of the VTR08's answer once the load has the Stage sending again: the load fails, the
+// window keeps the enabler's words and says below them that a bus reset interrupted the load, and the network is put
+// back as it was.
+TEST_F(LoadPutBackOnStudio, ABusResetThatFailsTheLoadIsSaid) {
+    choose(kStage, true);
+    choose(kVtr08, true);
+    ASSERT_EQ(shownWarnings(), std::vector<std::string>{});
+    const BusView before = busView();
+    const std::string path = home() + "/Tarn/studio.tnc";
+    ASSERT_TRUE(m_container->saveConfiguration(QString::fromStdString(path)));
+    bool stopped = false;
+    net().faults().add(
+        fwsim::FaultRule::busReset().onNode(kVtr08).onKind(fwsim::TxKind::WriteQuadlet).onlyWhile([this, &stopped] {
+            stopped = stopped || !sends(kStage);
+            return stopped && sends(kStage);
+        }));
+    EXPECT_FALSE(m_mainMenu->doLoad(QString::fromStdString(path), false));
+    net().faults().clear();
+
+    const std::vector<std::string> windows = shownWarnings();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_NE(windows.front().find("\nUnabled to communicate with device.\nA bus reset interrupted the load"),
+              std::string::npos)
+        << windows.front();
+    EXPECT_TRUE(windows.front().ends_with("\nThe network was put back as it was before the load.")) << windows.front();
+    EXPECT_EQ(busView(), before);
+}
+
 // A device that does not answer when the network is read before the load: the load is refused before anything
 // changes, naming the device, as a file the bus has no room or devices for is.
 TEST_F(LoadPutBackOnStudio, ADeviceThatDoesNotAnswerRefusesTheLoadBeforeAnythingChanges) {

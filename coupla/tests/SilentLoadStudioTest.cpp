@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "CouplaProperties.h"
 #include "MenusOnStudioFixture.h"
 #include "SilentNetwork.h"
 #include "fwsim/bus/Faults.h"
@@ -81,6 +84,27 @@ TEST_F(SilentLoadOnStudio, ANetworkSilentBeforeTheLoadIsSaidAndNothingIsChanged)
     EXPECT_EQ(loadsAndSays(), loadFailed(path()) + "Nothing on the network was changed.");
     EXPECT_TRUE(sends(kStage));
     EXPECT_TRUE(sends(kVtr08));
+}
+
+// The network falls silent after the application has started and before its start-up restore of the last
+// configuration (the Stage and the VTR08 joined): the restore changes nothing, and the window says so.
+TEST_F(SilentLoadOnStudio, ANetworkSilentBeforeTheStartUpRestoreIsSaidAndNothingIsChanged) {
+    endApplication();  // keeping the Stage and the VTR08 joined as the last configuration
+    startApplication();
+    CouplaProperties::c_bPersistenceEnabled = true;
+    buildMainMenu();
+    const bool stageSent = sends(kStage);
+    const bool vtr08Sent = sends(kVtr08);
+    fallSilent(net());
+    m_mainMenu->restoreTimer()->setInterval(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    CouplaProperties::c_bPersistenceEnabled = false;
+
+    EXPECT_EQ(shownWarnings(), std::vector<std::string>{"Restoring last known state failed: " + std::string(kSilent) +
+                                                        "\nNothing on the network was changed."});
+    EXPECT_EQ(sends(kStage), stageSent);
+    EXPECT_EQ(sends(kVtr08), vtr08Sent);
 }
 
 // Silent once the load has the RJ6 sending: the RJ6 goes on sending, and the window names it.

@@ -213,7 +213,10 @@ protected:
             // Each device named is named with a true why; every link among the others is as it was.
             for (const auto& [guid, why] : said.notPutBack) {
                 const bool onTheBus = heard::nodeOf(net(), guid) != nullptr;
-                const bool isTrue = (why == "it is no longer on the bus" && !onTheBus) ||
+                const bool isTrue = (why == "it had left the bus when the network was put back" && !onTheBus) ||
+                                    (why == "it had left the bus when the network was put back, and is back without "
+                                            "its connections" &&
+                                     onTheBus) ||
                                     (why == "it does not answer" && c.fault->fallsSilent && guid == kRJ6 && onTheBus);
                 if (!isTrue) amiss.push_back("a device " + std::to_string(guid) + " is named: " + why);
             }

@@ -57,7 +57,7 @@ const PutBackCase kCases[] = {
     {"AllStillThere", true, 1, false, false, Outcome::Whole, "The network was put back as it was before the load.",
      true},
     {"TheVTR08Left", true, 1, true, false, Outcome::WithoutSome,
-     "The VTR08 could not be put back: it is no longer on the bus.\n"
+     "The VTR08 could not be put back: it had left the bus when the network was put back.\n"
      "The rest of the network was put back as it was before the load.",
      true},
     // D refuses the load's rate and, after it, every time the put-back tries the kept network again.

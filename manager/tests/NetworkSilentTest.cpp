@@ -111,7 +111,9 @@ private:
     std::string m_said;
 };
 
-enum class Studio { BuiltIn, Large };
+// The built-in studio, the 62-device one, and one of 48 devices: six of each family, six VTR08s among them that
+// read alike.
+enum class Studio { BuiltIn, Large, SixOfEach };
 enum class When { FirstLoad, RateChange };
 
 struct SilentCase {
@@ -149,7 +151,26 @@ const SilentCase kCases[] = {
      "The simulated FireWire network stopped answering while the preset \"Studio 44100\" was loaded.\n"
      "The manager had started the RJ6, the KSV Device and the VTR08 and could not stop them: they may still be "
      "sending."},
+    // The first load on a studio of six of each family, silent as the VTR08 the preset holds sends: each device the
+    // manager started is told apart by its GUID from the five that read the same (their nicknames cannot be asked
+    // of a silent network).
+    {"AsTheFirstLoadHasStartedOneOfSixVTR08s", Studio::SixOfEach, When::FirstLoad,
+     [](const std::set<UInt64>& sending) { return sending.count(kVTR08) != 0; }, {kRJ6, kKSV, kVTR08},
+     "The simulated FireWire network stopped answering while the preset \"Studio 48000\" was loaded.\n"
+     "The manager had started the RJ6 (GUID 4c7e1500000000e6), the KSV Device (GUID 4c7e15f000070001) and the VTR08 "
+     "(GUID 7a30080000000001) and could not stop them: they may still be sending."},
 };
+
+// The scenario of a case's studio.
+std::string scenarioOf(Studio studio) {
+    switch (studio) {
+        case Studio::Large:
+            return fwsim::largeStudioScenario(fwsim::kLargeStudioMaxDevices, fwsim::StudioPatch::None);
+        case Studio::SixOfEach: return fwsim::largeStudioScenario(48, fwsim::StudioPatch::None);
+        case Studio::BuiltIn: break;
+    }
+    return {};
+}
 
 class NetworkSilent : private DaemonSocket,
                       public ManagerOnStudioFixture,
@@ -206,10 +227,9 @@ protected:
 
 TEST_P(NetworkSilent, TheManagerSaysWhatTheLoadHadDoneAndLeftSendingAndQuits) {
     const SilentCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(serve(c.studio == Studio::Large
-                                      ? fwsim::SimNetwork::fromScenarioText(fwsim::largeStudioScenario(
-                                            fwsim::kLargeStudioMaxDevices, fwsim::StudioPatch::None))
-                                      : fwsim::SimNetwork::defaultStudio()));
+    ASSERT_NO_FATAL_FAILURE(serve(c.studio == Studio::BuiltIn
+                                      ? fwsim::SimNetwork::defaultStudio()
+                                      : fwsim::SimNetwork::fromScenarioText(scenarioOf(c.studio))));
     std::atomic<bool> rateChosen{false};
     silenceOnce([&] { return c.when == When::FirstLoad || rateChosen; });
     if (c.when == When::FirstLoad) {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -43,6 +44,7 @@
 #include "NSStatusBar.h"
 #include "PatchedStudio.h"
 #include "SimulatedDeviceRates.h"
+#include "fwsim/bus/Faults.h"
 
 namespace {
 
@@ -616,6 +618,28 @@ TEST_F(OtherStudiosTest, AFailedFirstLoadNamesThePresetAndWhyAndTheImageShowsWha
         NSApp->setDelegate(nullptr);
         closeNetwork();
     }
+}
+
+// A bus reset comes instead of the VTR08's answer to its stop as the first load disconnects the network: the load
+// then cannot reach the QD4, the first device it sets up, and the alert keeps the enabler's words and says on a line
+// of its own that a bus reset interrupted the load, naming the device it was setting up. The network held nothing
+// before, so nothing more is said.
+TEST_F(OtherStudiosTest, AFirstLoadABusResetInterruptsSaysSoAndNamesTheDevice) {
+    constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
+    startNetwork(fwsim::SimNetwork::defaultStudio());
+    {
+        std::lock_guard lock(net().bus().mutex());
+        net().faults().add(fwsim::FaultRule::busReset().onNode(kVTR08).onKind(fwsim::TxKind::WriteQuadlet).onlyWhile(
+            [this] { return controller.core() != nullptr && controller.core()->loading(); }));
+    }
+    startManager();
+
+    NSPanel* panel = controller.alertPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->headline(), "The preset \"Studio 48000\" could not be loaded. Try again?");
+    const std::string message = platform::WithoutIsolation(panel->message());
+    EXPECT_EQ(message,
+              "Unabled to communicate with device.\nA bus reset interrupted the load while it set up the QD4.");
 }
 
 // A bus another client holds 1200 units of, whose two VTR08 boards run at S200 (SharedBusStudio.json): the first

@@ -104,6 +104,24 @@ TEST_F(ALoadThatFails, WhereTheNetworkCannotBePutBackItSaysItHoldsNoConnections)
     EXPECT_EQ(connections(), std::set<tarn_test::Connection>{});
 }
 
+// A bus reset comes instead of the VTR08's answer to a write of the load: the load fails, the network is put back as
+// it was, and the alert names the device the load was setting up and says that a bus reset interrupted the load.
+TEST_F(ALoadThatFails, ABusResetThatFailsTheLoadIsSaidWithTheDeviceItWasSettingUp) {
+    RunTheJoinedDevices();
+    const NetworkOnTheBus before = readNetworkOnTheBus(net());
+    WithoutTheBoothsAudio();
+    const std::vector<std::string> alerts = AppliedWith([this] {
+        net().faults().add(fwsim::FaultRule::busReset().onNode(kVTR08).onKind(fwsim::TxKind::WriteQuadlet));
+    });
+    ExpectAlert(alerts, kLoadFailedMessage, kPutBackMessage);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("\rVTR08: Unabled to communicate with device.\n A bus reset interrupted the load.\r"),
+              std::string::npos)
+        << alerts[0];
+    const NetworkOnTheBus after = readNetworkOnTheBus(net());
+    EXPECT_TRUE(after == before) << NetworkOnTheBus::difference(before, after);
+}
+
 // The VTR08 falls silent once Apply's check has read whether it sends: from its next transaction on it answers
 // nothing. The disconnection cannot stop it, the load fails and so does the put-back; the enabler's own record then
 // holds no connection, while the bus shows the Booth and the VTR08 still sending on their channels. The alert names
@@ -336,8 +354,10 @@ TEST_P(ADeviceLeavesOnceApplyDisconnected, PutsBackEveryDeviceStillThereAndNames
     EXPECT_EQ(alert.rfind(Message(kLoadFailedMessage) + "\r", 0), 0u) << alert;
     const std::string left = "\r" + Message(kNotPutBackMessage) + "\r" + GetParam().named + "\r";
     EXPECT_NE(alert.find(left), std::string::npos) << alert;
+    // Words that stay true once the device is back on the bus (a device that reboots is off it for a moment).
     EXPECT_EQ(Explanations(),
-              std::vector<std::string>{GetParam().withGuid + std::string(": it is no longer on the bus")});
+              std::vector<std::string>{std::string(GetParam().withGuid) +
+                                       ": it had left the bus when the network was put back"});
     const std::string last = "\r" + MessageWith(kHoldsPartMessage, holds, held);
     EXPECT_EQ(alert.substr(alert.size() - std::min(alert.size(), last.size())), last) << alert;
 }
@@ -398,7 +418,8 @@ TEST_F(FiveDevicesLeaveOnceApplyDisconnected, EachIsNamedWithWhyAndTheMessageCou
         shown += ("\r" + message + "\r").find("\r" + name + "\r") != std::string::npos;
         char guid[17];
         std::snprintf(guid, sizeof guid, "%016llx", static_cast<unsigned long long>(kStageDevices[i]));
-        const std::string cause = name + " (Tarn Test Node, GUID " + guid + "): it is no longer on the bus";
+        const std::string cause =
+            name + " (Tarn Test Node, GUID " + guid + "): it had left the bus when the network was put back";
         EXPECT_NE(told.find(cause + "\r"), std::string::npos) << name << told;
     }
     if (shown < 5) {

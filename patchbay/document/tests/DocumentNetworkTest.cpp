@@ -110,11 +110,12 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentWithoutAWordClockMasterBeforeTouchin
 }
 
 // B fails to start once everything was disconnected for the load: the network Apply found is put back, and the
-// alert says what the enabler found, after the generic text, and on its last line what the network, read back, holds
+// alert says what the enabler found (naming B), after the generic text, and on its last line what the network, read back, holds
 // now. Where B fails again, the network cannot be put back, which the alert says with the enabler's words, and it
 // holds no connections.
 TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHoldsNow) {
-    const std::string kPutBackFailed = Message(131) + "\rUnabled to communicate with device.\r";
+    // The put-back fails on B as the load did: the same words are not said twice.
+    const std::string kPutBackFailed = Message(131) + "\r";
     const struct {
         const char* name;
         int failures;
@@ -133,8 +134,10 @@ TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHol
         script(kGuidB).fail("Start", ioErr, c.failures);
         platform::answerer::reset();
         document->Apply(1000);
+        // The enabler names the device it could not communicate with, as B's box names it.
         EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
-                                                      "Unabled to communicate with device.\r" +
+                                                      "Tarn Test Node (GUID 4c7e150000000002): Unabled to communicate "
+                                                      "with device.\r" +
                                                       c.putBackFailed + Message(c.holds)}));
         EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
         EXPECT_EQ(connections(), c.putBack ? before : std::set<tarn_test::Connection>{});

@@ -273,7 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCheck>& tested) { return std::string(tested.param.name); });
 
 // A device whose streams find no bandwidth left on the bus fails the apply with 1005, and the service names it; the
-// next apply that fails naming no device does not name it again.
+// next apply that fails names the device that failed it: one the apply cannot communicate with (1002) is named as
+// well.
 TEST_F(ApplyConfiguration, ADeviceThatFindsNoBandwidthFailsWith1005AndIsNamedForThatApplyOnly) {
     startStudio();
     connectStudio();
@@ -286,7 +287,7 @@ TEST_F(ApplyConfiguration, ADeviceThatFindsNoBandwidthFailsWith1005AndIsNamedFor
 
     script(kGuidB).fail("Start", ioErr);
     EXPECT_EQ(apply(text), 1002);
-    EXPECT_EQ(service().getOffendingDevice(), nullptr);
+    EXPECT_EQ(service().getOffendingDevice(), device(kGuidB));
 }
 
 struct NotAConfiguration {
