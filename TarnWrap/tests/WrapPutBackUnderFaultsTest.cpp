@@ -99,9 +99,7 @@ protected:
     std::string keptFile() const { return home() + "/beforeapply.tnc"; }
     std::set<HeardLink> heard() {
         pump();
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager()->getDeviceList(devices, false);
-        return heardLinks(net(), devices);
+        return heardLinks(net(), *busManager());
     }
     std::set<HeardLink> heldWithout(const std::vector<Left>& gone) const {
         std::set<HeardLink> held;
