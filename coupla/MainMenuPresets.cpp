@@ -10,6 +10,7 @@
 #include "CTarnBusContainer.h"
 #include "HostPath.h"
 #include "MainMenu.h"
+#include "MenuEntryText.h"
 #include "MenuItemIds.h"
 #include "PresetPopupMenu.h"
 
@@ -25,7 +26,9 @@ void MainMenu::populatePresets() {
     for (const QString& entry : folder.entryList()) {
         const QString title = entry.left(entry.lastIndexOf(QLatin1Char('.')));
         auto* submenu = new PresetPopupMenu(m_presetMenu, this, m_busContainer, entry);
-        const int id = menuids::itemId(menuids::insertSubmenu(m_presetMenu, title, submenu));
+        // A preset's title is its file's name, shown as itself: an "&" in it is no mnemonic.
+        const int id =
+            menuids::itemId(menuids::insertSubmenu(m_presetMenu, platform::MenuEntryText(title), submenu));
         m_presetMap.emplace(entry, id);
     }
 }

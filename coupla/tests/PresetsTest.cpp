@@ -76,6 +76,16 @@ TEST_F(Presets, AreListedOnceByNameIgnoringCaseWithTheirTitles) {
     EXPECT_EQ(titles().size(), 5u);
 }
 
+TEST_F(Presets, ATitleIsShownAsItsFileNamesIt) {
+    // Qt would read "&" as the mark of a mnemonic and draw "R&B" as "RB" with B underlined.
+    writeFile(kPresetFolder + "/R&B 리듬.tnx", configurationText("R&B"));
+    build();
+    std::vector<std::string> shown;
+    for (const QAction* action : mainMenu->presetMenu()->actions()) shown.push_back(action->iconText().toStdString());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "R&B 리듬"), shown.end());
+    EXPECT_EQ(mainMenu->presetMap().count("R&B 리듬.tnx"), 1u);
+}
+
 TEST_F(Presets, AMissingFolderGivesAnEmptySubmenu) {
     std::filesystem::remove_all(hostPath(kPresetFolder));
     build();

@@ -343,15 +343,7 @@ TEST_P(CouplaOnGeneratedStudio, StartsKeepingEveryRateAndEachDeviceJoinsOrIsRefu
     expectEveryAlertNamesACause(m_journal.file());
 }
 
-// The fixed seeds and, beside them, 1275: an S200 node no plug-in drives (an AP2) between the computer and the
-// devices it slows, with an S100 one at the chain's end; the warning names it by its model and GUID.
-std::vector<std::uint64_t> CouplaSeeds() {
-    std::vector<std::uint64_t> seeds = fixedSeeds();
-    seeds.push_back(1275);
-    return seeds;
-}
-
-TARN_STUDIO_CASES_OF(CouplaOnGeneratedStudio, studioCases(CouplaSeeds(), keptStudioFiles()));
+TARN_STUDIO_CASES(CouplaOnGeneratedStudio);
 
 }  // namespace
 }  // namespace tarn_test::studios

@@ -127,12 +127,12 @@ TEST_P(PatchbayStartOnGeneratedStudio, OpensTheStudioOrRefusesItOnlyForADeviceTh
         EXPECT_EQ(routa_test::MadeDocuments().size(), 1u);
         EXPECT_EQ(m_app->ExitStatus(), 0);
     } else {
-        // The refusal names the devices to blame first (by name and GUID, a node no plug-in drives by the GUID its
-        // ROM gives), where the bus tells which they are; then, under a heading of their own, the devices they slow
-        // down, as many as the alert holds, and a last line that counts the rest truly.
+        // The refusal names the devices to blame first (by name and GUID, a node no plug-in drives by the model and
+        // GUID its ROM gives), where the bus tells which they are; then, under a heading of their own, the devices
+        // they slow down, as many as the alert holds, and a last line that counts the rest truly.
         std::set<std::string> culprits;
         for (const StudioDevice* device : slow.culprits) {
-            const std::string unlisted = "Device (" + platform::GuidWords(device->guid) + ")";
+            const std::string unlisted = device->modelName + " (" + platform::GuidWords(device->guid) + ")";
             culprits.insert(device->plugIn() ? refusalLabel(*device) : unlisted);
         }
         std::set<std::string> slowed;

@@ -29,10 +29,13 @@ namespace {
 // S200 KSV (connected no more), which finds no room for its own streams as it starts its join in the menu application
 // (the judge weighs them at the speed its transmitters keep), 328 the slow-device warning naming the S200 KSV at which the
 // path falls and not an S200 VTR08 further on, 439 two VTR08s, the first slowing the chain, the warning naming it with
-// its GUID. Every studio meets the patchbay's saves and its template.
+// its GUID, 1275 an S200 node no plug-in drives (an AP2) ahead of the devices it slows, an S100 one last, named by its
+// model and GUID in the patchbay's refusal and the menu application's warning. Every studio meets the patchbay's
+// saves and its template.
 constexpr std::uint64_t kFixedSeeds[] = {7,   14,  25,  48,  52,  72,  77,  90,  97,  102, 106, 113,
                                          117, 151, 223, 224, 240, 274, 275, 300, 301, 310, 328, 357,
-                                         377, 391, 417, 439, 499, 531, 536, 563, 593, 624, 676, 779, 1282};
+                                         377, 391, 417, 439, 499, 531, 536, 563, 593, 624, 676, 779, 1275,
+                                         1282};
 
 // A run names at most this many seeds, so that a mistyped range does not run for days.
 constexpr std::uint64_t kMostSeeds = 100000;
