@@ -99,16 +99,6 @@ inline std::string loadThatFails(std::string kept) {
 // CI replays every 500th case of the list (some fifteen of its some seven thousand), from the seed's offset.
 inline constexpr UInt32 kPutBackCIStride = 500;
 
-// What another client took at the resource manager, as the fault's competitor swapped it in, and in which bus
-// generation: a bus reset gives it back (the other client holds nothing pre-allocated).
-struct OthersTook {
-    OthersHold held;
-    std::optional<UInt32> generation;
-    OthersHold now(fwsim::SimNetwork& net) const {
-        return generation == net.bus().generation() ? held : OthersHold{};
-    }
-};
-
 enum class FaultAt { TheDevice, TheResourceManager };
 
 struct PutBackFault {

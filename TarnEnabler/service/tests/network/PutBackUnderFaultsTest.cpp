@@ -50,17 +50,10 @@ constexpr UInt64 kAbsent = 0x4C7E1500000000FFull;
 // CI replays every 40th step of a sweep (some ten of its some four hundred) besides each phase's ends.
 constexpr UInt32 kCIStride = 40;
 
-// What another client won at the resource manager in the second a reset gave, for that bus generation only.
-struct Won {
-    OthersHold held;
-    std::optional<UInt32> generation;
-    OthersHold now(SimNetwork& net) const { return generation == net.bus().generation() ? held : OthersHold{}; }
-};
-
 // The step a fault comes at, and what the case keeps of it.
 struct Step {
     UInt32 index;
-    std::shared_ptr<Won> won = std::make_shared<Won>();
+    std::shared_ptr<OthersTook> won = std::make_shared<OthersTook>();
     std::shared_ptr<bool> reached = std::make_shared<bool>(false);
 };
 
@@ -78,7 +71,7 @@ FaultRule atStep(FaultRule rule, UInt64 node, const Step& step, std::function<vo
 
 // In the second the next reset gives, another client wins the channel of a stream that runs (the lowest such), or
 // where none runs the lowest free channel, the one the next stream would take.
-void otherWinsAChannel(SimNetwork& net, Won& won) {
+void otherWinsAChannel(SimNetwork& net, OthersTook& won) {
     std::optional<UInt8> channel;
     const std::multimap<UInt32, UInt64> senders = heard::sendersByChannel(net);
     if (!senders.empty()) channel = static_cast<UInt8>(senders.begin()->first);
