@@ -47,7 +47,7 @@ constexpr UInt64 kVtr08 = kPutBackVtr08;
 // The GUID the failing load names in place of B's: no device has it.
 constexpr UInt64 kAbsent = 0x4C7E1500000000FFull;
 
-// CI replays every 40th step of a sweep (some ten of its some four hundred) besides each phase's ends.
+// CI replays every 40th step of a sweep (some six of its 230 to 280) besides the first and last four of each phase.
 constexpr UInt32 kCIStride = 40;
 
 // The step a fault comes at, and what the case keeps of it.
