@@ -369,6 +369,10 @@ void CTarnDevice::start(bool isDst) {
         m_outputInDoubt = 0;
         m_outputStopOwed = false;
     }
+    if (isDst && m_inputRestartOwed) {
+        raiseOnStatus(m_transporter->Stop(true));
+        m_inputRestartOwed = false;
+    }
     bool running = false;
     raiseOnStatus(m_transporter->IsRunning(isDst, &running));
     // The computer makes its streams on demand, so every start must reach its transporter.

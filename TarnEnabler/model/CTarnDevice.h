@@ -125,7 +125,8 @@ protected:
 
     // The output stream moved to another channel: every input connected to the device's output plugs on it (the
     // devices' and the computer's, word-clock inputs following its time stamps too) listens there from now on. An
-    // input that cannot be told is traced, and told again at the output's next start (ListenersFollow.cpp).
+    // input that cannot be told is traced, and told again at the output's next start; one told across a bus reset
+    // has its input started again at its device's next input start (ListenersFollow.cpp).
     void moveListeners(UInt32 stream, UInt32 channel);
     void moveOwedListeners();
     // Fails with 1014 when there is no transporter.
@@ -162,6 +163,11 @@ protected:
     // and one that failed may have left it half stopped while it still reports running. The next output start
     // stops it as a whole first.
     UInt32 m_outputInDoubt = 0;
+    // Set when an input of the device was told another channel (the output it hears moved) across a bus reset:
+    // a device takes a new connection of a received stream when that stream starts, and a restart its transporter
+    // made for it after the reset took the device's claim did not reach the device, whose input may still run on
+    // the old channel. The next input start stops the input first, and starts it whole.
+    bool m_inputRestartOwed = false;
     DevStateChangeObserver m_stateObserver;
     VelmorTarn::ITarnOpaqueMetadataContainer* m_metadataContainer = nullptr;
 

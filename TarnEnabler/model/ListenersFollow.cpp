@@ -5,14 +5,27 @@
 #include <map>
 #include <vector>
 
+#include "CTarnBus.h"
 #include "CTarnDevice.h"
 #include "CTarnPlug.h"
 #include "CTarnPlugContainer.h"
 #include "MacErrors.h"
+#include "TarnSentinels.h"
 #include "TarnTrace.h"
+
+namespace {
+
+UInt32 generationOf(CTarnBus& bus) {
+    UInt32 generation = VelmorTarn::kNoGeneration;
+    if (bus.GetBusGeneration(&generation) != noErr) return VelmorTarn::kNoGeneration;
+    return generation;
+}
+
+}  // namespace
 
 void CTarnDevice::moveListeners(UInt32 stream, UInt32 channel) {
     bool everyOne = true;
+    const UInt32 generation = generationOf(*m_bus);
     for (CTarnPlugContainer* outputs : {m_srcAudioPlugs, m_srcMIDIPlugs, m_srcClkPlugs}) {
         if (outputs == nullptr) continue;
         // The plugs as they stand: the stream's connections are the ones listed, whatever the device says now.
@@ -33,6 +46,13 @@ void CTarnDevice::moveListeners(UInt32 stream, UInt32 channel) {
                     status = listener->setIsochChannel(channel);
                 } catch (ETarnCode code) {
                     status = static_cast<OSStatus>(code);
+                }
+                // A bus reset during the telling may have kept the device from taking the new channel while its
+                // transporter counts it taken: the device's input is started again at its next start.
+                auto* receiver = dynamic_cast<CTarnDevice*>(listener->getParentDevice());
+                if (receiver != nullptr && !receiver->isStreamingDriver() &&
+                    (generation == VelmorTarn::kNoGeneration || generationOf(*m_bus) != generation)) {
+                    receiver->m_inputRestartOwed = true;
                 }
                 // One that cannot be told (it does not answer, or a bus reset took its device's claim) keeps
                 // listening where it was for now; the others move all the same.
