@@ -17,9 +17,6 @@ using namespace fwsim;
 namespace tarn_test::sweep {
 namespace {
 
-// CI replays every 500th case of the list (some fifteen of its some seven thousand), from the seed's offset.
-constexpr UInt32 kCIStride = 500;
-
 class WrapPutBackSweep : public WrapNetworkFixture, public PutBackLayer {
 protected:
     std::string keptFile() const { return home() + "/beforeapply.tnc"; }
@@ -44,21 +41,14 @@ protected:
         wrap_device_getStreamingDriverIsochIDs(a, keys, 4, &count);
         ASSERT_GE(count, 1u);
         WrapConnectDeviceToStreamingDriver(a, computer(), false, keys[0], keys[count - 1]);
-        for (VelmorTarn::ITarnDevice* clocked : {x, b}) {
-            if (VelmorTarn::ITarnPlug* clock = plug(clocked, kIn, VelmorTarn::kPlugTypeWordClock))
-                plug(a, kOut, VelmorTarn::kPlugTypeWordClock)->connect(clock, false);
-        }
-        plug(a, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(x, kIn, VelmorTarn::kPlugTypeAudio), false);
-        plug(x, kOut, VelmorTarn::kPlugTypeAudio)->connect(plug(b, kIn, VelmorTarn::kPlugTypeAudio), false);
+        linkPutBackDevices(a, x, b);
         ASSERT_TRUE(WrapSaveConfiguration(keptFile().c_str()));
         std::ofstream(loadFile(), std::ios::binary | std::ios::trunc) << loadThatFails(fileText(keptFile()));
         keptHeard = heard();
     }
     std::set<HeardLink> heard() override {
         pump();
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager()->getDeviceList(devices, false);
-        return heardLinks(net(), devices);
+        return heardLinks(net(), *busManager());
     }
     // Apply's disconnection and load, which fails, then the put-back.
     Answer loadAndPutBack() override {
@@ -79,7 +69,7 @@ protected:
 };
 
 TEST_F(WrapPutBackSweep, EveryTransactionOfAFailedLoadAndItsPutBackForEveryFamilyAndFault) {
-    sweepPutBack(*this, kCIStride);
+    sweepPutBack(*this, kPutBackCIStride);
 }
 
 }  // namespace

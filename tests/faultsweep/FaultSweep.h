@@ -14,6 +14,7 @@
 // everything at once: the resource manager then holds nothing for the device, without waiting for a bus reset.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -63,6 +64,30 @@ inline std::vector<UInt32> sweptIndices(UInt32 count, UInt32 ciStride) {
     std::vector<UInt32> indices;
     for (UInt32 i = (seed * 2654435761u) % stride; i < count; i += stride) indices.push_back(i);
     return indices;
+}
+
+// How many of each phase's first and last transactions a sweep that strides replays besides its stride: where one
+// step of a run hands over to the next, a fault finds the most half done, and a stride would pass most of it by.
+inline constexpr UInt32 kPhaseEnds = 4;
+
+// The indices of a run of phases (each phase its count of transactions, in the run's order) to replay: those of
+// sweptIndices over the whole run and, unless TARN_FAULT_SWEEP_INDEX names one, each phase's kPhaseEnds first and
+// last.
+inline std::vector<UInt32> sweptPhaseIndices(const std::vector<UInt32>& phases, UInt32 ciStride) {
+    UInt32 count = 0;
+    for (UInt32 phase : phases) count += phase;
+    const std::vector<UInt32> strided = sweptIndices(count, ciStride);
+    if (const char* only = std::getenv("TARN_FAULT_SWEEP_INDEX"); only != nullptr && *only != '\0') return strided;
+    std::set<UInt32> indices(strided.begin(), strided.end());
+    UInt32 begin = 0;
+    for (UInt32 phase : phases) {
+        for (UInt32 i = 0; i < std::min(phase, kPhaseEnds); ++i) {
+            indices.insert(begin + i);
+            indices.insert(begin + phase - 1 - i);
+        }
+        begin += phase;
+    }
+    return {indices.begin(), indices.end()};
 }
 
 }  // namespace tarn_test::sweep

@@ -33,7 +33,10 @@
 
 #include "FaultSweep.h"
 #include "HeardLinks.h"
+#include "ITarnDevice.h"
+#include "LoadThatFails.h"
 #include "MacTypes.h"
+#include "PlugDirections.h"
 #include "ResourcesHeld.h"
 #include "fwsim/bus/Faults.h"
 #include "fwsim/bus/FwAddress.h"
@@ -79,28 +82,25 @@ inline std::string putBackStudio(const PutBackFamily& family) {
            R"({"model": "ksv", "guid": "0x4C7E15F0000700B2"}]}]})";
 }
 
-// The configuration the failing load applies: the kept one, naming a device that no bus holds instead of B.
-inline std::string loadThatFails(std::string kept) {
-    const auto hex = [](UInt64 guid) {
-        std::ostringstream text;
-        text << std::hex << guid;
-        return text.str();
-    };
-    const std::string b = hex(kPutBackGuidB);
-    for (std::size_t at = kept.find(b); at != std::string::npos; at = kept.find(b, at))
-        kept.replace(at, b.size(), hex(kAbsentGuid));
-    return kept;
+// The links between the studio's devices, as every layer makes them: A's clock to X and B (each that takes one),
+// then A's first output to X's first input and X's first output to B's first input. The clocks come first: a clock
+// connected after the audio leaves B not hearing X in the network kept before the load.
+inline void linkPutBackDevices(VelmorTarn::ITarnDevice* a, VelmorTarn::ITarnDevice* x, VelmorTarn::ITarnDevice* b) {
+    for (VelmorTarn::ITarnDevice* clocked : {x, b}) {
+        if (VelmorTarn::ITarnPlug* clock = plugOf(clocked, kIn, kPlugTypeWordClock))
+            plugOf(a, kOut, kPlugTypeWordClock)->connect(clock, false);
+    }
+    plugOf(a, kOut, kPlugTypeAudio)->connect(plugOf(x, kIn, kPlugTypeAudio), false);
+    plugOf(x, kOut, kPlugTypeAudio)->connect(plugOf(b, kIn, kPlugTypeAudio), false);
 }
 
-// What another client took at the resource manager, as the fault's competitor swapped it in, and in which bus
-// generation: a bus reset gives it back (the other client holds nothing pre-allocated).
-struct OthersTook {
-    OthersHold held;
-    std::optional<UInt32> generation;
-    OthersHold now(fwsim::SimNetwork& net) const {
-        return generation == net.bus().generation() ? held : OthersHold{};
-    }
-};
+// The configuration the failing load applies: the kept one, naming a device that no bus holds instead of B.
+inline std::string loadThatFails(std::string kept) {
+    return namingAnAbsentDevice(std::move(kept), kPutBackGuidB, kAbsentGuid);
+}
+
+// CI replays every 500th case of the list (some fifteen of its some seven thousand), from the seed's offset.
+inline constexpr UInt32 kPutBackCIStride = 500;
 
 enum class FaultAt { TheDevice, TheResourceManager };
 

@@ -49,11 +49,11 @@ namespace {
 
 using namespace exchange_messages;
 using tarn_test::HeardLink;
+using tarn_test::OthersTook;
 using tarn_test::sweep::kPutBackFamilies;
 using tarn_test::sweep::kPutBackFaults;
 using tarn_test::sweep::kPutBackGuidA;
 using tarn_test::sweep::kPutBackGuidB;
-using tarn_test::sweep::OthersTook;
 using tarn_test::sweep::PutBackFamily;
 using tarn_test::sweep::PutBackFault;
 

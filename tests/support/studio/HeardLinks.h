@@ -3,7 +3,7 @@
 // say it transmits there), the computer's input streams included. The enabler's plugs only say where on a device to
 // look (the stream an input takes).
 //
-//   const std::set<HeardLink> heard = heardLinks(net(), devicesOf(busManager()));
+//   const std::set<HeardLink> heard = heardLinks(net(), busManager());
 //   EXPECT_TRUE(heard.count({kGuidA, kGuidB, halIdOfBsInput}));
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DeviceReception.h"
+#include "ITarnBusManager.h"
 #include "ITarnDevice.h"
 #include "ITarnPlug.h"
 #include "TarnSentinels.h"
@@ -138,6 +139,13 @@ inline std::set<HeardLink> heardLinks(fwsim::SimNetwork& net, const std::vector<
     for (const auto& [handle, stream] : net.streamDevice().isochStreams())
         if (stream.input) hear(stream.channel, net.computer().guid(), "");
     return links;
+}
+
+// The same for the devices a bus manager lists.
+inline std::set<HeardLink> heardLinks(fwsim::SimNetwork& net, VelmorTarn::ITarnBusManager& busManager) {
+    std::vector<VelmorTarn::ITarnDevice*> devices;
+    busManager.getDeviceList(devices, false);
+    return heardLinks(net, devices);
 }
 
 }  // namespace tarn_test

@@ -8,6 +8,7 @@
 //   EXPECT_EQ(resourcesAmiss(net(), {}), "");
 #pragma once
 
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +26,17 @@ namespace tarn_test {
 struct OthersHold {
     std::set<UInt32> channels;
     UInt32 units = 0;
+};
+
+// What another client took at the resource manager (as a competitor swapped it in, or won it in the second a reset
+// gave), and in which bus generation: the next bus reset gives it back, as the other client holds nothing
+// pre-allocated.
+struct OthersTook {
+    OthersHold held;
+    std::optional<UInt32> generation;
+    OthersHold now(fwsim::SimNetwork& net) const {
+        return generation == net.bus().generation() ? held : OthersHold{};
+    }
 };
 
 // A device that does not answer may be transmitting for all a program can tell: the enabler keeps the channels and

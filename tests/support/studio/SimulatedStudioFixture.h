@@ -54,9 +54,7 @@ protected:
     // The index-th plug, in id order, of one direction and type of a device.
     static VelmorTarn::ITarnPlug* plug(VelmorTarn::ITarnDevice* device, bool isDst, UInt32 type,
                                        std::size_t index = 0) {
-        std::vector<unsigned int> ids;
-        device->getPlugIds(isDst, type, ids);
-        return index < ids.size() ? device->getPlug(isDst, type, ids[index]) : nullptr;
+        return plugOf(device, isDst, type, index);
     }
 
     // Runs what is pending on this thread's run loop: notifications of a bus reset and what they set off.

@@ -105,11 +105,7 @@ protected:
 
     // --- What the devices show ---
 
-    std::set<HeardLink> heard() {
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager().getDeviceList(devices, false);
-        return heardLinks(net(), devices);
-    }
+    std::set<HeardLink> heard() { return heardLinks(net(), busManager()); }
     // What a device sends now, as its registers show it.
     std::vector<fwsim::Transmission> sentBy(UInt64 guid) {
         return net().bus().anyNodeByGuid(guid)->model()->transmitting();

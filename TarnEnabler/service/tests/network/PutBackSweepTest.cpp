@@ -13,9 +13,6 @@ using namespace fwsim;
 namespace tarn_test::sweep {
 namespace {
 
-// CI replays every 500th case of the list (some fifteen of its some seven thousand), from the seed's offset.
-constexpr UInt32 kCIStride = 500;
-
 class PutBackSweep : public ServiceNetworkFixture, public PutBackLayer {
 protected:
     SimNetwork& network() override { return net(); }
@@ -31,12 +28,7 @@ protected:
         VelmorTarn::ITarnDevice* x = device(family.guid);
         VelmorTarn::ITarnDevice* b = device(kPutBackGuidB);
         ASSERT_TRUE(a != nullptr && x != nullptr && b != nullptr);
-        for (VelmorTarn::ITarnDevice* clocked : {x, b}) {
-            if (VelmorTarn::ITarnPlug* clock = plug(clocked, kIn, kPlugTypeWordClock))
-                plug(a, kOut, kPlugTypeWordClock)->connect(clock, false);
-        }
-        plug(a, kOut, kPlugTypeAudio)->connect(plug(x, kIn, kPlugTypeAudio), false);
-        plug(x, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
+        linkPutBackDevices(a, x, b);
         connectToComputer(plug(x, kOut, kPlugTypeAudio), "From X");
         connectFromComputer(plug(a, kIn, kPlugTypeAudio, 1), "To A");
         computer()->start(kOut);
@@ -47,9 +39,7 @@ protected:
     }
     std::set<HeardLink> heard() override {
         pump();
-        std::vector<VelmorTarn::ITarnDevice*> devices;
-        busManager().getDeviceList(devices, false);
-        return heardLinks(net(), devices);
+        return heardLinks(net(), busManager());
     }
     Answer loadAndPutBack() override {
         EXPECT_NE(failureOf([this] { service().setConfiguration(m_load, false, false, true); }), 0);
@@ -70,7 +60,7 @@ protected:
 };
 
 TEST_F(PutBackSweep, EveryTransactionOfAFailedLoadAndItsPutBackForEveryFamilyAndFault) {
-    sweepPutBack(*this, kCIStride);
+    sweepPutBack(*this, kPutBackCIStride);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "DeviceReception.h"
 #include "PutBack.h"
-#include "ServiceNetworkFixture.h"
+#include "PutBackStudio.h"
 #include "fwsim/bus/Faults.h"
 
 using namespace fwsim;
@@ -18,9 +18,8 @@ using namespace fwsim;
 namespace tarn_test {
 namespace {
 
-// Two KSVs, A and B, and a VTR08, C, between them: the one that leaves. B, last, is the root and keeps the
-// resource registers through C's leaving.
-constexpr UInt64 kVtr08 = kGuidC;
+// The VTR08, C, of the put-back's studio (PutBackStudio.h): the one that leaves.
+constexpr UInt64 kVtr08 = kPutBackVtr08;
 
 // The channels the computer's streams of one direction are on.
 std::set<UInt32> computerChannels(const StreamDevice& streams, bool input) {
@@ -30,12 +29,9 @@ std::set<UInt32> computerChannels(const StreamDevice& streams, bool input) {
     return channels;
 }
 
-class PutBackTest : public ServiceNetworkFixture {
+class PutBackTest : public PutBackStudio {
 protected:
-    void SetUp() override {
-        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kGuidA}, VTR08Device{.guid = kVtr08},
-                                          KsvDevice{.guid = kGuidB}));
-    }
+    void SetUp() override { startStudio(); }
 
     // The physical id of the node of that GUID now.
     UInt8 idOf(UInt64 guid) {
@@ -58,21 +54,11 @@ protected:
         return taken;
     }
 
-    // A's first output to B, A's second output and C's first to the computer, the computer to B and to C; A clocks
-    // B and C.
-    void connectStudio() {
-        VelmorTarn::ITarnDevice* a = device(kGuidA);
-        VelmorTarn::ITarnDevice* b = device(kGuidB);
-        VelmorTarn::ITarnDevice* c = device(kVtr08);
-        plug(a, kOut, kPlugTypeAudio)->connect(plug(b, kIn, kPlugTypeAudio), false);
-        plug(a, kOut, kPlugTypeWordClock)->connect(plug(b, kIn, kPlugTypeWordClock), false);
-        plug(a, kOut, kPlugTypeWordClock)->connect(plug(c, kIn, kPlugTypeWordClock), false);
-        connectToComputer(plug(a, kOut, kPlugTypeAudio, 1), "From A");
-        connectToComputer(plug(c, kOut, kPlugTypeAudio), "From C");
-        connectFromComputer(plug(b, kIn, kPlugTypeAudio, 1), "To B");
-        connectFromComputer(plug(c, kIn, kPlugTypeAudio), "To C");
-        computer()->start(kOut);
-        computer()->start(kIn);
+    // The studio's network, and the computer to C.
+    void connectStudioAndC() {
+        connectStudio();
+        connectFromComputer(plug(device(kVtr08), kIn, kPlugTypeAudio), "To C");
+        startComputersStreams();
     }
     // As the menu application joins devices with the computer as the word-clock master: a clock output of the
     // computer's own for each device it clocks, A first, then C; A's second output to the computer, the computer to
@@ -90,26 +76,19 @@ protected:
         }
         connectToComputer(plug(a, kOut, kPlugTypeAudio, 1), "From A");
         connectFromComputer(plug(c, kIn, kPlugTypeAudio), "To C");
-        computer()->start(kOut);
-        computer()->start(kIn);
-    }
-    void cLeaves() {
-        net().bus().setPresent(kVtr08, false);
-        net().resetBus();
-        pump();
-        ASSERT_EQ(device(kVtr08), nullptr);
+        startComputersStreams();
     }
 };
 
 TEST_F(PutBackTest, AKeptNetworkOfWhichOneDeviceLeftIsPutBackWithTheOthersConnectionsAndStreams) {
-    connectStudio();
+    connectStudioAndC();
     const std::string kept = configuration();
     const std::string nicknameOfC = device(kVtr08)->getNameString(VelmorTarn::kNameStringNickName);
     ASSERT_EQ(computerChannels(net().streamDevice(), true).size(), 2u);
     // As a failed load leaves the network; then C goes.
     service().disconnectAll();
     ASSERT_TRUE(sentBy(kGuidA).empty());
-    ASSERT_NO_FATAL_FAILURE(cLeaves());
+    ASSERT_NO_FATAL_FAILURE(leaves(kVtr08));
 
     const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(service(), kept);
 
@@ -139,7 +118,7 @@ TEST_F(PutBackTest, AKeptNetworkTheComputerClockedIsPutBackWithoutTheDeviceThatL
     connectStudioClockedByTheComputer();
     const std::string kept = configuration();
     service().disconnectAll();
-    ASSERT_NO_FATAL_FAILURE(cLeaves());
+    ASSERT_NO_FATAL_FAILURE(leaves(kVtr08));
 
     const VelmorTarn::PutBack back = VelmorTarn::putNetworkBack(service(), kept);
 
