@@ -173,7 +173,7 @@ TEST_P(WrapPutBackUnderFaults, CostsNoDeviceOnTheBusAndAnsweringItsConnections) 
     char message[TARN_WRAP_MESSAGE_SIZE] = {0};
     applyThatFails(phases, message);
     std::vector<Left> left;
-    for (UInt64 guid : fault.leftBefore) left.push_back({guid, "it is no longer on the bus"});
+    for (UInt64 guid : fault.leftBefore) left.push_back({guid, "it had left the bus when the network was put back"});
     ASSERT_EQ(notPutBack(), left) << message;
     ASSERT_EQ(heard(), heldWithout(left));
     const std::string phaseCounts = testing::PrintToString(phases);

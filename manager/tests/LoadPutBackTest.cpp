@@ -60,9 +60,12 @@ const PutBackCase kCases[] = {
      "The VTR08 could not be put back: it had left the bus when the network was put back.\n"
      "The rest of the network was put back as it was before the load.",
      true},
-    // D refuses the load's rate and, after it, every time the put-back tries the kept network again.
-    {"ThePutBackFailsToo", true, kRefusesEveryTime, false, false, Outcome::Failed,
-     "The network was disconnected for the load and now holds no connections.", false},
+    // D refuses the load's rate and, after it, every time the put-back tries the kept network again: D's failure is
+    // D's alone, and the rest of the network is put back.
+    {"DRefusesThePutBackToo", true, kRefusesEveryTime, false, false, Outcome::WithoutSome,
+     "The Tarn Test Node could not be put back: it refuses what it is told.\n"
+     "The rest of the network was put back as it was before the load.",
+     true},
     {"NothingWasHeld", false, 1, false, false, Outcome::NothingHeld, "", false},
     {"TheFileIsRefusedBeforeAnythingChanges", true, 0, false, true, std::nullopt, "", true},
 };

@@ -204,6 +204,10 @@ struct NamedNotPutBack {
 };
 
 inline const std::string kNoLongerOnTheBus = "it is no longer on the bus";
+// The same, as a program that reads the device list once the put-back has ended says it: the device had left when
+// the network was put back, and may be back since, holding no connection.
+inline const std::string kHadLeft = "it had left the bus when the network was put back";
+inline const std::string kBackUnconnected = kHadLeft + ", and is back without its connections";
 inline const std::string kDoesNotAnswer = "it does not answer";
 // The reasons the bus has no room for a device's streams.
 inline const std::string kWhysOfNoRoom[] = {"the bus has no room for its streams",
@@ -258,7 +262,8 @@ inline DeviceStanding standingOf(fwsim::SimNetwork& net, UInt64 guid, bool fault
 // no room for its streams. A device that answers, on a bus with room for it, is put back, whatever a step of it
 // answered for a moment (a clock role or a rate it reported while it missed a few transactions).
 inline bool setAsideTruly(const std::string& why, const DeviceStanding& device) {
-    if (why == kNoLongerOnTheBus) return !device.onTheBus;
+    if (why == kNoLongerOnTheBus || why == kHadLeft) return !device.onTheBus;
+    if (why == kBackUnconnected) return device.onTheBus;
     if (!device.onTheBus) return false;
     if (why == kDoesNotAnswer) return device.faultedNow && device.fallsSilent;
     if (std::find(std::begin(kWhysOfNoRoom), std::end(kWhysOfNoRoom), why) != std::end(kWhysOfNoRoom))

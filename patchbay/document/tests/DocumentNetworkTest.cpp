@@ -110,40 +110,52 @@ TEST_F(DocumentStudio, ApplyRefusesADocumentWithoutAWordClockMasterBeforeTouchin
 }
 
 // B fails to start once everything was disconnected for the load: the network Apply found is put back, and the
-// alert says what the enabler found (naming B), after the generic text, and on its last line what the network, read back, holds
-// now. Where B fails again, the network cannot be put back, which the alert says with the enabler's words, and it
-// holds no connections.
+// alert says what the enabler found (naming B), after the generic text, and on its last line what the network, read
+// back, holds now. Where B fails again, B alone is not put back: the alert names it among the devices not put back,
+// the enabler's words go below, and the network holds every connection of Apply's network that B had no part in.
 TEST_F(DocumentStudio, ALoadThatFailsSaysWhatTheEnablerFoundAndWhatTheNetworkHoldsNow) {
-    // The put-back fails on B as the load did: the same words are not said twice.
-    const std::string kPutBackFailed = Message(131) + "\r";
-    const struct {
-        const char* name;
-        int failures;
-        std::string putBackFailed;  // the lines on putting the network back, where it failed
-        int holds;                  // the message of the alert's last line
-        bool putBack;
-    } cases[] = {
-        {"once", 1, "", 119, true},
-        {"every time", tarn_test::FakeTransporter::kAlways, kPutBackFailed, 117, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string kFailed = "Tarn Test Node (GUID 4c7e150000000002): Unabled to communicate with device.";
+    {
+        SCOPED_TRACE("once");
         CRoutaDoc* document = Open();
         const auto before = connections();
         ASSERT_EQ(before.size(), 2u);
-        script(kGuidB).fail("Start", ioErr, c.failures);
+        script(kGuidB).fail("Start", ioErr, 1);
         platform::answerer::reset();
         document->Apply(1000);
         // The enabler names the device it could not communicate with, as B's box names it.
-        EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r"
-                                                      "Tarn Test Node (GUID 4c7e150000000002): Unabled to communicate "
-                                                      "with device.\r" +
-                                                      c.putBackFailed + Message(c.holds)}));
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r" +
+                                                      kFailed + "\r" + Message(119)}));
         EXPECT_EQ(platform::answerer::asked().back().icon, platform::AlertIcon::Caution);
-        EXPECT_EQ(connections(), c.putBack ? before : std::set<tarn_test::Connection>{});
-        // The studio as it started, for the next case.
+        EXPECT_EQ(connections(), before);
         script(kGuidB).clearFailures();
-        if (!c.putBack) connectStudio();
+    }
+    {
+        SCOPED_TRACE("every time");
+        CRoutaDoc* document = Open();
+        const auto before = connections();
+        ASSERT_EQ(before.size(), 2u);
+        script(kGuidB).fail("Start", ioErr, tarn_test::FakeTransporter::kAlways);
+        platform::answerer::reset();
+        document->Apply(1000);
+        EXPECT_EQ(Alerts(), (std::vector<std::string>{"The configuration could not be loaded into the devices.\r" +
+                                                      Message(125) +
+                                                      "\rTarn Test Node (GUID 4c7e150000000002)\r"
+                                                      "The network now holds 1 connections; before Apply it held 2."}));
+        // Below, what the enabler found and why B was not put back, B's name isolated in its line.
+        const std::string& detail = platform::answerer::asked().back().detail;
+        EXPECT_NE(detail.find("(GUID 4c7e150000000002): Unabled to communicate with device."), std::string::npos)
+            << detail;
+        EXPECT_NE(detail.find("(GUID 4c7e150000000002): it refuses what it is told"), std::string::npos) << detail;
+        // No connection of B's is left; A keeps running, its clock heard by the computer's clock input where B no
+        // longer takes it.
+        const auto now = connections();
+        EXPECT_EQ(now.size(), 1u);
+        for (const tarn_test::Connection& link : now) {
+            EXPECT_NE(std::get<0>(link), kGuidB);
+            EXPECT_NE(std::get<2>(link), kGuidB);
+        }
+        script(kGuidB).clearFailures();
     }
 }
 
