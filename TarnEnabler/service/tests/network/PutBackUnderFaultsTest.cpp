@@ -1,9 +1,9 @@
 // The put-back of a kept network meets a second fault while it runs: a device that leaves, a bus reset (a cable
 // plugged in, a device that left coming back, another client winning a running stream's channel in the second a
-// reset gives, a second reset while the streams take their resources again), a device that falls silent. Each costs
-// the put-back that device at most: every other device on the bus and answering takes the kept network's
-// connections again, judged from what the devices and the computer's stream device send and listen to and from the
-// resource manager's registers.
+// reset gives, a second reset while the streams take their resources again), a device that falls silent, for good
+// or for a moment. Each costs the put-back that device at most: every other device on the bus and answering takes
+// the kept network's connections again, judged from what the devices and the computer's stream device send and
+// listen to and from the resource manager's registers.
 //
 // Each fault is swept through every step of what Apply does: the disconnection, the load that fails (it names a
 // device no bus holds), and the put-back with its read-back, counted as the transactions one node receives in a clean
@@ -99,6 +99,16 @@ void PrintTo(const SecondFault& fault, std::ostream* out) { *out << fault.name; 
 constexpr const char* kLeft = "it is no longer on the bus";
 constexpr const char* kSilent = "it does not answer";
 
+// The QD4 missing a few transactions in a row (longer than a transaction's retries: the step fails, and it may miss
+// the question that follows), then answering again: a moment's silence costs it nothing.
+SecondFault missing(const char* name, UInt32 missed) {
+    return {name, kQd4, false,
+            [missed](SimNetwork& net, const Step& step) {
+                net.faults().add(atStep(FaultRule::timeout().repeat(missed), kQd4, step));
+            },
+            Outcome::Whole, {}};
+}
+
 const SecondFault kSecondFaults[] = {
     // The VTR08 left before the load; the QD4 leaves too: the two KSVs, on the bus and answering, take theirs again.
     {"TheQD4Leaves", kQd4, true,
@@ -109,6 +119,8 @@ const SecondFault kSecondFaults[] = {
     {"TheQD4FallsSilent", kQd4, false,
      [](SimNetwork& net, const Step& step) { net.faults().add(atStep(FaultRule::timeout().always(), kQd4, step)); },
      Outcome::WithoutSome, {{kQd4, kSilent}}, SilentDevice::MayHoldMore},
+    missing("TheQD4MissesThree", 3),
+    missing("TheQD4MissesFour", 4),
     // A bus reset before one of A's transactions (a cable plugged in anywhere makes one): the put-back goes on in the
     // new bus generation.
     {"ABusReset", kGuidA, false,
