@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "FamilyPairs.h"
 #include "StreamsAcrossResets.h"
 
 using namespace fwsim;
@@ -24,13 +23,6 @@ namespace {
 
 constexpr int kSteps = 60;
 
-// A device of each family; the VTR08 on an S400 node, so that the bus runs at S400 and more streams fit.
-constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
-constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
-constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
-constexpr UInt64 kWV9 = 0x4C7E1500000000F9ull;
-constexpr UInt64 kZK16 = 0x4C7E150000120001ull;
-constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
 const UInt64 kFamilies[] = {kKsv, kQD4, kRJ6, kWV9, kZK16, kVTR08};
 
 // What the other client holds from the start and after every reset; at some resets it wins more.
@@ -42,11 +34,7 @@ constexpr std::size_t kLocksReached = 12;
 class FamilyStorm : public StreamsAcrossResets, public testing::WithParamInterface<unsigned> {
 protected:
     void SetUp() override {
-        using family_pairs::at;
-        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kKsv}, at(HB7Device::qd4(), kQD4),
-                                          at(HB7Device::rj6(), kRJ6), at(HB7Device::wv9(), kWV9),
-                                          at(HB7Device::zk16(), kZK16), VTR08Device{.guid = kVTR08}));
-        net().irm().setPreallocated({kAlways.channels.begin(), kAlways.channels.end()}, kAlways.units);
+        startEveryFamily(kAlways);
         other = kAlways;
         for (UInt64 guid : kFamilies) present.insert(guid);
         random.seed(GetParam());

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "FamilyPairs.h"
 #include "StreamsAcrossResets.h"
 
 using namespace fwsim;
@@ -18,12 +17,6 @@ using namespace fwsim;
 namespace tarn_test {
 namespace {
 
-constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
-constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
-constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
-constexpr UInt64 kWV9 = 0x4C7E1500000000F9ull;
-constexpr UInt64 kZK16 = 0x4C7E150000120001ull;
-constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
 // The computer's row in the table of senders.
 constexpr UInt64 kTheComputer = 0;
 
@@ -42,11 +35,7 @@ const OtherClient kOther{{60, 61}, 300};
 class ListenersAcrossFamilies : public StreamsAcrossResets, public testing::WithParamInterface<Family> {
 protected:
     void SetUp() override {
-        using family_pairs::at;
-        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kKsv}, at(HB7Device::qd4(), kQD4),
-                                          at(HB7Device::rj6(), kRJ6), at(HB7Device::wv9(), kWV9),
-                                          at(HB7Device::zk16(), kZK16), VTR08Device{.guid = kVTR08}));
-        net().irm().setPreallocated({kOther.channels.begin(), kOther.channels.end()}, kOther.units);
+        startEveryFamily(kOther);
     }
 
     // The first plug of a direction and type, of a device of the network.

@@ -18,6 +18,7 @@
 
 #include "BusChanges.h"
 #include "BusManagerFixture.h"
+#include "FamilyPairs.h"
 #include "HeardLinks.h"
 #include "WhatRunsOnTheBus.h"
 
@@ -26,8 +27,27 @@ namespace tarn_test {
 // What the bus manager's trace says of a device that did not start again after a bus change.
 inline constexpr char kNotStartedAgain[] = "did not start again after the bus change";
 
+// A device of each family (FamilyStormTest, ListenersAcrossFamiliesTest); the VTR08 on an S400 node, so that the bus
+// runs at S400 and more streams fit.
+inline constexpr UInt64 kKsv = 0x4C7E15F000070001ull;
+inline constexpr UInt64 kQD4 = 0x4C7E1500000000D4ull;
+inline constexpr UInt64 kRJ6 = 0x4C7E1500000000E6ull;
+inline constexpr UInt64 kWV9 = 0x4C7E1500000000F9ull;
+inline constexpr UInt64 kZK16 = 0x4C7E150000120001ull;
+inline constexpr UInt64 kVTR08 = 0x7A30080000000001ull;
+
 class StreamsAcrossResets : public BusManagerFixture {
 protected:
+    // The computer and a device of each family on the bus, another client holding what `other` names from the start.
+    void startEveryFamily(const OtherClient& other) {
+        using family_pairs::at;
+        using namespace fwsim;
+        start(SimNetwork::withComputerAnd(KsvDevice{.guid = kKsv}, at(HB7Device::qd4(), kQD4),
+                                          at(HB7Device::rj6(), kRJ6), at(HB7Device::wv9(), kWV9),
+                                          at(HB7Device::zk16(), kZK16), VTR08Device{.guid = kVTR08}));
+        net().irm().setPreallocated({other.channels.begin(), other.channels.end()}, other.units);
+    }
+
     using Link = std::pair<VelmorTarn::ITarnPlug*, VelmorTarn::ITarnPlug*>;  // an input and the output it hears
 
     // --- Connections ---
